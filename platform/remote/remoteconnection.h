@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/remote/types.h"
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+namespace zq::remote {
+
+// The client side of one connection to ZqServer: one remote object ("datas" or "DatasBb").
+// Every call is synchronous and throws RemoteError with the server's message on failure;
+// a dropped connection or a timeout throws RemoteError too (never hangs).
+class RemoteConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit RemoteConnection(QObject *parent = nullptr);
+    ~RemoteConnection() override;
+
+    // remoteClass: "datas" / "VtxS.datas" / its class identifier, or "DatasBb" likewise.
+    // sessionToken: for DatasBb, the token of the datas connection of the same session.
+    void connectTo(const QString &host, quint16 port, const QString &remoteClass,
+                   const QString &sessionToken = {});
+    void disconnectFromServer();
+    bool isConnected() const;
+    QString sessionToken() const; // handed out by the server to a datas connection
+    void setTimeout(int ms);      // default 30000
+    int timeout() const;
+
+    // Provider operations. packetRows < 0: all rows.
+    DataPacket open(const QString &provider, const QString &commandText = {},
+                    const QVariantList &params = {}, int packetRows = -1);
+    DataPacket fetch(const QString &provider, int packetRows = 50);
+    void close(const QString &provider);
+    ApplyResult apply(const QString &provider, const ChangeSet &changes, int maxErrors = -1);
+    int execute(const QString &provider, const QString &commandText, const QVariantList &params = {});
+    QStringList providerNames();
+    // A lazy memo/binary value of one row, identified by the row's key/identity values.
+    QVariant fetchBlob(const QString &provider, const QString &field, const QVariantMap &keyValues);
+
+    // Named methods: SetFilter, GetAccounts, ConnectAct, GetServerDate, GetServerDateTime,
+    // Login, ChangePassword, NextBillNo, NextId, account-set methods...
+    QVariant call(const QString &method, const QVariantList &args = {});
+
+    // Atomic batch: all steps in one transaction, all or nothing. Throws RemoteError whose
+    // message names the failing step; nothing is kept then.
+    QList<QVariant> applyBatch(const QList<BatchStep> &steps);
+
+Q_SIGNALS:
+    void disconnected();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace zq::remote

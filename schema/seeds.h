@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QStringList>
+
+namespace zq::schema {
+
+// SQLite statements (already in SQLite dialect) that fill a new, empty account database:
+// SYS user and its group and department, CompanyInfo, AppMenu, Sys_FuncTree(_erp),
+// Sys_FuncItem, Pub_Project, Gz_Item, zc_Project.
+QStringList accountSeedStatements();
+
+// SQLite statements that add the demo company's master data to a seeded account database.
+QStringList demoAccountStatements();
+
+// Registry row values of the demo account set.
+inline constexpr const char *kDemoAccountNo = "001";
+inline constexpr const char *kDemoAccountName = "演示帐套";
+inline constexpr const char *kCompanyCode = "BC50A50F-C431-43F1-8E11-23AAE640437E";
+
+} // namespace zq::schema
