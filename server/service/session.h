@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/remote/types.h"
+#include "schema/providers.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+namespace zq::service {
+
+class DataFolder;
+class StatementLog;
+
+// One client session: the pair of remote objects ("datas" and its "DatasBb") a client opens.
+// Holds the system connection, the account connection (unbound -> bound -> open), the
+// provider datasets of both modules with their command texts and filters, and the login state.
+// Thread-safe: every public call is serialised by one mutex, so the two connection threads of
+// a session use the account connection one request at a time.
+// Every failure is thrown as remote::RemoteError with a clear message; the session stays usable.
+class Session {
+public:
+    Session(const DataFolder &folder, StatementLog &log);
+    ~Session(); // closes both connections
+
+    // Provider operations on one module. packetRows < 0: all rows.
+    remote::DataPacket open(schema::Module module, const QString &provider, const QString &commandText,
+                            const QVariantList &params, int packetRows);
+    remote::DataPacket fetch(schema::Module module, const QString &provider, int packetRows);
+    void close(schema::Module module, const QString &provider);
+    remote::ApplyResult apply(schema::Module module, const QString &provider,
+                              const remote::ChangeSet &changes, int maxErrors);
+    int execute(schema::Module module, const QString &provider, const QString &commandText,
+                const QVariantList &params);
+    QStringList providerNames(schema::Module module) const;
+    QVariant fetchBlob(schema::Module module, const QString &provider, const QString &field,
+                       const QVariantMap &keyValues);
+
+    // Named methods (SetFilter, GetAccounts, ConnectAct, GetServerDate, GetServerDateTime, Login,
+    // ChangePassword, NextBillNo, NextId, account-set methods, ...). Unknown name -> RemoteError.
+    QVariant call(schema::Module module, const QString &method, const QVariantList &args);
+
+    // All steps in one transaction; all or nothing. Returns one result per step (ApplyResult error
+    // count or rows affected). Throws RemoteError naming the failing step.
+    QList<QVariant> applyBatch(schema::Module module, const QList<remote::BatchStep> &steps);
+
+    bool isLoggedIn() const;
+    QString accountNo() const; // bound account number, empty while unbound
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace zq::service
