@@ -23,6 +23,8 @@ private:
     int m_code;
 };
 
+class StatementCache; // prepared statements of one connection, keyed by SQL text
+
 // A prepared statement. Parameters are bound positionally (1-based in SQLite, 0-based here)
 // from QVariant: null/invalid -> NULL, bool -> 0/1, integers -> INTEGER, double -> REAL,
 // QDate -> 'YYYY-MM-DD', QDateTime -> 'YYYY-MM-DD HH:MM:SS', QByteArray -> BLOB, else TEXT.
@@ -46,13 +48,24 @@ public:
 
 private:
     friend class Connection;
-    Statement(sqlite3_stmt *stmt, sqlite3 *db);
+    Statement(sqlite3_stmt *stmt, sqlite3 *db, std::shared_ptr<StatementCache> cache, const QString &sql);
+    void release();
     sqlite3_stmt *m_stmt = nullptr;
     sqlite3 *m_db = nullptr;
+    // A statement from the connection's cache goes back there (reset, bindings cleared)
+    // when this object dies; without a cache, or after the connection closed, it is finalised.
+    std::shared_ptr<StatementCache> m_cache;
+    QString m_sql;
 };
 
-// One open SQLite database file. Opens in WAL mode with a busy timeout, foreign keys off,
-// and caches prepared statements. Not thread-safe: callers serialise use.
+// One open SQLite database file. Opens in WAL mode (synchronous=NORMAL) with a busy timeout,
+// foreign keys off, the Jet-compatible SQL functions registered (see jetfunctions.h), and
+// caches prepared statements by their text. Not thread-safe: the handle is opened with
+// SQLITE_OPEN_NOMUTEX and callers serialise use (one request at a time per connection).
+// prepare()/exec()/scalar() accept exactly one statement; trailing statements are refused.
+// Write transactions that read before they write should use begin(true): a deferred
+// transaction that later wants to write can fail with SQLITE_BUSY when another connection
+// committed in between, without waiting.
 class Connection {
 public:
     // Opens (create=false: the file must exist). Throws StorageError.
@@ -80,14 +93,20 @@ public:
     bool inTransaction() const;
 
     // Online backup of the whole database into a new file (consistent while others write).
+    // An existing target file is replaced; on failure no partial target is left behind.
     void backupTo(const QString &targetPath);
+
+    // Statements kept prepared in the cache (for tests and diagnostics).
+    int cachedStatementCount() const;
 
     sqlite3 *handle() const { return m_db; }
 
 private:
+    [[noreturn]] void fail(const QString &what) const;
     sqlite3 *m_db = nullptr;
     QString m_path;
     int m_txDepth = 0;
+    std::shared_ptr<StatementCache> m_cache;
 };
 
 } // namespace zq::storage
