@@ -12,6 +12,14 @@ QStringList accountSeedStatements();
 // SQLite statements that add the demo company's master data to a seeded account database.
 QStringList demoAccountStatements();
 
+// Name of the demo company (CompanyInfo and its registry row).
+QString demoCompanyName();
+
+// Statement that grants a user group the function-tree nodes with the given object names
+// (every node that has an object when the list is empty), each with all item codes of its
+// object type in item order.
+QString grantNodesStatement(const QString &group, const QStringList &objectNames = {});
+
 // Registry row values of the demo account set.
 inline constexpr const char *kDemoAccountNo = "001";
 inline constexpr const char *kDemoAccountName = "演示帐套";

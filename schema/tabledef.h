@@ -19,6 +19,7 @@ struct ColumnDef {
 struct IndexDef {
     QStringList columns;
     bool unique = false;
+    bool noCase = false;    // compare the columns without regard to ASCII case (login codes)
 };
 
 struct TableDef {
@@ -39,6 +40,13 @@ const std::vector<TableDef> &systemTables();
 const std::vector<TableDef> &accountTables();
 // Case-insensitive lookup over the tables of one database; nullptr if absent.
 const TableDef *findTable(Database db, const QString &name);
+
+// SQLite storage class of a column type in the STRICT DDL: "TEXT", "INTEGER", "REAL" or "BLOB".
+// (Dates, date-times and memos are TEXT, yes/no and small integers INTEGER, currency REAL.)
+QString sqliteType(FieldType type);
+// Name that createStatements() gives to an index of a table
+// ("ux_" for unique keys, "ix_" for plain indexes, then the table and the columns).
+QString indexName(const TableDef &table, const IndexDef &index);
 
 // SQLite DDL for one table (CREATE TABLE ... STRICT with width/range checks) and its indexes.
 // Every statement is complete and can be run alone, in order.

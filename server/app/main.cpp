@@ -1,47 +1,91 @@
-// Minimal headless entry point; the full program (settings file, tray, log window,
-// single instance) replaces this.
-#include "server/service/datafolder.h"
-#include "server/service/dataserver.h"
+// ZqServer: serves the account sets of one data folder to clients over TCP. With a desktop that
+// has a notification area it shows a tray icon (and keeps its log window hidden); otherwise, or
+// with --headless, it runs without any window and ends on SIGTERM or SIGINT.
+#include "server/app/appsettings.h"
+#include "server/app/frmmains.h"
+#include "server/app/serverapp.h"
 
-#include <QCommandLineParser>
+#include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
-#include <QSocketNotifier>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QSystemTrayIcon>
+#include <QTranslator>
 #include <csignal>
 #include <cstdio>
+#include <memory>
+
+namespace
+{
+
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QCommandLineParser p;
-    p.addHelpOption();
-    QCommandLineOption data("data", "Data folder.", "dir", QCoreApplication::applicationDirPath() + "/data");
-    QCommandLineOption port("port", "TCP port (0 = any free port).", "port", "211");
-    QCommandLineOption bind("bind", "Bind address.", "address", "0.0.0.0");
-    QCommandLineOption demo("demo", "Create the demo account set when missing.");
-    QCommandLineOption headless("headless", "Run without window or tray icon.");
-    p.addOptions({data, port, bind, demo, headless});
-    p.process(app);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
 
-    zq::service::DataFolder folder(p.value(data));
-    folder.ensure();
-    if (p.isSet(demo))
-        folder.ensureDemoAccount();
+    zq::serverapp::ServerCommandLine commandLine;
+    if (!commandLine.parse(arguments)) {
+        std::fprintf(stderr, "ZqServer: %s\n", qPrintable(commandLine.errorText()));
+        return 2;
+    }
+    if (commandLine.helpRequested()) {
+        QCoreApplication app(argc, argv);
+        commandLine.parser().showHelp(0);
+    }
 
-    zq::service::ServerSettings s;
-    s.dataFolder = folder.root();
-    s.port = p.value(port).toUShort();
-    s.bindAddress = QHostAddress(p.value(bind));
-    zq::service::DataServer server(s);
-    if (!server.start()) {
-        std::fprintf(stderr, "ZqServer: %s\n", qPrintable(server.errorString()));
+    // Without a display a QApplication cannot even start, so the headless server is a plain
+    // QCoreApplication; with one, the notification area decides.
+    const char *headlessWhy = nullptr;
+    if (commandLine.headlessRequested())
+        headlessWhy = "--headless";
+    else if (!hasDisplay())
+        headlessWhy = "no display";
+    std::unique_ptr<QCoreApplication> app;
+    if (headlessWhy) {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QApplication>(argc, argv);
+        if (!QSystemTrayIcon::isSystemTrayAvailable())
+            headlessWhy = "no notification area";
+    }
+    // The lock file records this name; it must match the running program's file name for a
+    // live lock never to be taken for one left by a dead process.
+    QCoreApplication::setApplicationName(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    if (!headlessWhy) {
+        QApplication::setApplicationDisplayName(TfrmMains::applicationTitle());
+        QApplication::setQuitOnLastWindowClosed(false); // the tray menu ends the program
+        // Standard buttons in the suite's language (是/否).
+        auto *qtbase = new QTranslator(app.get());
+        if (qtbase->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(qtbase);
+    }
+
+    zq::serverapp::AppSettings settings;
+    QString error;
+    if (!commandLine.resolve(QCoreApplication::applicationDirPath(), &settings, &error)) {
+        std::fprintf(stderr, "ZqServer: %s\n", qPrintable(error));
+        return 2;
+    }
+    if (headlessWhy)
+        std::fprintf(stderr, "ZqServer: running headless (%s)\n", headlessWhy);
+
+    // A client that vanishes mid-answer must cost an error on its socket, not the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    zq::serverapp::ServerApp server(settings, headlessWhy == nullptr);
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "ZqServer: %s\n", qPrintable(error));
         return 1;
     }
-    std::printf("ZqServer listening on %s:%u\n", qPrintable(server.address().toString()), server.port());
-    std::fflush(stdout);
-    std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
-    std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
-    const int rc = app.exec();
-    server.stop();
+    const int rc = app->exec();
+    server.shutdown();
     return rc;
 }

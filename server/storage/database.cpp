@@ -8,12 +8,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTime>
-
 #include <list>
 #include <sqlite3.h>
 #include <utility>
 
-namespace zq::storage {
+namespace zq::storage
+{
 
 // ---------------------------------------------------------------------------------------------
 // StorageError
@@ -28,7 +28,8 @@ QString StorageError::message() const
     return QString::fromUtf8(what());
 }
 
-namespace {
+namespace
+{
 
 QString engineMessage(sqlite3 *db)
 {
@@ -50,7 +51,8 @@ QString engineMessage(sqlite3 *db)
 // Shared by the connection and its statements so that a statement outliving its connection
 // finalises itself instead of returning into a closed cache.
 
-class StatementCache {
+class StatementCache
+{
 public:
     static constexpr int kCapacity = 256;
 
@@ -112,10 +114,8 @@ Statement::Statement(sqlite3_stmt *stmt, sqlite3 *db, std::shared_ptr<StatementC
 }
 
 Statement::Statement(Statement &&other) noexcept
-    : m_stmt(std::exchange(other.m_stmt, nullptr)),
-      m_db(std::exchange(other.m_db, nullptr)),
-      m_cache(std::move(other.m_cache)),
-      m_sql(std::move(other.m_sql))
+    : m_stmt(std::exchange(other.m_stmt, nullptr)), m_db(std::exchange(other.m_db, nullptr)),
+      m_cache(std::move(other.m_cache)), m_sql(std::move(other.m_sql))
 {
 }
 
@@ -223,9 +223,8 @@ void Statement::bindAll(const QVariantList &values)
 {
     const int expected = sqlite3_bind_parameter_count(m_stmt);
     if (values.size() != expected)
-        throw StorageError(QStringLiteral("statement expects %1 parameter(s), %2 given")
-                               .arg(expected)
-                               .arg(values.size()));
+        throw StorageError(
+            QStringLiteral("statement expects %1 parameter(s), %2 given").arg(expected).arg(values.size()));
     for (int i = 0; i < values.size(); ++i)
         bind(i, values.at(i));
 }
@@ -321,6 +320,12 @@ Connection::Connection(const QString &path, bool create, int busyTimeoutMs)
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
+    // Client text runs on this connection. A session works in one database: no ATTACH (nor
+    // VACUUM INTO, which attaches) to reach other account sets or write files elsewhere, and
+    // no SQL that deliberately corrupts the file (writable_schema and the like).
+    sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
 
     try {
         // journal_mode returns the mode in force; a file that is not a database fails here.
@@ -348,11 +353,6 @@ Connection::~Connection()
     sqlite3_close_v2(m_db);
 }
 
-void Connection::fail(const QString &what) const
-{
-    throwEngine(m_db, sqlite3_extended_errcode(m_db), what);
-}
-
 Statement Connection::prepare(const QString &sql)
 {
     if (sqlite3_stmt *cached = m_cache->take(sql))
@@ -361,8 +361,8 @@ Statement Connection::prepare(const QString &sql)
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
     const char *tail = nullptr;
-    int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
-                                &stmt, &tail);
+    int rc =
+        sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
     if (rc != SQLITE_OK)
         throwEngine(m_db, rc);
     if (!stmt)
@@ -387,10 +387,12 @@ int Connection::exec(const QString &sql, const QVariantList &params)
 {
     Statement st = prepare(sql);
     st.bindAll(params);
+    const sqlite3_int64 before = sqlite3_total_changes64(m_db);
     while (st.step()) {
     }
-    // changes() counts only INSERT/UPDATE/DELETE; other statements report 0.
-    return sqlite3_stmt_readonly(st.handle()) ? 0 : sqlite3_changes(m_db);
+    // sqlite3_changes() keeps the count of the last INSERT/UPDATE/DELETE, so DDL and
+    // statements that changed nothing would report a stale figure.
+    return sqlite3_total_changes64(m_db) == before ? 0 : sqlite3_changes(m_db);
 }
 
 void Connection::execScript(const QString &sql)
@@ -475,6 +477,15 @@ bool Connection::inTransaction() const
     return m_txDepth > 0 || !sqlite3_get_autocommit(m_db);
 }
 
+void Connection::checkpoint()
+{
+    int logFrames = 0, checkpointed = 0;
+    const int rc =
+        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &checkpointed);
+    if (rc != SQLITE_OK)
+        throwEngine(m_db, rc, QStringLiteral("checkpoint"));
+}
+
 int Connection::cachedStatementCount() const
 {
     return m_cache->size();
@@ -487,8 +498,8 @@ void Connection::backupTo(const QString &targetPath)
         throw StorageError(QStringLiteral("backup target must be another file: %1").arg(targetPath));
     // Start from an empty file: stale WAL or journal files beside an old target would be
     // replayed into the copy.
-    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
-                                  QStringLiteral("-journal")}) {
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
         if (QFile::exists(targetPath + suffix) && !QFile::remove(targetPath + suffix))
             throw StorageError(QStringLiteral("cannot replace backup target %1").arg(targetPath + suffix));
     }
@@ -498,8 +509,8 @@ void Connection::backupTo(const QString &targetPath)
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     auto cleanup = [&](const QString &msg, int code) {
         sqlite3_close_v2(dest);
-        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
-                                      QStringLiteral("-journal")})
+        for (const QString &suffix :
+             {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
             QFile::remove(targetPath + suffix);
         throw StorageError(msg, code);
     };
@@ -544,9 +555,8 @@ void Connection::backupTo(const QString &targetPath)
     sqlite3_backup_finish(backup);
     endRead();
     if (rc != SQLITE_DONE) {
-        const QString msg = rc == SQLITE_BUSY || rc == SQLITE_LOCKED
-                                ? QStringLiteral("database is locked")
-                                : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString msg = rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? QStringLiteral("database is locked")
+                                                                     : QString::fromUtf8(sqlite3_errstr(rc));
         cleanup(QStringLiteral("backup to %1 failed: %2").arg(targetPath, msg), rc);
     }
     rc = sqlite3_close(dest);

@@ -28,6 +28,10 @@ class StatementCache; // prepared statements of one connection, keyed by SQL tex
 // A prepared statement. Parameters are bound positionally (1-based in SQLite, 0-based here)
 // from QVariant: null/invalid -> NULL, bool -> 0/1, integers -> INTEGER, double -> REAL,
 // QDate -> 'YYYY-MM-DD', QDateTime -> 'YYYY-MM-DD HH:MM:SS', QByteArray -> BLOB, else TEXT.
+// "Null" is QVariant::isNull() in Qt 6 terms: an empty QVariant or a typed null such as
+// QVariant(QMetaType::fromType<int>()); a QVariant holding an empty QString binds ''.
+// An invalid QDate/QDateTime binds NULL. bindAll() requires exactly as many values as the
+// statement has parameters.
 class Statement {
 public:
     Statement(Statement &&other) noexcept;
@@ -63,6 +67,8 @@ private:
 // caches prepared statements by their text. Not thread-safe: the handle is opened with
 // SQLITE_OPEN_NOMUTEX and callers serialise use (one request at a time per connection).
 // prepare()/exec()/scalar() accept exactly one statement; trailing statements are refused.
+// ATTACH (and therefore VACUUM and VACUUM INTO) is refused, extensions cannot be loaded, and
+// SQLite's defensive mode is on, since client text runs on this connection.
 // Write transactions that read before they write should use begin(true): a deferred
 // transaction that later wants to write can fail with SQLITE_BUSY when another connection
 // committed in between, without waiting.
@@ -86,7 +92,10 @@ public:
     qint64 lastInsertId() const;
     int changes() const;
 
-    // Transactions: nested calls use savepoints.
+    // Transactions: nested calls use savepoints. The outermost commit()/rollback() ends the
+    // transaction; an inner rollback() undoes only its savepoint. If the engine already rolled
+    // the transaction back by itself (I/O error, full disk), commit() throws rather than
+    // reporting success. rollback() without a transaction does nothing.
     void begin(bool immediate = false);
     void commit();
     void rollback();
@@ -96,13 +105,17 @@ public:
     // An existing target file is replaced; on failure no partial target is left behind.
     void backupTo(const QString &targetPath);
 
+    // Copies the write-ahead log into the database file and empties it, so that the file
+    // alone holds every committed change (e.g. before copying it with file tools while it is
+    // open). The last connection to close a file does this by itself.
+    void checkpoint();
+
     // Statements kept prepared in the cache (for tests and diagnostics).
     int cachedStatementCount() const;
 
     sqlite3 *handle() const { return m_db; }
 
 private:
-    [[noreturn]] void fail(const QString &what) const;
     sqlite3 *m_db = nullptr;
     QString m_path;
     int m_txDepth = 0;

@@ -2,7 +2,8 @@
 
 struct sqlite3;
 
-namespace zq::storage {
+namespace zq::storage
+{
 
 // Registers on one connection the scalar functions that Jet-flavoured SQL calls and SQLite
 // lacks (iif's friends: nz, cdate, format, year, datediff, mid, ...). The translator maps a

@@ -1,0 +1,191 @@
+// Fetch throughput of the data service against the raw database: 100,000 rows of ten mixed
+// columns read through a real ZqServer session over loopback, next to the same rows read
+// in-process with the SQLite C API; plus round trips per second of a small execute.
+// Prints figures only; it checks nothing.
+#include "platform/remote/remoteconnection.h"
+#include "server/service/datafolder.h"
+#include "server/storage/database.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <csignal>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kRoundTrips = 3000;
+
+const char *const kCreate =
+    "CREATE TABLE BenchRows (ID INTEGER PRIMARY KEY, BH VARCHAR(20), MC VARCHAR(50), SL INTEGER, "
+    "DJ DOUBLE, JE REAL, RQ DATE, CZSJ DATETIME, SH BOOLEAN, BZ VARCHAR(100))";
+
+void fillTable(const QString &dbPath)
+{
+    zq::storage::Connection c(dbPath);
+    c.execScript(QString::fromLatin1(kCreate));
+    c.begin(true);
+    zq::storage::Statement ins = c.prepare(QStringLiteral("INSERT INTO BenchRows VALUES (?,?,?,?,?,?,?,?,?,?)"));
+    for (int i = 1; i <= kRows; ++i) {
+        ins.bindAll({i, QStringLiteral("HP%1").arg(i, 6, 10, QLatin1Char('0')),
+                     QStringLiteral("货品名称%1号 规格型号").arg(i), i % 1000, i * 0.37, i * 12.3456,
+                     QStringLiteral("2024-%1-%2").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+                     QStringLiteral("2024-06-15 %1:%2:00").arg(i % 24, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')),
+                     i % 2, i % 5 ? QVariant(QStringLiteral("备注 %1").arg(i)) : QVariant()});
+        ins.step();
+        ins.reset();
+    }
+    c.commit();
+}
+
+// Reads every row with the C API, touching each value as a client would.
+double readRaw(const QString &dbPath, qint64 *checksum)
+{
+    QElapsedTimer t;
+    t.start();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(dbPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM BenchRows", -1, &st, nullptr);
+    qint64 sum = 0;
+    const int cols = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int i = 0; i < cols; ++i) {
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER:
+                sum += sqlite3_column_int64(st, i);
+                break;
+            case SQLITE_FLOAT:
+                sum += qint64(sqlite3_column_double(st, i));
+                break;
+            case SQLITE_TEXT:
+                sum += sqlite3_column_bytes(st, i);
+                sum += sqlite3_column_text(st, i)[0];
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    *checksum = sum;
+    return t.nsecsElapsed() / 1e6;
+}
+
+struct Server {
+    QProcess proc;
+    quint16 port = 0;
+    bool start(const QString &dataDir)
+    {
+        proc.setProcessChannelMode(QProcess::MergedChannels);
+        proc.start(QStringLiteral(ZQ_SERVER_BIN),
+                   {QStringLiteral("--data"), dataDir, QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                    QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--headless"), QStringLiteral("--demo")});
+        if (!proc.waitForStarted(10000))
+            return false;
+        static const QRegularExpression re(QStringLiteral("listening on [^\\s:]+:(\\d+)"));
+        QByteArray out;
+        QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired() && proc.state() != QProcess::NotRunning) {
+            proc.waitForReadyRead(200);
+            out += proc.readAll();
+            const auto m = re.match(QString::fromUtf8(out));
+            if (m.hasMatch()) {
+                port = m.captured(1).toUShort();
+                return true;
+            }
+        }
+        std::fprintf(stderr, "ZqServer did not start: %s\n", out.constData());
+        return false;
+    }
+    ~Server()
+    {
+        if (proc.state() != QProcess::NotRunning) {
+            ::kill(pid_t(proc.processId()), SIGTERM);
+            if (!proc.waitForFinished(10000))
+                proc.kill();
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir tmp;
+    const QString dataDir = tmp.path() + QStringLiteral("/data");
+    zq::service::DataFolder folder(dataDir);
+    folder.ensure();
+    folder.ensureDemoAccount();
+    const QString dbPath = folder.accountDbPath(QStringLiteral("001"));
+    QElapsedTimer fillTimer;
+    fillTimer.start();
+    fillTable(dbPath);
+    std::printf("filled %d rows of 10 columns in %.0f ms\n", kRows, fillTimer.nsecsElapsed() / 1e6);
+
+    Server server;
+    if (!server.start(dataDir))
+        return 1;
+    try {
+        zq::remote::RemoteConnection conn;
+        conn.connectTo(QStringLiteral("127.0.0.1"), server.port, QStringLiteral("datas"));
+        conn.call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()});
+        conn.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
+
+        // Warm both paths once (page cache, prepared statements), then measure.
+        qint64 checksum = 0;
+        readRaw(dbPath, &checksum);
+        conn.open(QStringLiteral("pTmp"), QStringLiteral("select * from BenchRows where ID <= 1000"));
+        conn.close(QStringLiteral("pTmp"));
+
+        const double rawMs = readRaw(dbPath, &checksum);
+
+        QElapsedTimer t;
+        t.start();
+        const zq::remote::DataPacket all = conn.open(QStringLiteral("pTmp"), QStringLiteral("select * from BenchRows"));
+        const double remoteMs = t.nsecsElapsed() / 1e6;
+        conn.close(QStringLiteral("pTmp"));
+
+        t.restart();
+        qsizetype packetRowsRead = conn.open(QStringLiteral("pTmp"), QStringLiteral("select * from BenchRows"), {}, 5000).rows.size();
+        for (;;) {
+            const zq::remote::DataPacket p = conn.fetch(QStringLiteral("pTmp"), 5000);
+            packetRowsRead += p.rows.size();
+            if (p.eof)
+                break;
+        }
+        const double packetMs = t.nsecsElapsed() / 1e6;
+        conn.close(QStringLiteral("pTmp"));
+
+        std::printf("raw SQLite C API read:          %8.1f ms (%d rows, checksum %lld)\n", rawMs, kRows,
+                    static_cast<long long>(checksum));
+        std::printf("ZqServer open, all rows:        %8.1f ms (%lld rows)  ratio %.2fx\n", remoteMs,
+                    static_cast<long long>(all.rows.size()), remoteMs / rawMs);
+        std::printf("ZqServer open+fetch, 5000/packet:%8.1f ms (%lld rows)  ratio %.2fx\n", packetMs,
+                    static_cast<long long>(packetRowsRead), packetMs / rawMs);
+
+        t.restart();
+        for (int i = 0; i < kRoundTrips; ++i)
+            conn.execute(QStringLiteral("pTmp"), QStringLiteral("update BenchRows set SL = SL where ID = ?"), {1 + i % kRows});
+        const double execMs = t.nsecsElapsed() / 1e6;
+        std::printf("small execute round trips:      %8.0f per second (%d in %.0f ms)\n",
+                    kRoundTrips / (execMs / 1000.0), kRoundTrips, execMs);
+
+        t.restart();
+        for (int i = 0; i < kRoundTrips; ++i)
+            conn.call(QStringLiteral("GetServerDate"));
+        const double callMs = t.nsecsElapsed() / 1e6;
+        std::printf("GetServerDate round trips:      %8.0f per second\n", kRoundTrips / (callMs / 1000.0));
+    } catch (const zq::remote::RemoteError &e) {
+        std::fprintf(stderr, "bench_fetch: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,52 @@
+#include "editztfrm.h"
+
+#include "platform/widgets/dbedits.h"
+#include "platform/widgets/messageservice.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+TEditZTFrm::TEditZTFrm(const QString &currentName, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("EditZTFrm"));
+    setWindowTitle(QStringLiteral("修改帐套"));
+    m_name = new QLineEdit(currentName, this);
+    m_name->setObjectName(QStringLiteral("edtAccountName"));
+    m_name->setMaxLength(50);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("帐套名称"), m_name);
+    auto *ok = new QPushButton(QStringLiteral("确定"), this);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    auto *cancel = new QPushButton(QStringLiteral("取消"), this);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    ok->setAutoDefault(false);
+    cancel->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(form);
+    main->addLayout(buttons);
+    setMinimumWidth(320);
+    zq::widgets::EnterNavigator::install(this);
+    connect(ok, &QPushButton::clicked, this, &TEditZTFrm::confirm);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString TEditZTFrm::accountName() const
+{
+    return m_name->text().trimmed();
+}
+
+void TEditZTFrm::confirm()
+{
+    if (accountName().isEmpty()) {
+        zq::widgets::messages().warning(QStringLiteral("帐套名称不能为空"), {}, this);
+        m_name->setFocus();
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,17 @@
+#include "sessioninfo.h"
+
+bool SessionInfo::isAdministrator() const
+{
+    return userCode.compare(QLatin1String("SYS"), Qt::CaseInsensitive) == 0;
+}
+
+SessionInfo &SessionInfo::instance()
+{
+    static SessionInfo info;
+    return info;
+}
+
+void SessionInfo::reset()
+{
+    instance() = SessionInfo();
+}

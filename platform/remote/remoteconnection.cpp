@@ -1,0 +1,341 @@
+#include "platform/remote/remoteconnection.h"
+
+#include "platform/remote/protocol.h"
+
+#include <QCborStreamReader>
+#include <QCborStreamWriter>
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QTcpSocket>
+
+namespace zq::remote {
+
+namespace {
+// Answers may be large (a whole table at once); the server limits what it accepts, the client
+// only guards against a nonsensical length.
+constexpr qint64 kMaxAnswerBytes = qint64(1) << 31;
+constexpr int kDefaultTimeoutMs = 30000;
+} // namespace
+
+struct RemoteConnection::Impl {
+    RemoteConnection *q = nullptr;
+    QTcpSocket socket;
+    protocol::FrameReader reader{kMaxAnswerBytes};
+    QString token;
+    QString host;
+    quint16 port = 0;
+    int timeoutMs = kDefaultTimeoutMs;
+    qint64 nextId = 1;
+    bool connected = false;       // handshake done and not dropped
+    bool closingByUs = false;     // disconnectFromServer in progress: no disconnected() signal
+    // Field descriptions of every open provider, to type the rows of later fetches.
+    QHash<QString, QList<FieldDesc>> fields;
+
+    // Drops the connection after a transport failure and throws the message.
+    [[noreturn]] void fail(const QString &message)
+    {
+        drop();
+        throw RemoteError(message);
+    }
+
+    void drop()
+    {
+        const bool wasConnected = connected;
+        connected = false;
+        closingByUs = true;
+        socket.abort();
+        closingByUs = false;
+        reader = protocol::FrameReader(kMaxAnswerBytes);
+        fields.clear();
+        if (wasConnected)
+            Q_EMIT q->disconnected();
+    }
+
+    QString where() const { return QStringLiteral("%1:%2").arg(host).arg(port); }
+
+    // Sends one request and waits for its answer; readResult parses the result item.
+    void roundTrip(const QString &op, const std::function<void(QCborStreamWriter &)> &writeArgs,
+                   const std::function<void(QCborStreamReader &)> &readResult)
+    {
+        if (socket.state() != QAbstractSocket::ConnectedState)
+            throw RemoteError(QStringLiteral("not connected to ZqServer"));
+        const qint64 id = nextId++;
+        QByteArray frame;
+        try {
+            frame = protocol::encodeRequest(id, op, writeArgs);
+        } catch (const RemoteError &) {
+            throw; // too large to send: the connection is still fine
+        }
+        QDeadlineTimer deadline(timeoutMs);
+        socket.write(frame);
+        while (socket.bytesToWrite() > 0) {
+            if (socket.state() != QAbstractSocket::ConnectedState)
+                fail(QStringLiteral("connection to ZqServer at %1 lost: %2").arg(where(), socket.errorString()));
+            if (deadline.hasExpired())
+                fail(QStringLiteral("ZqServer at %1 did not take the request within %2 s; connection closed")
+                         .arg(where())
+                         .arg(timeoutMs / 1000.0));
+            socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())));
+        }
+        QByteArray body;
+        for (;;) {
+            const auto status = reader.next(&body);
+            if (status == protocol::FrameReader::Status::Frame)
+                break;
+            if (status == protocol::FrameReader::Status::Error)
+                fail(QStringLiteral("bad answer from ZqServer at %1: %2").arg(where(), reader.errorString()));
+            if (socket.bytesAvailable() > 0) {
+                reader.append(socket.readAll());
+                continue;
+            }
+            if (socket.state() != QAbstractSocket::ConnectedState)
+                fail(QStringLiteral("connection to ZqServer at %1 lost").arg(where()));
+            if (deadline.hasExpired())
+                fail(QStringLiteral("ZqServer at %1 did not answer within %2 s; connection closed")
+                         .arg(where())
+                         .arg(timeoutMs / 1000.0));
+            if (!socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
+                if (socket.bytesAvailable() > 0)
+                    continue;
+                if (socket.state() != QAbstractSocket::ConnectedState
+                    || socket.error() == QAbstractSocket::RemoteHostClosedError)
+                    fail(QStringLiteral("connection to ZqServer at %1 lost").arg(where()));
+            }
+        }
+        qint64 answerId = -1;
+        QString error;
+        bool ok = false;
+        try {
+            ok = protocol::decodeAnswer(body, &answerId, &error, readResult);
+        } catch (const protocol::ProtocolError &e) {
+            fail(QStringLiteral("bad answer from ZqServer at %1: %2").arg(where(), e.message()));
+        }
+        if (answerId != id)
+            fail(QStringLiteral("answer out of order from ZqServer at %1").arg(where()));
+        if (!ok)
+            throw RemoteError(error);
+    }
+
+    QVariant callValue(const QString &op, const std::function<void(QCborStreamWriter &)> &writeArgs)
+    {
+        QVariant result;
+        roundTrip(op, writeArgs, [&](QCborStreamReader &r) { result = protocol::readValue(r); });
+        return result;
+    }
+
+    static QString providerKey(const QString &provider) { return provider.toLower(); }
+};
+
+RemoteConnection::RemoteConnection(QObject *parent) : QObject(parent), d(std::make_unique<Impl>())
+{
+    d->q = this;
+    // A drop noticed by the event loop between calls (e.g. the server closed this session).
+    connect(&d->socket, &QTcpSocket::disconnected, this, [this] {
+        if (d->closingByUs || !d->connected)
+            return;
+        d->connected = false;
+        d->fields.clear();
+        Q_EMIT disconnected();
+    });
+}
+
+RemoteConnection::~RemoteConnection()
+{
+    d->closingByUs = true;
+    d->socket.abort();
+}
+
+void RemoteConnection::connectTo(const QString &host, quint16 port, const QString &remoteClass,
+                                 const QString &sessionToken)
+{
+    if (d->socket.state() != QAbstractSocket::UnconnectedState)
+        disconnectFromServer();
+    d->host = host;
+    d->port = port;
+    d->token.clear();
+    d->reader = protocol::FrameReader(kMaxAnswerBytes);
+    d->fields.clear();
+    d->socket.connectToHost(host, port);
+    if (!d->socket.waitForConnected(d->timeoutMs)) {
+        const QString why = d->socket.errorString();
+        d->closingByUs = true;
+        d->socket.abort();
+        d->closingByUs = false;
+        throw RemoteError(QStringLiteral("cannot connect to ZqServer at %1: %2").arg(d->where(), why));
+    }
+    d->socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    QVariantMap answer;
+    try {
+        answer = d->callValue(QStringLiteral("hello"), [&](QCborStreamWriter &w) {
+            w.append(QLatin1StringView("class"));
+            w.append(QStringView(remoteClass));
+            if (!sessionToken.isEmpty()) {
+                w.append(QLatin1StringView("token"));
+                w.append(QStringView(sessionToken));
+            }
+        }).toMap();
+    } catch (const RemoteError &) {
+        d->closingByUs = true;
+        d->socket.abort();
+        d->closingByUs = false;
+        throw;
+    }
+    d->token = answer.value(QStringLiteral("token")).toString();
+    d->connected = true;
+}
+
+void RemoteConnection::disconnectFromServer()
+{
+    d->closingByUs = true;
+    if (d->socket.state() == QAbstractSocket::ConnectedState) {
+        d->socket.disconnectFromHost();
+        if (d->socket.state() != QAbstractSocket::UnconnectedState)
+            d->socket.waitForDisconnected(1000);
+    }
+    d->socket.abort();
+    d->closingByUs = false;
+    d->connected = false;
+    d->fields.clear();
+    d->reader = protocol::FrameReader(kMaxAnswerBytes);
+}
+
+bool RemoteConnection::isConnected() const
+{
+    return d->connected && d->socket.state() == QAbstractSocket::ConnectedState;
+}
+
+QString RemoteConnection::sessionToken() const
+{
+    return d->token;
+}
+
+void RemoteConnection::setTimeout(int ms)
+{
+    d->timeoutMs = ms > 0 ? ms : kDefaultTimeoutMs;
+}
+
+int RemoteConnection::timeout() const
+{
+    return d->timeoutMs;
+}
+
+DataPacket RemoteConnection::open(const QString &provider, const QString &commandText,
+                                  const QVariantList &params, int packetRows)
+{
+    DataPacket packet;
+    d->roundTrip(
+        QStringLiteral("open"),
+        [&](QCborStreamWriter &w) {
+            w.append(QLatin1StringView("provider"));
+            w.append(QStringView(provider));
+            if (!commandText.isEmpty()) {
+                w.append(QLatin1StringView("text"));
+                w.append(QStringView(commandText));
+            }
+            w.append(QLatin1StringView("params"));
+            protocol::writeValue(w, params);
+            w.append(QLatin1StringView("packetRows"));
+            w.append(qint64(packetRows));
+        },
+        [&](QCborStreamReader &r) { packet = protocol::readPacket(r, {}); });
+    d->fields.insert(Impl::providerKey(provider), packet.fields);
+    return packet;
+}
+
+DataPacket RemoteConnection::fetch(const QString &provider, int packetRows)
+{
+    DataPacket packet;
+    const QList<FieldDesc> known = d->fields.value(Impl::providerKey(provider));
+    d->roundTrip(
+        QStringLiteral("fetch"),
+        [&](QCborStreamWriter &w) {
+            w.append(QLatin1StringView("provider"));
+            w.append(QStringView(provider));
+            w.append(QLatin1StringView("packetRows"));
+            w.append(qint64(packetRows));
+        },
+        [&](QCborStreamReader &r) { packet = protocol::readPacket(r, known); });
+    return packet;
+}
+
+void RemoteConnection::close(const QString &provider)
+{
+    d->callValue(QStringLiteral("close"), [&](QCborStreamWriter &w) {
+        w.append(QLatin1StringView("provider"));
+        w.append(QStringView(provider));
+    });
+    d->fields.remove(Impl::providerKey(provider));
+}
+
+ApplyResult RemoteConnection::apply(const QString &provider, const ChangeSet &changes, int maxErrors)
+{
+    const QVariant v = d->callValue(QStringLiteral("apply"), [&](QCborStreamWriter &w) {
+        w.append(QLatin1StringView("provider"));
+        w.append(QStringView(provider));
+        w.append(QLatin1StringView("changes"));
+        protocol::writeChangeSet(w, changes);
+        w.append(QLatin1StringView("maxErrors"));
+        w.append(qint64(maxErrors));
+    });
+    try {
+        return protocol::applyResultFromVariant(v);
+    } catch (const protocol::ProtocolError &e) {
+        d->fail(QStringLiteral("bad answer from ZqServer at %1: %2").arg(d->where(), e.message()));
+    }
+}
+
+int RemoteConnection::execute(const QString &provider, const QString &commandText, const QVariantList &params)
+{
+    const QVariant v = d->callValue(QStringLiteral("execute"), [&](QCborStreamWriter &w) {
+        w.append(QLatin1StringView("provider"));
+        w.append(QStringView(provider));
+        w.append(QLatin1StringView("text"));
+        w.append(QStringView(commandText));
+        w.append(QLatin1StringView("params"));
+        protocol::writeValue(w, params);
+    });
+    return v.toInt();
+}
+
+QStringList RemoteConnection::providerNames()
+{
+    return d->callValue(QStringLiteral("providerNames"), {}).toStringList();
+}
+
+QVariant RemoteConnection::fetchBlob(const QString &provider, const QString &field, const QVariantMap &keyValues)
+{
+    const QVariant v = d->callValue(QStringLiteral("fetchBlob"), [&](QCborStreamWriter &w) {
+        w.append(QLatin1StringView("provider"));
+        w.append(QStringView(provider));
+        w.append(QLatin1StringView("field"));
+        w.append(QStringView(field));
+        w.append(QLatin1StringView("key"));
+        protocol::writeValue(w, keyValues);
+    });
+    // Type the value by the field's description when the provider was opened here.
+    const QList<FieldDesc> known = d->fields.value(Impl::providerKey(provider));
+    for (const FieldDesc &f : known)
+        if (f.name.compare(field, Qt::CaseInsensitive) == 0)
+            return protocol::toFieldType(v, f.type);
+    return v;
+}
+
+QVariant RemoteConnection::call(const QString &method, const QVariantList &args)
+{
+    return d->callValue(QStringLiteral("call"), [&](QCborStreamWriter &w) {
+        w.append(QLatin1StringView("method"));
+        w.append(QStringView(method));
+        w.append(QLatin1StringView("args"));
+        protocol::writeValue(w, args);
+    });
+}
+
+QList<QVariant> RemoteConnection::applyBatch(const QList<BatchStep> &steps)
+{
+    return d->callValue(QStringLiteral("batch"), [&](QCborStreamWriter &w) {
+        w.append(QLatin1StringView("steps"));
+        protocol::writeBatch(w, steps);
+    }).toList();
+}
+
+} // namespace zq::remote

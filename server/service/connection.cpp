@@ -1,0 +1,379 @@
+#include "server/service/connection.h"
+
+#include "server/service/session.h"
+
+#include <QCborStreamWriter>
+#include <QDeadlineTimer>
+#include <QRandomGenerator>
+#include <QtDebug>
+#include <limits>
+
+namespace zq::service {
+
+namespace proto = remote::protocol;
+using remote::RemoteError;
+
+namespace {
+
+QString newToken()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    QString token;
+    for (quint32 w : words)
+        token += QStringLiteral("%1").arg(w, 8, 16, QLatin1Char('0'));
+    return token;
+}
+
+int packetRowsArg(const QCborMap &args)
+{
+    const qint64 n = proto::argInt(args, "packetRows", -1);
+    if (n < 0)
+        return -1;
+    return int(std::min<qint64>(n, std::numeric_limits<int>::max()));
+}
+
+QString providerKey(const QString &provider)
+{
+    return provider.toLower();
+}
+
+} // namespace
+
+// --- SessionRegistry ----------------------------------------------------------------------
+
+SessionRegistry::SessionRegistry(const DataFolder &folder, StatementLog &log, std::function<void(int)> countChanged)
+    : m_folder(folder), m_log(log), m_countChanged(std::move(countChanged))
+{
+}
+
+SessionRegistry::~SessionRegistry() = default;
+
+std::shared_ptr<Session> SessionRegistry::create(ConnectionThread *owner, QString *token)
+{
+    auto session = std::make_shared<Session>(m_folder, m_log);
+    int n = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        QString t;
+        do {
+            t = newToken();
+        } while (m_sessions.count(t));
+        m_sessions[t] = Entry{session, owner, {}};
+        *token = t;
+        n = int(m_sessions.size());
+    }
+    if (m_countChanged)
+        m_countChanged(n);
+    return session;
+}
+
+std::shared_ptr<Session> SessionRegistry::join(const QString &token, ConnectionThread *member)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_sessions.find(token.toLower());
+    if (it == m_sessions.end())
+        return nullptr;
+    it->second.members.insert(member);
+    return it->second.session;
+}
+
+void SessionRegistry::leave(ConnectionThread *conn)
+{
+    int n = -1;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
+            Entry &e = it->second;
+            if (e.owner == conn) {
+                // The session ends with its datas connection; its report connections go too.
+                // Their threads are alive: a member leaves under this same lock before it ends.
+                for (ConnectionThread *m : std::as_const(e.members))
+                    m->quit();
+                m_sessions.erase(it);
+                n = int(m_sessions.size());
+                break;
+            }
+            if (e.members.remove(conn))
+                break;
+        }
+    }
+    if (n >= 0 && m_countChanged)
+        m_countChanged(n);
+}
+
+int SessionRegistry::count() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_sessions.size());
+}
+
+// --- ClientConnection ---------------------------------------------------------------------
+
+// The operations after the handshake, as data: name and handler.
+const ClientConnection::Op ClientConnection::kOps[] = {
+    {"open", &ClientConnection::opOpen},
+    {"fetch", &ClientConnection::opFetch},
+    {"close", &ClientConnection::opClose},
+    {"apply", &ClientConnection::opApply},
+    {"execute", &ClientConnection::opExecute},
+    {"providerNames", &ClientConnection::opProviderNames},
+    {"fetchBlob", &ClientConnection::opFetchBlob},
+    {"call", &ClientConnection::opCall},
+    {"batch", &ClientConnection::opBatch},
+};
+
+ClientConnection::ClientConnection(qintptr descriptor, const ConnectionContext &ctx, ConnectionThread *thread)
+    : m_descriptor(descriptor), m_ctx(ctx), m_thread(thread), m_reader(ctx.maxFrameBytes)
+{
+}
+
+ClientConnection::~ClientConnection()
+{
+    // Counts and registry first, socket last: a client that sees its connection close finds
+    // the server's figures already updated.
+    m_closing = true;
+    if (m_counted)
+        m_ctx.connectionCount->fetch_sub(1);
+    m_ctx.registry->leave(m_thread);
+    m_fields.clear();
+    m_session.reset(); // the last reference closes the session's databases here
+    m_socket.abort();
+}
+
+bool ClientConnection::start()
+{
+    if (!m_socket.setSocketDescriptor(m_descriptor)) {
+        qWarning().noquote() << "ZqServer: cannot take over an accepted connection:" << m_socket.errorString();
+        return false;
+    }
+    m_ctx.connectionCount->fetch_add(1);
+    m_counted = true;
+    m_peer = QStringLiteral("%1:%2").arg(m_socket.peerAddress().toString()).arg(m_socket.peerPort());
+    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    connect(&m_socket, &QTcpSocket::readyRead, this, &ClientConnection::onReadyRead);
+    connect(&m_socket, &QTcpSocket::disconnected, this, &ClientConnection::onDisconnected);
+    if (m_socket.bytesAvailable() > 0)
+        onReadyRead();
+    return true;
+}
+
+void ClientConnection::onReadyRead()
+{
+    while (!m_closing) {
+        if (m_socket.bytesAvailable() > 0)
+            m_reader.append(m_socket.readAll());
+        QByteArray body;
+        const auto status = m_reader.next(&body);
+        if (status == proto::FrameReader::Status::NeedMore)
+            return;
+        if (status == proto::FrameReader::Status::Error) {
+            closeWith(m_reader.errorString());
+            return;
+        }
+        handleFrame(body);
+    }
+}
+
+void ClientConnection::onDisconnected()
+{
+    if (m_closing)
+        return;
+    if (m_reader.buffered() > 0)
+        qWarning().noquote() << "ZqServer: connection from" << m_peer
+                             << "closed in the middle of a frame (" << m_reader.buffered() << "bytes pending)";
+    finish();
+}
+
+void ClientConnection::finish()
+{
+    m_closing = true;
+    m_thread->quit();
+}
+
+void ClientConnection::closeWith(const QString &reason, const QByteArray &lastAnswer)
+{
+    qWarning().noquote() << "ZqServer: closing connection from" << m_peer << "-" << reason;
+    m_closing = true;
+    if (!lastAnswer.isEmpty() && m_socket.state() == QAbstractSocket::ConnectedState) {
+        m_socket.write(lastAnswer);
+        QDeadlineTimer deadline(2000);
+        while (m_socket.bytesToWrite() > 0 && !deadline.hasExpired()
+               && m_socket.state() == QAbstractSocket::ConnectedState)
+            m_socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())));
+        m_socket.disconnectFromHost();
+    }
+    m_socket.abort();
+    finish();
+}
+
+void ClientConnection::handleFrame(const QByteArray &body)
+{
+    proto::Request req;
+    try {
+        req = proto::decodeRequest(body);
+    } catch (const proto::ProtocolError &e) {
+        closeWith(e.message());
+        return;
+    }
+    if (m_class == proto::RemoteClass::None) {
+        hello(req);
+        return;
+    }
+    const QByteArray answer = dispatch(req);
+    if (!m_closing && !answer.isEmpty())
+        m_socket.write(answer);
+}
+
+QByteArray ClientConnection::hello(const proto::Request &req)
+{
+    if (req.op != QLatin1StringView("hello")) {
+        closeWith(QStringLiteral("first request was '%1', not hello").arg(req.op.left(64)),
+                  proto::encodeError(req.id, QStringLiteral("the first request must be hello naming the remote class")));
+        return {};
+    }
+    try {
+        const QString className = proto::argText(req.args, "class");
+        const proto::RemoteClass cls = proto::remoteClassFromName(className);
+        if (cls == proto::RemoteClass::None)
+            throw RemoteError(QStringLiteral("unknown remote class '%1'").arg(className.left(100)));
+        QString token;
+        if (cls == proto::RemoteClass::Datas) {
+            m_session = m_ctx.registry->create(m_thread, &token);
+            m_module = schema::Module::Main;
+        } else {
+            token = proto::argText(req.args, "token", false);
+            if (token.isEmpty())
+                throw RemoteError(QStringLiteral("DatasBb needs the session token of its datas connection"));
+            m_session = m_ctx.registry->join(token, m_thread);
+            if (!m_session)
+                throw RemoteError(QStringLiteral("unknown session token"));
+            m_module = schema::Module::Report;
+        }
+        m_class = cls;
+        m_socket.write(proto::encodeResult(req.id, [&](QCborStreamWriter &w) {
+            w.startMap(2);
+            w.append(QLatin1StringView("class"));
+            w.append(QStringView(proto::remoteClassName(cls)));
+            w.append(QLatin1StringView("token"));
+            w.append(QStringView(token));
+            w.endMap();
+        }));
+    } catch (const std::exception &e) {
+        const QString message = QString::fromUtf8(e.what());
+        closeWith(QStringLiteral("refused: %1").arg(message), proto::encodeError(req.id, message));
+    }
+    return {};
+}
+
+QByteArray ClientConnection::dispatch(const proto::Request &req)
+{
+    try {
+        if (req.op == QLatin1StringView("hello"))
+            throw RemoteError(QStringLiteral("this connection already names its remote class"));
+        for (const Op &op : kOps) {
+            if (req.op == QLatin1StringView(op.name))
+                return (this->*op.handler)(req);
+        }
+        throw RemoteError(QStringLiteral("unknown operation '%1'").arg(req.op.left(64)));
+    } catch (const RemoteError &e) {
+        return proto::encodeError(req.id, e.message());
+    } catch (const std::exception &e) {
+        return proto::encodeError(req.id, QString::fromUtf8(e.what()));
+    } catch (...) {
+        return proto::encodeError(req.id, QStringLiteral("internal error of the server"));
+    }
+}
+
+QByteArray ClientConnection::opOpen(const proto::Request &req)
+{
+    const QString provider = proto::argText(req.args, "provider");
+    const QString text = proto::argText(req.args, "text", false);
+    const QVariantList params = proto::argList(req.args, "params");
+    const int packetRows = packetRowsArg(req.args);
+    const remote::DataPacket packet = m_session->open(m_module, provider, text, params, packetRows);
+    m_fields.insert(providerKey(provider), packet.fields);
+    return proto::encodeResult(req.id, [&](QCborStreamWriter &w) { proto::writePacket(w, packet, true, {}); });
+}
+
+QByteArray ClientConnection::opFetch(const proto::Request &req)
+{
+    const QString provider = proto::argText(req.args, "provider");
+    const int packetRows = packetRowsArg(req.args);
+    const remote::DataPacket packet = m_session->fetch(m_module, provider, packetRows);
+    const QList<remote::FieldDesc> types = m_fields.value(providerKey(provider));
+    return proto::encodeResult(req.id, [&](QCborStreamWriter &w) { proto::writePacket(w, packet, false, types); });
+}
+
+QByteArray ClientConnection::opClose(const proto::Request &req)
+{
+    const QString provider = proto::argText(req.args, "provider");
+    m_session->close(m_module, provider);
+    m_fields.remove(providerKey(provider));
+    return proto::encodeResult(req.id, {});
+}
+
+QByteArray ClientConnection::opApply(const proto::Request &req)
+{
+    const QString provider = proto::argText(req.args, "provider");
+    const remote::ChangeSet changes = proto::changeSetFromCbor(req.args.value(QLatin1StringView("changes")));
+    const qint64 maxErrors = proto::argInt(req.args, "maxErrors", -1);
+    const remote::ApplyResult result = m_session->apply(
+        m_module, provider, changes, int(std::clamp<qint64>(maxErrors, -1, std::numeric_limits<int>::max())));
+    return proto::encodeResult(req.id, [&](QCborStreamWriter &w) { proto::writeApplyResult(w, result); });
+}
+
+QByteArray ClientConnection::opExecute(const proto::Request &req)
+{
+    const QString provider = proto::argText(req.args, "provider");
+    const QString text = proto::argText(req.args, "text");
+    const QVariantList params = proto::argList(req.args, "params");
+    const int affected = m_session->execute(m_module, provider, text, params);
+    return proto::encodeResult(req.id, [&](QCborStreamWriter &w) { w.append(qint64(affected)); });
+}
+
+QByteArray ClientConnection::opProviderNames(const proto::Request &req)
+{
+    const QStringList names = m_session->providerNames(m_module);
+    return proto::encodeResult(req.id, [&](QCborStreamWriter &w) { proto::writeValue(w, names); });
+}
+
+QByteArray ClientConnection::opFetchBlob(const proto::Request &req)
+{
+    const QString provider = proto::argText(req.args, "provider");
+    const QString field = proto::argText(req.args, "field");
+    const QVariantMap key = proto::argMap(req.args, "key");
+    const QVariant value = m_session->fetchBlob(m_module, provider, field, key);
+    return proto::encodeResult(req.id, [&](QCborStreamWriter &w) { proto::writeValue(w, value); });
+}
+
+QByteArray ClientConnection::opCall(const proto::Request &req)
+{
+    const QString method = proto::argText(req.args, "method");
+    const QVariantList args = proto::argList(req.args, "args");
+    const QVariant value = m_session->call(m_module, method, args);
+    return proto::encodeResult(req.id, [&](QCborStreamWriter &w) { proto::writeValue(w, value); });
+}
+
+QByteArray ClientConnection::opBatch(const proto::Request &req)
+{
+    const QList<remote::BatchStep> steps = proto::batchFromCbor(req.args.value(QLatin1StringView("steps")));
+    const QList<QVariant> results = m_session->applyBatch(m_module, steps);
+    return proto::encodeResult(req.id, [&](QCborStreamWriter &w) { proto::writeValue(w, QVariant(results)); });
+}
+
+// --- ConnectionThread -----------------------------------------------------------------------
+
+ConnectionThread::ConnectionThread(qintptr descriptor, const ConnectionContext &ctx, QObject *parent)
+    : QThread(parent), m_descriptor(descriptor), m_ctx(ctx)
+{
+}
+
+void ConnectionThread::run()
+{
+    ClientConnection conn(m_descriptor, m_ctx, this);
+    if (conn.start())
+        exec();
+}
+
+} // namespace zq::service

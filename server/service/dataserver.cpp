@@ -1,0 +1,149 @@
+#include "server/service/dataserver.h"
+
+#include "server/service/connection.h"
+#include "server/service/datafolder.h"
+
+#include <QPointer>
+#include <QTcpServer>
+#include <atomic>
+#include <map>
+
+namespace zq::service {
+
+namespace {
+
+// Hands every accepted socket descriptor to the owner, which serves it on a thread of its own.
+class Listener : public QTcpServer {
+public:
+    std::function<void(qintptr)> onIncoming;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (onIncoming)
+            onIncoming(descriptor);
+    }
+};
+
+} // namespace
+
+struct DataServer::Impl {
+    explicit Impl(const ServerSettings &s) : settings(s), folder(s.dataFolder) {}
+
+    ServerSettings settings;
+    DataFolder folder;
+    StatementLog log;
+    std::unique_ptr<SessionRegistry> registry;
+    Listener listener;
+    // Owned, by a serial number (never reused, unlike addresses); server's thread only.
+    std::map<quint64, ConnectionThread *> threads;
+    quint64 nextThread = 1;
+    std::atomic<int> connections{0};
+    QString error;
+};
+
+DataServer::DataServer(const ServerSettings &settings, QObject *parent)
+    : QObject(parent), d(std::make_unique<Impl>(settings))
+{
+    QPointer<DataServer> self(this);
+    d->registry = std::make_unique<SessionRegistry>(d->folder, d->log, [self](int count) {
+        // Called from connection threads: hand the news to the server's thread.
+        if (self)
+            QMetaObject::invokeMethod(self, [self, count] {
+                if (self)
+                    Q_EMIT self->sessionCountChanged(count);
+            }, Qt::QueuedConnection);
+    });
+    connect(&d->log, &StatementLog::changed, this, &DataServer::logChanged, Qt::QueuedConnection);
+    d->listener.onIncoming = [this](qintptr descriptor) {
+        ConnectionContext ctx;
+        ctx.registry = d->registry.get();
+        ctx.maxFrameBytes = d->settings.maxFrameBytes > 0 ? d->settings.maxFrameBytes
+                                                          : remote::protocol::kDefaultMaxFrameBytes;
+        ctx.connectionCount = &d->connections;
+        auto *thread = new ConnectionThread(descriptor, ctx);
+        const quint64 serial = d->nextThread++;
+        d->threads.emplace(serial, thread);
+        connect(thread, &QThread::finished, this, [this, serial] {
+            auto it = d->threads.find(serial);
+            if (it == d->threads.end())
+                return; // stop() already reaped it
+            ConnectionThread *t = it->second;
+            d->threads.erase(it);
+            t->wait();
+            delete t;
+        });
+        thread->start();
+    };
+}
+
+DataServer::~DataServer()
+{
+    stop();
+}
+
+bool DataServer::start()
+{
+    if (d->listener.isListening())
+        return true;
+    if (!d->listener.listen(d->settings.bindAddress, d->settings.port)) {
+        d->error = QStringLiteral("cannot listen on %1:%2: %3")
+                       .arg(d->settings.bindAddress.toString())
+                       .arg(d->settings.port)
+                       .arg(d->listener.errorString());
+        return false;
+    }
+    d->error.clear();
+    return true;
+}
+
+void DataServer::stop()
+{
+    d->listener.close();
+    // Quit every connection first so they wind down in parallel, then wait for each.
+    std::map<quint64, ConnectionThread *> threads;
+    threads.swap(d->threads);
+    for (const auto &[serial, t] : threads)
+        t->quit();
+    for (const auto &[serial, t] : threads) {
+        t->wait();
+        delete t;
+    }
+}
+
+bool DataServer::isListening() const
+{
+    return d->listener.isListening();
+}
+
+quint16 DataServer::port() const
+{
+    return d->listener.serverPort();
+}
+
+QHostAddress DataServer::address() const
+{
+    return d->listener.serverAddress();
+}
+
+QString DataServer::errorString() const
+{
+    return d->error;
+}
+
+int DataServer::sessionCount() const
+{
+    return d->registry->count();
+}
+
+int DataServer::connectionCount() const
+{
+    return d->connections.load();
+}
+
+StatementLog &DataServer::log()
+{
+    return d->log;
+}
+
+} // namespace zq::service

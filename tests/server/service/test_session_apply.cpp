@@ -1,0 +1,260 @@
+// Change sets, statements and atomic batches.
+#include "test_session_fixture.h"
+
+namespace zq::test
+{
+namespace
+{
+
+using Kind = remote::RowChange::Kind;
+
+remote::RowChange change(Kind kind, QVariantMap oldValues, QVariantMap newValues)
+{
+    remote::RowChange rc;
+    rc.kind = kind;
+    rc.oldValues = std::move(oldValues);
+    rc.newValues = std::move(newValues);
+    return rc;
+}
+
+class ApplyTest : public SessionFixture
+{
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        auto c = db();
+        c->exec(QStringLiteral("INSERT INTO HP (ID, BH, PM) VALUES (1, 'H1', '螺丝')"));
+        c->exec(QStringLiteral(
+            "INSERT INTO CGSH (ZBID, HH, HPID, SL, DJ) VALUES (10, 1, 1, 2, 3), (10, 2, 1, 5, 1)"));
+        c->exec(QStringLiteral("INSERT INTO DQ (ID, MC) VALUES (1, '华东'), (2, NULL), (3, '西南')"));
+        m_s = loggedIn();
+    }
+    QVariant value(const QString &sql) { return db()->scalar(sql); }
+    std::unique_ptr<service::Session> m_s;
+};
+
+TEST_F(ApplyTest, JoinWritesTheFirstTableOnly)
+{
+    m_s->open(Module::Main, QStringLiteral("pCgsh"),
+              QStringLiteral("select D.*, H.BH as aBH, H.PM as aPM, H.DW as aDW, H.GG as aGG "
+                             "from (CGSH D inner join HP H on D.HPID=H.ID) where D.ZBID = 10"),
+              {}, -1);
+    const remote::ApplyResult r =
+        m_s->apply(Module::Main, QStringLiteral("pCgsh"),
+                   {change(Kind::Modify, {{"ZBID", 10}, {"HH", 1}, {"aPM", QStringLiteral("螺丝")}},
+                           {{"SL", 4}, {"aPM", QStringLiteral("改了")}}),
+                    change(Kind::Insert, {},
+                           {{"ZBID", 10}, {"HH", 3}, {"HPID", 1}, {"SL", 1}, {"aPM", QStringLiteral("x")}})},
+                   -1);
+    EXPECT_EQ(r.errorCount, 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT SL FROM CGSH WHERE ZBID = 10 AND HH = 1")).toDouble(), 4.0);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM CGSH")).toInt(), 3);
+    EXPECT_EQ(value(QStringLiteral("SELECT PM FROM HP WHERE ID = 1")).toString(), QStringLiteral("螺丝"));
+    // The generated statements are logged.
+    EXPECT_TRUE(m_log.text().startsWith(QStringLiteral("INSERT INTO \"CGSH\"")));
+}
+
+TEST_F(ApplyTest, JoinedColumnWithTheTargetsNameIsNotWrittenThere)
+{
+    db()->exec(QStringLiteral("INSERT INTO KH (ID, BH, MC, DQID) VALUES (1, 'K1', '客户', 1)"));
+    m_s->open(Module::Main, QStringLiteral("pTmp"),
+              QStringLiteral("select K.ID, K.BH, D.MC from KH K inner join DQ D on K.DQID = D.ID"), {}, -1);
+    const remote::ApplyResult r =
+        m_s->apply(Module::Main, QStringLiteral("pTmp"),
+                   {change(Kind::Modify, {{"ID", 1}, {"BH", "K1"}, {"MC", QStringLiteral("华东")}},
+                           {{"BH", "K2"}, {"MC", QStringLiteral("不写")}})},
+                   -1);
+    EXPECT_EQ(r.errorCount, 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT BH || MC FROM KH WHERE ID = 1")).toString(),
+              QStringLiteral("K2客户"));
+    EXPECT_EQ(value(QStringLiteral("SELECT MC FROM DQ WHERE ID = 1")).toString(), QStringLiteral("华东"));
+}
+
+TEST_F(ApplyTest, RowChangedByAnotherUserIsThatRowsErrorOthersApply)
+{
+    m_s->open(Module::Main, QStringLiteral("pDq"), {}, {}, -1);
+    const remote::ApplyResult r = m_s->apply(
+        Module::Main, QStringLiteral("pDq"),
+        {change(Kind::Modify, {{"ID", 1}, {"MC", QStringLiteral("华东")}}, {{"MC", QStringLiteral("东部")}}),
+         change(Kind::Modify, {{"ID", 99}, {"MC", QStringLiteral("gone")}}, {{"MC", QStringLiteral("x")}}),
+         change(Kind::Delete, {{"ID", 3}, {"MC", QStringLiteral("西南")}}, {})},
+        -1);
+    ASSERT_EQ(r.errorCount, 1);
+    EXPECT_EQ(r.errors.at(0).index, 1);
+    EXPECT_TRUE(r.errors.at(0).message.contains(QStringLiteral("changed or deleted by another user")));
+    EXPECT_TRUE(r.errors.at(0).current.isEmpty());
+    EXPECT_EQ(value(QStringLiteral("SELECT MC FROM DQ WHERE ID = 1")).toString(), QStringLiteral("东部"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM DQ WHERE ID = 3")).toInt(), 0);
+}
+
+TEST_F(ApplyTest, ConflictCarriesTheCurrentServerRow)
+{
+    // Scratch providers put every column in the WHERE: a changed name is a conflict.
+    m_s->open(Module::Main, QStringLiteral("pTmp"), QStringLiteral("select * from DQ"), {}, -1);
+    db()->exec(QStringLiteral("UPDATE DQ SET MC = '被改' WHERE ID = 1"));
+    const remote::ApplyResult r = m_s->apply(
+        Module::Main, QStringLiteral("pTmp"),
+        {change(Kind::Modify, {{"ID", 1}, {"MC", QStringLiteral("华东")}}, {{"MC", QStringLiteral("mine")}}),
+         change(Kind::Modify, {{"ID", 2}, {"MC", QVariant()}}, {{"MC", QStringLiteral("was null")}})},
+        -1);
+    ASSERT_EQ(r.errorCount, 1);
+    EXPECT_EQ(r.errors.at(0).index, 0);
+    EXPECT_EQ(r.errors.at(0).current.value(QStringLiteral("MC")).toString(), QStringLiteral("被改"));
+    EXPECT_EQ(value(QStringLiteral("SELECT MC FROM DQ WHERE ID = 1")).toString(), QStringLiteral("被改"));
+    EXPECT_EQ(value(QStringLiteral("SELECT MC FROM DQ WHERE ID = 2")).toString(), QStringLiteral("was null"));
+}
+
+TEST_F(ApplyTest, MaxErrorsExceededUndoesTheWholeChangeSet)
+{
+    m_s->open(Module::Main, QStringLiteral("pDq"), {}, {}, -1);
+    const remote::ChangeSet changes = {
+        change(Kind::Modify, {{"ID", 1}}, {{"MC", QStringLiteral("A")}}),
+        change(Kind::Modify, {{"ID", 98}}, {{"MC", QStringLiteral("B")}}),
+        change(Kind::Modify, {{"ID", 99}}, {{"MC", QStringLiteral("C")}}),
+    };
+    remote::ApplyResult r = m_s->apply(Module::Main, QStringLiteral("pDq"), changes, 0);
+    EXPECT_EQ(r.errorCount, 1); // stopped after the first error
+    EXPECT_EQ(value(QStringLiteral("SELECT MC FROM DQ WHERE ID = 1")).toString(), QStringLiteral("华东"));
+    r = m_s->apply(Module::Main, QStringLiteral("pDq"), changes, 2);
+    EXPECT_EQ(r.errorCount, 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT MC FROM DQ WHERE ID = 1")).toString(), QStringLiteral("A"));
+}
+
+TEST_F(ApplyTest, EngineErrorIsThatRowsError)
+{
+    m_s->open(Module::Main, QStringLiteral("pDq"), {}, {}, -1);
+    const remote::ApplyResult r =
+        m_s->apply(Module::Main, QStringLiteral("pDq"),
+                   {change(Kind::Insert, {},
+                           {{"ID", 7}, {"MC", QStringLiteral("这个名称远远超过十二个字符的宽度限制")}}),
+                    change(Kind::Insert, {}, {{"ID", 8}, {"MC", QStringLiteral("ok")}})},
+                   -1);
+    ASSERT_EQ(r.errorCount, 1);
+    EXPECT_EQ(r.errors.at(0).index, 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM DQ WHERE ID IN (7, 8)")).toInt(), 1);
+}
+
+TEST_F(ApplyTest, UpdateModes)
+{
+    db()->exec(QStringLiteral(
+        "INSERT INTO AppUser (ID, uCode, uName, uPassword, gName) VALUES (5, 'ZS', '张三', 'pw', 'g')"));
+    m_s->open(Module::Main, QStringLiteral("pAppUser"), {}, {}, -1);
+    // Changed mode: key, identity and changed fields compare; the password takes no part.
+    db()->exec(QStringLiteral("UPDATE AppUser SET uPassword = 'other' WHERE ID = 5"));
+    remote::ApplyResult r = m_s->apply(
+        Module::Main, QStringLiteral("pAppUser"),
+        {change(Kind::Modify, {{"ID", 5}, {"uCode", "ZS"}, {"uName", QStringLiteral("张三")}, {"gName", "g"}},
+                {{"uName", QStringLiteral("张三丰")}})},
+        -1);
+    EXPECT_EQ(r.errorCount, 0);
+    r = m_s->apply(
+        Module::Main, QStringLiteral("pAppUser"),
+        {change(Kind::Modify, {{"ID", 5}, {"uCode", "ZS"}, {"uName", QStringLiteral("张三")}, {"gName", "g"}},
+                {{"gName", QStringLiteral("h")}})},
+        -1);
+    EXPECT_EQ(r.errorCount, 1) << "stale uName must conflict";
+    EXPECT_EQ(value(QStringLiteral("SELECT uPassword FROM AppUser WHERE ID = 5")).toString(),
+              QStringLiteral("other"));
+
+    // A change set may never set the password.
+    expectRemoteError(
+        [&] {
+            m_s->apply(Module::Main, QStringLiteral("pAppUser"),
+                       {change(Kind::Modify, {{"ID", 5}}, {{"uPassword", QStringLiteral("hack")}})}, -1);
+        },
+        QStringLiteral("uPassword"));
+    expectRemoteError(
+        [&] {
+            m_s->apply(Module::Main, QStringLiteral("pTmp"),
+                       {change(Kind::Insert, {}, {{"ID", 6}, {"UPASSWORD", QStringLiteral("hack")}})}, -1);
+        },
+        QStringLiteral("uPassword"));
+
+    // Key-only mode: AppLog has no key field, so a row cannot be located rather than every
+    // row being hit.
+    db()->exec(QStringLiteral(
+        "INSERT INTO AppLog (uName, cName, CZ, RQ, SJ) VALUES ('u', 'pc', 'a', '2009-03-03', '09:05'), "
+        "('u', 'pc', 'b', '2009-03-04', '09:06')"));
+    m_s->open(Module::Main, QStringLiteral("pAppLog"), {}, {}, -1);
+    r = m_s->apply(
+        Module::Main, QStringLiteral("pAppLog"),
+        {change(Kind::Delete,
+                {{"uName", "u"}, {"cName", "pc"}, {"CZ", "a"}, {"RQ", QDate(2009, 3, 3)}, {"SJ", "09:05"}},
+                {}),
+         change(Kind::Insert, {},
+                {{"uName", "v"}, {"cName", "pc"}, {"CZ", "c"}, {"RQ", QDate(2009, 3, 5)}, {"SJ", "10:00"}})},
+        -1);
+    ASSERT_EQ(r.errorCount, 1);
+    EXPECT_EQ(r.errors.at(0).index, 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM AppLog")).toInt(), 3);
+    EXPECT_EQ(value(QStringLiteral("SELECT RQ FROM AppLog WHERE CZ = 'c'")).toString(),
+              QStringLiteral("2009-03-05"));
+}
+
+TEST_F(ApplyTest, DatesCompareByValueInWhere)
+{
+    db()->exec(QStringLiteral(
+        "INSERT INTO AppLog (uName, cName, CZ, RQ, SJ) VALUES ('u', 'pc', 'a', '2009-03-03', '09:05')"));
+    m_s->open(Module::Main, QStringLiteral("pTmp"), QStringLiteral("select * from AppLog"), {}, -1);
+    const remote::ApplyResult r = m_s->apply(
+        Module::Main, QStringLiteral("pTmp"),
+        {change(Kind::Delete,
+                {{"uName", "u"}, {"cName", "pc"}, {"CZ", "a"}, {"RQ", QDate(2009, 3, 3)}, {"SJ", "09:05"}},
+                {})},
+        -1);
+    EXPECT_EQ(r.errorCount, 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM AppLog")).toInt(), 0);
+}
+
+TEST_F(ApplyTest, ExecuteReturnsRowsAffected)
+{
+    EXPECT_EQ(m_s->execute(Module::Main, QStringLiteral("pTmp"),
+                           QStringLiteral("update DQ set MC = ? where ID >= ?"), {QStringLiteral("x"), 2}),
+              2);
+    EXPECT_EQ(m_s->execute(Module::Report, QStringLiteral("pYskMx"),
+                           QStringLiteral("delete from DQ where ID = 1"), {}),
+              1);
+    EXPECT_THROW(m_s->execute(Module::Main, QStringLiteral("pNoSuch"), QStringLiteral("delete from DQ"), {}),
+                 remote::RemoteError);
+    EXPECT_THROW(m_s->execute(Module::Main, QStringLiteral("pTmp"), QStringLiteral("attach 'x.db' as x"), {}),
+                 remote::RemoteError);
+}
+
+TEST_F(ApplyTest, BatchIsAllOrNothing)
+{
+    m_s->open(Module::Main, QStringLiteral("pDq"), {}, {}, -1);
+    remote::BatchStep insert;
+    insert.provider = QStringLiteral("pDq");
+    insert.changes = {change(Kind::Insert, {}, {{"ID", 20}, {"MC", QStringLiteral("新")}})};
+    remote::BatchStep statement;
+    statement.provider = QStringLiteral("pTmp");
+    statement.commandText = QStringLiteral("update DQ set MC = 'y' where ID = ?");
+    statement.params = {1};
+    remote::BatchStep failing;
+    failing.provider = QStringLiteral("pTmp");
+    failing.commandText = QStringLiteral("insert into NoSuchTable values (1)");
+    expectRemoteError(
+        [&] {
+            m_s->applyBatch(Module::Main, {insert, statement, failing});
+        },
+        QStringLiteral("step 2"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM DQ WHERE ID = 20")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT MC FROM DQ WHERE ID = 1")).toString(), QStringLiteral("华东"));
+
+    // A row error inside a change-set step fails the batch too.
+    remote::BatchStep stale;
+    stale.provider = QStringLiteral("pDq");
+    stale.changes = {change(Kind::Delete, {{"ID", 77}}, {})};
+    expectRemoteError([&] { m_s->applyBatch(Module::Main, {statement, stale}); }, QStringLiteral("step 1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT MC FROM DQ WHERE ID = 1")).toString(), QStringLiteral("华东"));
+
+    const QList<QVariant> results = m_s->applyBatch(Module::Main, {insert, statement});
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(results.at(1).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM DQ WHERE ID = 20")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT MC FROM DQ WHERE ID = 1")).toString(), QStringLiteral("y"));
+}
+
+} // namespace
+} // namespace zq::test
