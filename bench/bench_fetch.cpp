@@ -2,10 +2,15 @@
 // columns read through a real ZqServer session over loopback, next to the same rows read
 // in-process with the SQLite C API; plus round trips per second of a small execute.
 // Prints figures only; it checks nothing.
+#include "platform/remote/protocol.h"
 #include "platform/remote/remoteconnection.h"
 #include "server/service/datafolder.h"
+#include "server/service/dataserver.h"
+#include "server/service/session.h"
 #include "server/storage/database.h"
 
+#include <QCborStreamReader>
+#include <QCborStreamWriter>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -118,6 +123,9 @@ struct Server {
 
 int main(int argc, char **argv)
 {
+    // As the server does: read the zone file once instead of on every local-time conversion.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QCoreApplication app(argc, argv);
     QTemporaryDir tmp;
     const QString dataDir = tmp.path() + QStringLiteral("/data");
@@ -153,6 +161,19 @@ int main(int argc, char **argv)
         const double remoteMs = t.nsecsElapsed() / 1e6;
         conn.close(QStringLiteral("pTmp"));
 
+        // The codec alone, in-process: what encoding and decoding the same rows costs.
+        t.restart();
+        const QByteArray frame = zq::remote::protocol::encodeResult(
+            1, [&](QCborStreamWriter &w) { zq::remote::protocol::writePacket(w, all, true, {}); });
+        const double encodeMs = t.nsecsElapsed() / 1e6;
+        t.restart();
+        zq::remote::DataPacket decoded;
+        qint64 id = 0;
+        QString error;
+        zq::remote::protocol::decodeAnswer(frame.mid(zq::remote::protocol::kHeaderBytes), &id, &error,
+                                           [&](QCborStreamReader &r) { decoded = zq::remote::protocol::readPacket(r, {}); });
+        const double decodeMs = t.nsecsElapsed() / 1e6;
+
         t.restart();
         qsizetype packetRowsRead = conn.open(QStringLiteral("pTmp"), QStringLiteral("select * from BenchRows"), {}, 5000).rows.size();
         for (;;) {
@@ -170,6 +191,23 @@ int main(int argc, char **argv)
                     static_cast<long long>(all.rows.size()), remoteMs / rawMs);
         std::printf("ZqServer open+fetch, 5000/packet:%8.1f ms (%lld rows)  ratio %.2fx\n", packetMs,
                     static_cast<long long>(packetRowsRead), packetMs / rawMs);
+
+        std::printf("codec alone: encode %.1f ms, decode %.1f ms (%.1f MB frame)\n", encodeMs, decodeMs,
+                    frame.size() / 1e6);
+
+        // The session engine alone, in-process (no transport): its share of the remote time.
+        {
+            zq::service::StatementLog log;
+            zq::service::Session session(folder, log);
+            session.call(zq::schema::Module::Main, QStringLiteral("ConnectAct"),
+                         {QString(), QStringLiteral("001"), QString(), QString()});
+            session.call(zq::schema::Module::Main, QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
+            t.restart();
+            const zq::remote::DataPacket p = session.open(zq::schema::Module::Main, QStringLiteral("pTmp"),
+                                                          QStringLiteral("select * from BenchRows"), {}, -1);
+            std::printf("session engine alone, all rows: %8.1f ms (%lld rows)\n", t.nsecsElapsed() / 1e6,
+                        static_cast<long long>(p.rows.size()));
+        }
 
         t.restart();
         for (int i = 0; i < kRoundTrips; ++i)

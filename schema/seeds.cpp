@@ -5,11 +5,14 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QString>
 
-namespace zq::schema {
+namespace zq::schema
+{
 
-namespace {
+namespace
+{
 
 // Standard SQL quoting of a constant of this file.
 QString q(const QString &text)
@@ -38,14 +41,16 @@ void addAdministrator(QStringList &out)
                .arg(kAdminDepartment);
     // An empty password stored as plain text: the server reads a value that is not in hashed
     // form as a legacy plain password and hashes it at the first login.
-    out << QStringLiteral("INSERT INTO AppUser (ID, uCode, uName, uPassword, gName) VALUES (1, 'SYS', %1, '', %2)")
+    out << QStringLiteral(
+               "INSERT INTO AppUser (ID, uCode, uName, uPassword, gName) VALUES (1, 'SYS', %1, '', %2)")
                .arg(q("系统管理员"), q(kAdminGroup));
 }
 
 void addCompanyInfo(QStringList &out)
 {
     out << QStringLiteral(
-               "INSERT INTO CompanyInfo (fAccountID, fCompanyName, fLawMan, fAddress, fWhich, fTel, fPostCode,"
+               "INSERT INTO CompanyInfo (fAccountID, fCompanyName, fLawMan, fAddress, fWhich, fTel, "
+               "fPostCode,"
                " fHomePage, fAuditNum, fIsOrderKC, fIsAutoAlarm, fExportModalFile, fExportModalRow,"
                " fExcelPageSetup, fNatureMoney, fversion, fDefaultPrice, fStatus, fIsAudit, fIsMultiMoney,"
                " fTaxAddRate, fTaxRate)"
@@ -83,24 +88,20 @@ struct FuncItemSeed {
 // the system settings add levels 2..n as IndexNo "041".."049" and delete them by "04%",
 // so no seed row may use an IndexNo beginning with "04".
 constexpr FuncItemSeed kFuncItems[] = {
-    {"Bill", "01", "Insert", "新增", "新增单据"},
-    {"Bill", "02", "Delete", "删除", "删除单据"},
-    {"Bill", "03", "Auditing1", "审核", "一审"},
-    {"Bill", "05", "UnAudit", "反审", "取消审核"},
-    {"Bill", "06", "Print", "打印", "打印及导出"},
-    {"Basic", "01", "Insert", "新增", "新增资料"},
-    {"Basic", "02", "Delete", "删除", "删除资料"},
-    {"Basic", "03", "Print", "打印", "打印及导出"},
-    {"Report", "01", "Print", "打印", "打印及导出"},
-    {"System", "01", "Execute", "使用", "使用此功能"},
+    {"Bill", "01", "Insert", "新增", "新增单据"},    {"Bill", "02", "Delete", "删除", "删除单据"},
+    {"Bill", "03", "Auditing1", "审核", "一审"},     {"Bill", "05", "UnAudit", "反审", "取消审核"},
+    {"Bill", "06", "Print", "打印", "打印及导出"},   {"Basic", "01", "Insert", "新增", "新增资料"},
+    {"Basic", "02", "Delete", "删除", "删除资料"},   {"Basic", "03", "Print", "打印", "打印及导出"},
+    {"Report", "01", "Print", "打印", "打印及导出"}, {"System", "01", "Execute", "使用", "使用此功能"},
     {"Tool", "01", "Execute", "使用", "使用此功能"},
 };
 
 void addFuncItems(QStringList &out)
 {
     for (const FuncItemSeed &f : kFuncItems) {
-        out << QStringLiteral("INSERT INTO Sys_FuncItem (ObjectType, IndexNo, FuncItemNo, FuncItemName, PrevItemNo,"
-                              " FuncItemDesc) VALUES (%1, %2, %3, %4, '', %5)")
+        out << QStringLiteral(
+                   "INSERT INTO Sys_FuncItem (ObjectType, IndexNo, FuncItemNo, FuncItemName, PrevItemNo,"
+                   " FuncItemDesc) VALUES (%1, %2, %3, %4, '', %5)")
                    .arg(q(f.objectType), q(f.indexNo), q(f.code), q(f.name), q(f.desc));
     }
 }
@@ -150,14 +151,21 @@ std::vector<FuncNode> functionTree()
         return e.name.startsWith(QLatin1String("mnu")) || e.name == QLatin1String("N3");
     };
 
+    // Only menus that hold at least one permission-checked entry get a node.
+    QSet<QString> menusWithChecked;
+    for (const MenuEntry &e : menuEntries()) {
+        if (!checked(e))
+            continue;
+        const MenuEntry *top = &e;
+        while (top && !top->parent.isEmpty())
+            top = findMenuEntry(top->parent);
+        if (top)
+            menusWithChecked.insert(top->name);
+    }
+
     for (const MenuEntry &e : menuEntries()) {
         if (e.level == 0) {
-            // Only menus with at least one permission-checked entry get a node.
-            bool any = false;
-            for (const MenuEntry &c : menuEntries())
-                any = any || (checked(c) && (c.parent == e.name || (findMenuEntry(c.parent) &&
-                                                                     findMenuEntry(c.parent)->parent == e.name)));
-            if (!any)
+            if (!menusWithChecked.contains(e.name))
                 continue;
             const QString no = nextChild(QString());
             numberOf.insert(e.name, no);
@@ -170,7 +178,8 @@ std::vector<FuncNode> functionTree()
         const QString no = nextChild(parentNo);
         numberOf.insert(e.name, no);
         // A sub-menu is itself checked by name: its node carries the name but no items.
-        nodes.push_back({no, plainCaption(e.caption), parentNo, e.isParent ? QString() : e.objectType, e.name});
+        nodes.push_back(
+            {no, plainCaption(e.caption), parentNo, e.isParent ? QString() : e.objectType, e.name});
         for (const ExtraNode &x : kExtraNodes) {
             if (e.name == QLatin1String(x.afterEntry))
                 nodes.push_back({nextChild(parentNo), QString::fromUtf8(x.caption), parentNo,
@@ -184,8 +193,9 @@ void addFunctionTree(QStringList &out)
 {
     for (const FuncNode &n : functionTree()) {
         for (const char *table : {"Sys_FuncTree_erp", "Sys_FuncTree"}) {
-            out << QStringLiteral("INSERT INTO %1 (FuncNodeNo, FuncNodeName, PrevNodeNo, ObjectType, ObjectName)"
-                                  " VALUES (%2, %3, %4, %5, %6)")
+            out << QStringLiteral(
+                       "INSERT INTO %1 (FuncNodeNo, FuncNodeName, PrevNodeNo, ObjectType, ObjectName)"
+                       " VALUES (%2, %3, %4, %5, %6)")
                        .arg(QLatin1String(table), q(n.no), q(n.name), q(n.prev), q(n.type), q(n.object));
         }
     }
@@ -208,12 +218,16 @@ const std::vector<OptionGroup> &optionGroups()
 {
     static const std::vector<OptionGroup> groups = {
         {"货品选项",
-         {{"计量单位", {"个", "件", "台", "套", "箱", "包", "盒", "支", "张", "瓶", "千克", "吨", "米", "卷"}}}},
+         {{"计量单位",
+           {"个", "件", "台", "套", "箱", "包", "盒", "支", "张", "瓶", "千克", "吨", "米", "卷"}}}},
         {"人事选项",
-         {{"民族", {"汉族", "回族", "满族", "蒙古族", "壮族", "藏族", "维吾尔族", "苗族", "彝族", "土家族", "朝鲜族"}},
+         {{"民族",
+           {"汉族", "回族", "满族", "蒙古族", "壮族", "藏族", "维吾尔族", "苗族", "彝族", "土家族",
+            "朝鲜族"}},
           {"学历", {"博士", "硕士", "本科", "大专", "中专", "高中", "初中", "小学"}},
           {"职务", {"总经理", "副总经理", "部门经理", "主管", "组长", "职员"}},
-          {"技术职称", {"高级工程师", "工程师", "助理工程师", "技术员", "高级会计师", "会计师", "助理会计师"}},
+          {"技术职称",
+           {"高级工程师", "工程师", "助理工程师", "技术员", "高级会计师", "会计师", "助理会计师"}},
           {"聘用形式", {"正式员工", "合同工", "临时工", "实习生", "兼职"}},
           {"录用来源", {"社会招聘", "校园招聘", "内部推荐", "人才市场", "网络招聘"}},
           {"专业", {"机械制造", "电气自动化", "计算机", "会计学", "市场营销", "企业管理", "国际贸易"}},
@@ -230,7 +244,8 @@ void addOptions(QStringList &out)
     int code = 0;
     std::vector<std::pair<int, const OptionCategory *>> categories;
     auto row = [&out](int itemType, const char *name, int parent) {
-        out << QStringLiteral("INSERT INTO Pub_Project (ItemType, TypeName, ParentCode, ZT) VALUES (%1, %2, %3, 0)")
+        out << QStringLiteral(
+                   "INSERT INTO Pub_Project (ItemType, TypeName, ParentCode, ZT) VALUES (%1, %2, %3, 0)")
                    .arg(itemType)
                    .arg(q(name))
                    .arg(parent);
@@ -258,16 +273,33 @@ struct PayItem {
 };
 // F01..F20; an empty caption leaves the column unused.
 constexpr PayItem kPayItems[20] = {
-    {"基本工资", ""}, {"计时工资", ""}, {"计件工资", ""}, {"岗位津贴", ""}, {"加班费", ""},
-    {"全勤奖", ""},   {"应发工资", "F01+F02+F03+F04+F05+F06"}, {"社保扣款", ""}, {"公积金扣款", ""},
-    {"个人所得税", ""}, {"实发工资", "F07-F08-F09-F10"}, {"", ""}, {"", ""}, {"", ""}, {"", ""},
-    {"", ""}, {"", ""}, {"", ""}, {"", ""}, {"", ""},
+    {"基本工资", ""},
+    {"计时工资", ""},
+    {"计件工资", ""},
+    {"岗位津贴", ""},
+    {"加班费", ""},
+    {"全勤奖", ""},
+    {"应发工资", "F01+F02+F03+F04+F05+F06"},
+    {"社保扣款", ""},
+    {"公积金扣款", ""},
+    {"个人所得税", ""},
+    {"实发工资", "F07-F08-F09-F10"},
+    {"", ""},
+    {"", ""},
+    {"", ""},
+    {"", ""},
+    {"", ""},
+    {"", ""},
+    {"", ""},
+    {"", ""},
+    {"", ""},
 };
 
 void addPayItems(QStringList &out)
 {
     for (int i = 0; i < 20; ++i) {
-        out << QStringLiteral("INSERT INTO Gz_Item (ID, HH, F_Name, F_function, F_Gs) VALUES (%1, %1, %2, %3, %4)")
+        out << QStringLiteral(
+                   "INSERT INTO Gz_Item (ID, HH, F_Name, F_function, F_Gs) VALUES (%1, %1, %2, %3, %4)")
                    .arg(i + 1)
                    .arg(q(QStringLiteral("F%1").arg(i + 1, 2, 10, QLatin1Char('0'))), q(kPayItems[i].caption),
                         q(kPayItems[i].formula));
@@ -305,7 +337,7 @@ void addItemImportColumns(QStringList &out)
         const char *code, *name, *type;
     };
     static const Col cols[] = {
-        {"BH", "货品编号", "S"}, {"PM", "品名", "S"},     {"GG", "规格", "S"},       {"DW", "单位", "S"},
+        {"BH", "货品编号", "S"}, {"PM", "品名", "S"},     {"GG", "规格", "S"},     {"DW", "单位", "S"},
         {"JJ", "最近进价", "F"}, {"SX", "最低库存", "F"}, {"XX", "最高库存", "F"}, {"BARCODE", "条码", "S"},
     };
     int order = 0;
@@ -328,13 +360,14 @@ QString grantNodesStatement(const QString &group, const QStringList &objectNames
             quoted << q(n);
         filter = QStringLiteral(" AND t.ObjectName IN (%1)").arg(quoted.join(QLatin1String(", ")));
     }
-    return QStringLiteral(
-               "INSERT INTO Sys_GroupFuncRight (CompanyCode, UserGroupNo, FuncNodeNo, ObjectName, FuncItems, RightDate)"
-               " SELECT 'ZQ', %1, t.FuncNodeNo, t.ObjectName,"
-               " coalesce((SELECT group_concat(FuncItemNo, ',') FROM"
-               " (SELECT FuncItemNo FROM Sys_FuncItem i WHERE i.ObjectType = t.ObjectType ORDER BY i.IndexNo)), ''),"
-               " date('now', 'localtime')"
-               " FROM Sys_FuncTree_erp t WHERE t.ObjectName <> ''%2 ORDER BY t.FuncNodeNo")
+    return QStringLiteral("INSERT INTO Sys_GroupFuncRight (CompanyCode, UserGroupNo, FuncNodeNo, ObjectName, "
+                          "FuncItems, RightDate)"
+                          " SELECT 'ZQ', %1, t.FuncNodeNo, t.ObjectName,"
+                          " coalesce((SELECT group_concat(FuncItemNo, ',') FROM"
+                          " (SELECT FuncItemNo FROM Sys_FuncItem i WHERE i.ObjectType = t.ObjectType ORDER "
+                          "BY i.IndexNo)), ''),"
+                          " date('now', 'localtime')"
+                          " FROM Sys_FuncTree_erp t WHERE t.ObjectName <> ''%2 ORDER BY t.FuncNodeNo")
         .arg(q(group), filter);
 }
 

@@ -3,15 +3,17 @@
 #include "schema/tables_builder.h"
 
 #include <QHash>
-
 #include <algorithm>
 #include <stdexcept>
 
-namespace zq::schema {
+namespace zq::schema
+{
 
-namespace detail {
+namespace detail
+{
 
-namespace {
+namespace
+{
 
 // One column entry "NAME TYPE [caption]".
 ColumnDef parseColumn(const QString &entry)
@@ -101,7 +103,8 @@ IndexDef plainIndex(QStringList columns)
 
 TableDef documentMaster(const char *name, std::vector<ColumnDef> columns)
 {
-    return makeTable(name, std::move(columns), {QStringLiteral("ID")}, {plainIndex({"DJBH"}), plainIndex({"RQ"})});
+    return makeTable(name, std::move(columns), {QStringLiteral("ID")},
+                     {plainIndex({"DJBH"}), plainIndex({"RQ"})});
 }
 
 TableDef documentLines(const char *name, std::vector<ColumnDef> columns)
@@ -226,7 +229,8 @@ QString sqliteType(FieldType type)
     return QStringLiteral("TEXT");
 }
 
-namespace {
+namespace
+{
 
 QString quoted(const QString &identifier)
 {
@@ -237,6 +241,9 @@ QString quoted(const QString &identifier)
 
 constexpr const char *kDateGlob = "[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]";
 constexpr const char *kTimeGlob = "[0-2][0-9]:[0-5][0-9]:[0-5][0-9]";
+
+// The date functions normalise a value once a modifier is applied ("2006-02-30" becomes
+// "2006-03-02"), so comparing with the value itself refuses days that do not exist.
 
 // A named CHECK so that SQLite's "CHECK constraint failed: <name>" names the column.
 QString namedCheck(const TableDef &t, const ColumnDef &c, const QString &what, const QString &expr)
@@ -259,14 +266,15 @@ QString columnChecks(const TableDef &t, const ColumnDef &c)
         return namedCheck(t, c, QStringLiteral("yes/no must be 0 or 1"),
                           QStringLiteral("%1 IN (0,1)").arg(col));
     case FieldType::Date:
-        return namedCheck(t, c, QStringLiteral("date must be YYYY-MM-DD"),
-                          QStringLiteral("%1 GLOB '%2' AND date(%1) IS %1").arg(col, QLatin1String(kDateGlob)));
+        return namedCheck(
+            t, c, QStringLiteral("date must be YYYY-MM-DD"),
+            QStringLiteral("%1 GLOB '%2' AND date(%1, '+0 days') IS %1").arg(col, QLatin1String(kDateGlob)));
     case FieldType::DateTime:
         // Midnight may also stand as a plain date: that is how Jet date literals without a
         // time (#2006-05-01#) reach the database.
         return namedCheck(t, c, QStringLiteral("date-time must be YYYY-MM-DD HH:MM:SS"),
-                          QStringLiteral("(%1 GLOB '%2 %3' AND datetime(%1) IS %1)"
-                                         " OR (%1 GLOB '%2' AND date(%1) IS %1)")
+                          QStringLiteral("(%1 GLOB '%2 %3' AND datetime(%1, '+0 seconds') IS %1)"
+                                         " OR (%1 GLOB '%2' AND date(%1, '+0 days') IS %1)")
                               .arg(col, QLatin1String(kDateGlob), QLatin1String(kTimeGlob)));
     case FieldType::Integer:
     case FieldType::Float:
@@ -283,8 +291,8 @@ QString columnChecks(const TableDef &t, const ColumnDef &c)
 
 QString indexName(const TableDef &table, const IndexDef &index)
 {
-    return (index.unique ? QStringLiteral("ux_") : QStringLiteral("ix_")) + table.name
-        + QLatin1Char('_') + index.columns.join(QLatin1Char('_'));
+    return (index.unique ? QStringLiteral("ux_") : QStringLiteral("ix_")) + table.name + QLatin1Char('_') +
+           index.columns.join(QLatin1Char('_'));
 }
 
 QStringList createStatements(const TableDef &table)
@@ -301,8 +309,8 @@ QStringList createStatements(const TableDef &table)
         std::for_each(idx.columns.begin(), idx.columns.end(), requireColumn);
 
     // A single integer key becomes SQLite's row id (fast lookups, no second index).
-    const bool rowidKey = table.primaryKey.size() == 1 && table.column(table.primaryKey.first())
-        && table.column(table.primaryKey.first())->type == FieldType::Integer;
+    const bool rowidKey = table.primaryKey.size() == 1 && table.column(table.primaryKey.first()) &&
+                          table.column(table.primaryKey.first())->type == FieldType::Integer;
 
     QStringList defs;
     for (const ColumnDef &c : table.columns) {
@@ -333,9 +341,8 @@ QStringList createStatements(const TableDef &table)
         for (const QString &c : idx.columns)
             cols << quoted(c) + (idx.noCase ? QLatin1String(" COLLATE NOCASE") : QLatin1String());
         out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                   .arg(idx.unique ? QStringLiteral("UNIQUE ") : QString(),
-                        quoted(indexName(table, idx)), quoted(table.name),
-                        cols.join(QLatin1String(", ")));
+                   .arg(idx.unique ? QStringLiteral("UNIQUE ") : QString(), quoted(indexName(table, idx)),
+                        quoted(table.name), cols.join(QLatin1String(", ")));
     }
     return out;
 }

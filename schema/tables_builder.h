@@ -7,7 +7,8 @@
 
 #include <initializer_list>
 
-namespace zq::schema::detail {
+namespace zq::schema::detail
+{
 
 // Parses a column list such as "ID i; BH t12 编号; MC t20 简称; ZT b".
 // Each entry is: name, type code, optional caption. Type codes:

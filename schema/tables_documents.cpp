@@ -2,24 +2,25 @@
 
 #include "schema/tables_builder.h"
 
-namespace zq::schema::detail {
+namespace zq::schema::detail
+{
 
-namespace {
+namespace
+{
 
 const char *kMasterCommon =
     "ID i; DJBH t12 单号; RQ d 日期; JE f 总金额; BZ t40 备注; CZY t8 操作员; uFlag i 审核;"
     "JSR t20 经手人; BillType t20; SrcBillNo t20; ManualBillNo t20; S1 t50; S2 t50; F1 f; F2 f";
 
-const char *kDetailCommon =
-    "ZBID i; HH i 行号; RQ d 日期; HPID i 货品; SL f 数量; DJ f 单价; DJBH t14 单号;"
-    "SRCNO t20; SRCSEQ i; refSL i; S1 t50; S2 t50; F1 f; F2 f";
+const char *kDetailCommon = "ZBID i; HH i 行号; RQ d 日期; HPID i 货品; SL f 数量; DJ f 单价; DJBH t14 单号;"
+                            "SRCNO t20; SRCSEQ i; refSL i; S1 t50; S2 t50; F1 f; F2 f";
 
 struct MasterSpec {
     const char *name;
-    const char *extra;        // columns beyond the common ones
-    bool shortForm = false;   // lacks BillType, SrcBillNo, ManualBillNo and the spare columns
-    bool noJsr = false;       // lacks JSR
-    const char *retype = "";  // common columns with another type or width
+    const char *extra;       // columns beyond the common ones
+    bool shortForm = false;  // lacks BillType, SrcBillNo, ManualBillNo and the spare columns
+    bool noJsr = false;      // lacks JSR
+    const char *retype = ""; // common columns with another type or width
 };
 
 TableDef masterTable(const MasterSpec &m)
@@ -49,10 +50,9 @@ void addDocumentTables(std::vector<TableDef> &t)
     const MasterSpec masters[] = {
         {"CGDDZB", "GYSID i 供应商; JHRQ d 交货日期; JHDD t40 交货地点; YWY t8 业务员; ZT b 中止执行", true,
          true},
-        {"CGSHZB",
-         "GYSID i 供应商; CKID i 进货仓; CGLX i 采购类型; SFKFSID s 结算方式; ZHID s 付款账户;"
-         "PH t20 发票号码; FKQX i 付款期限; FPLX i 发票类型; YWY t8 业务员; XFJE f 现付金额;"
-         "YFJE f 已结算金额; ZKJE f 折扣额; ZK f 折扣率"},
+        {"CGSHZB", "GYSID i 供应商; CKID i 进货仓; CGLX i 采购类型; SFKFSID s 结算方式; ZHID s 付款账户;"
+                   "PH t20 发票号码; FKQX i 付款期限; FPLX i 发票类型; YWY t8 业务员; XFJE f 现付金额;"
+                   "YFJE f 已结算金额; ZKJE f 折扣额; ZK f 折扣率"},
         {"CGTHZB",
          "GYSID i 供应商; CKID i 退货仓; THLX i 退货类型; SFKFSID s 结算方式; ZHID s 帐户;"
          "PH t20 发票号码; YWY t8 业务员; XFJE f 现付金额; YFJE f 已结算金额; ZKJE f 折扣额; ZK f 折扣率",
@@ -62,10 +62,9 @@ void addDocumentTables(std::vector<TableDef> &t)
          "SYJY b 使用结余款; JEA f; JEB f; FKJE f 实付金额; YFJE f 结算金额; ZKJE f 折扣额; ZK f 折扣率",
          false, false, "JE f 付款金额"},
         {"XSDDZB", "KHID i 客户; JHRQ d 交货日期; JHDD t40 交货地点; YWY t8 业务员; ZT b 中止执行"},
-        {"XSKDZB",
-         "KHID i 客户; CKID i 出货仓; XSLX i 销售类型; SFKFSID s 结算方式; ZHID s 收款账户;"
-         "PH t20 发票号码; FPLX i 发票类型; YWY t8 业务员; SKQX i 收款期限; JHDD t40 送货地址;"
-         "ZKJE f 折扣额; ZK f 折扣率; XSJE f 现收金额; YSJE f 已结算金额"},
+        {"XSKDZB", "KHID i 客户; CKID i 出货仓; XSLX i 销售类型; SFKFSID s 结算方式; ZHID s 收款账户;"
+                   "PH t20 发票号码; FPLX i 发票类型; YWY t8 业务员; SKQX i 收款期限; JHDD t40 送货地址;"
+                   "ZKJE f 折扣额; ZK f 折扣率; XSJE f 现收金额; YSJE f 已结算金额"},
         {"XSTHZB",
          "KHID i 客户; CKID i 退货仓; THLX i 退货类型; SFKFSID s 结算方式; ZHID s 帐户; PH t20 发票号码;"
          "YWY t8 业务员; ZKJE f 折扣额; ZK f 折扣率; XSJE f 现收金额; YSJE f 已结算金额"},
@@ -131,24 +130,26 @@ void addDocumentTables(std::vector<TableDef> &t)
         appendColumns(cols, "SRZCLBID i 类别; ZY t30 摘要; JE f 金额");
         t.push_back(documentLines(name, std::move(cols)));
     }
-    t.push_back(documentLines("CHTJ",
-                            parseColumns("ZBID i; HH i 行号; RQ d 日期; HPID i 货品; SL f 库存量;"
-                                         "JDJ f 原加权价; DJ f 新加权价")));
+    t.push_back(documentLines("CHTJ", parseColumns("ZBID i; HH i 行号; RQ d 日期; HPID i 货品; SL f 库存量;"
+                                                   "JDJ f 原加权价; DJ f 新加权价")));
 
     t.push_back(makeTable("YHCKQK",
                           "ID i; RQ d 日期; JSR t8 经办人; ZCZHID s 转出帐户; ZRZHID s 转入帐户; PH t20 票号;"
                           "JE f 金额; BZ t40 备注; CZY t8 操作员",
                           {QStringLiteral("ID")}, {plainIndex({"RQ"})}));
-    t.push_back(documentLines("THGC", parseColumns("ZBID i; HH i 行号; RQ d 退还日期; HPID i 货品; SL f 退货数量; DJ f 单价")));
+    t.push_back(documentLines(
+        "THGC", parseColumns("ZBID i; HH i 行号; RQ d 退还日期; HPID i 货品; SL f 退货数量; DJ f 单价")));
 
     // The ledger: stock on hand is summed by item, warehouse and date; un-audit deletes by
     // document number.
-    t.push_back(makeTable("Inv_Itemlist",
-                          "RQ d 日期; BillType t 单据类型; Flag i 方向; DJBH t14 单号; HPID i 货品; HH i 行号;"
-                          "SL f 数量; DJ f 单价; JE f 金额; CustVendID i 往来单位; Employee t 业务员;"
-                          "CKID i 仓库; F1 i 业务类型",
-                          {}, {plainIndex({"HPID", "CKID", "RQ"}), plainIndex({"DJBH"}), plainIndex({"CKID"}),
-                               plainIndex({"CustVendID"})}));
+    t.push_back(
+        makeTable("Inv_Itemlist",
+                  "RQ d 日期; BillType t 单据类型; Flag i 方向; DJBH t14 单号; HPID i 货品; HH i 行号;"
+                  "SL f 数量; DJ f 单价; JE f 金额; CustVendID i 往来单位; Employee t 业务员;"
+                  "CKID i 仓库; F1 i 业务类型",
+                  {},
+                  {plainIndex({"HPID", "CKID", "RQ"}), plainIndex({"DJBH"}), plainIndex({"CKID"}),
+                   plainIndex({"CustVendID"})}));
 }
 
 } // namespace zq::schema::detail

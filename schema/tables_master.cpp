@@ -3,20 +3,21 @@
 
 #include "schema/tables_builder.h"
 
-namespace zq::schema::detail {
+namespace zq::schema::detail
+{
 
 void addMasterTables(std::vector<TableDef> &t)
 {
     const QStringList id{QStringLiteral("ID")};
 
     t.push_back(makeTable("DQ", "ID i; MC t12 名称", id));
-    t.push_back(makeTable(
-        "KH",
-        "ID i; BH t12 编号; MC t20 简称; QC t40 全称; DQID i 所属地区; LXR t16 联系人; DH t20 电话;"
-        "CZ t20 传真; DZ t40 地址; YB t6 邮编; WZ t40 网址; DY t40 电子邮箱; KHYH t30 开户银行;"
-        "YHZH t20 银行帐号; NSH t20 纳税号; QCJE f 期初应收款; YXJE f 预收金额; QMJE f 应收金额;"
-        "XYED f 信用额度; ZT b 非使用中; BZ t40 备注; ITMP i; S1 t50 助记码; S2 t50; F1 f; F2 f",
-        id, {plainIndex({"BH"}), plainIndex({"DQID"})}));
+    t.push_back(
+        makeTable("KH",
+                  "ID i; BH t12 编号; MC t20 简称; QC t40 全称; DQID i 所属地区; LXR t16 联系人; DH t20 电话;"
+                  "CZ t20 传真; DZ t40 地址; YB t6 邮编; WZ t40 网址; DY t40 电子邮箱; KHYH t30 开户银行;"
+                  "YHZH t20 银行帐号; NSH t20 纳税号; QCJE f 期初应收款; YXJE f 预收金额; QMJE f 应收金额;"
+                  "XYED f 信用额度; ZT b 非使用中; BZ t40 备注; ITMP i; S1 t50 助记码; S2 t50; F1 f; F2 f",
+                  id, {plainIndex({"BH"}), plainIndex({"DQID"})}));
     t.push_back(makeTable(
         "GYS",
         "ID i; BH t12 编号; MC t20 简称; QC t40 全称; LXR t16 联系人; DH t20 电话; CZ t20 传真;"
@@ -51,19 +52,19 @@ void addMasterTables(std::vector<TableDef> &t)
                           "ItemType i 类别编号; TypeName t50 类别名称; ParentCode i 上级类别; ZT b;"
                           "S1 t50; S2 t50",
                           {"ItemType"}, {plainIndex({"ParentCode"})}));
-    t.push_back(makeTable(
-        "HP",
-        "ID i; BH t20 货品编号; HPLBID i 类别; PM t40 品名; GG t50 规格; DW t4 单位;"
-        "HPHSFFID i 核算方法; HPSXID i 货品属性; JJ f 最近进价; JJJ f 旧进价; JQJ f 加权价;"
-        "QCJQJ f 期初加权价; QCJE f 期初金额; SX f 最低库存; XX f 最高库存; ZT b 非使用中; ITMP i;"
-        "IsMaterial b 材料; IsProduct b 产品; BARCODE t20 条码; S1 t50; S2 t50; S3 t50; F1 i; F2 i;"
-        "F3 i; XZBZ b",
-        id, {plainIndex({"BH"}), plainIndex({"HPLBID"})}));
+    t.push_back(
+        makeTable("HP",
+                  "ID i; BH t20 货品编号; HPLBID i 类别; PM t40 品名; GG t50 规格; DW t4 单位;"
+                  "HPHSFFID i 核算方法; HPSXID i 货品属性; JJ f 最近进价; JJJ f 旧进价; JQJ f 加权价;"
+                  "QCJQJ f 期初加权价; QCJE f 期初金额; SX f 最低库存; XX f 最高库存; ZT b 非使用中; ITMP i;"
+                  "IsMaterial b 材料; IsProduct b 产品; BARCODE t20 条码; S1 t50; S2 t50; S3 t50; F1 i; F2 i;"
+                  "F3 i; XZBZ b",
+                  id, {plainIndex({"BH"}), plainIndex({"HPLBID"})}));
     t.push_back(makeTable("HPKC", "CKID i 仓库; HPID i 货品; QCS f 期初数量; JCS f 结存数量", {},
                           {uniqueKey({"HPID", "CKID"}), plainIndex({"CKID"})}));
     t.push_back(makeTable("SJZL", "ID i; XH s 序号; MC t16 名称; BZ t30 说明", id));
-    t.push_back(makeTable("HPSJ", "SJZLID i 售价种类; HPID i 货品; SJ f 售价", {},
-                          {uniqueKey({"HPID", "SJZLID"})}));
+    t.push_back(
+        makeTable("HPSJ", "SJZLID i 售价种类; HPID i 货品; SJ f 售价", {}, {uniqueKey({"HPID", "SJZLID"})}));
     t.push_back(makeTable("ZH",
                           "ID i; MC t20 帐户名称; YHL b 类别; KHYH t40 开户银行; YHZH t20 银行帐号;"
                           "QCJE f 期初余额; QMJE f 余额; ITMP i",
@@ -78,16 +79,16 @@ void addMasterTables(std::vector<TableDef> &t)
                           id));
     t.push_back(makeTable("CYJSDW", "MC t8 计算单位", {"MC"}));
     t.push_back(makeTable("HPHSFF", "ID i; MC t20 名称; LB i 货品属性", id));
-    t.push_back(makeTable("project", "id i; Pid i; Name t50; Flag i; OrderIndex t50", {"id"},
-                          {plainIndex({"Pid"})}));
-    t.push_back(makeTable(
-        "VIP",
-        "ID i; VIPID i; VIPCardID t50; VIPName t50; VIPPile i; VIPTelphone t50; VIPAdress t150;"
-        "VIPIdCard t18; iDiscount f; iBPile i; dBeginDate dt; nickname t50; iCardMoney f;"
-        "cCardType t50; IsClose b; iPileMoney f; iOverPlusMoney f; CustomerID i; dBirthDay dt;"
-        "Pile i; StoreId i; Py t50; AllPile i; GroupType t50; Sex t10; Mobile t50; QQ t50;"
-        "Email t50; MemoText t200; F1 f; F2 f; F3 f; S1 t255; S2 t255",
-        id, {plainIndex({"VIPID"})}));
+    t.push_back(
+        makeTable("project", "id i; Pid i; Name t50; Flag i; OrderIndex t50", {"id"}, {plainIndex({"Pid"})}));
+    t.push_back(
+        makeTable("VIP",
+                  "ID i; VIPID i; VIPCardID t50; VIPName t50; VIPPile i; VIPTelphone t50; VIPAdress t150;"
+                  "VIPIdCard t18; iDiscount f; iBPile i; dBeginDate dt; nickname t50; iCardMoney f;"
+                  "cCardType t50; IsClose b; iPileMoney f; iOverPlusMoney f; CustomerID i; dBirthDay dt;"
+                  "Pile i; StoreId i; Py t50; AllPile i; GroupType t50; Sex t10; Mobile t50; QQ t50;"
+                  "Email t50; MemoText t200; F1 f; F2 f; F3 f; S1 t255; S2 t255",
+                  id, {plainIndex({"VIPID"})}));
     t.push_back(makeTable("vipD", "ID i; VipCardId t50; CreateDate dt; Num i; cMemo t200", id,
                           {plainIndex({"VipCardId"})}));
 }

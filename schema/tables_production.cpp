@@ -3,9 +3,11 @@
 
 #include "schema/tables_builder.h"
 
-namespace zq::schema::detail {
+namespace zq::schema::detail
+{
 
-namespace {
+namespace
+{
 
 const char *kPlanMaster =
     "ID i; DJBH t14 单号; RQ d 开单日期; JHRQ dt 计划日期; JSR t8 经手人; JE f 金额; BZ t40 备注;"
@@ -31,30 +33,31 @@ void addProductionTables(std::vector<TableDef> &t)
     // ---- Production documents ----
     for (const char *name : {"SC_SCJHZB", "SC_WLXQJHZB", "SC_CGJHZB"})
         t.push_back(documentMaster(name, parseColumns(kPlanMaster)));
-    t.push_back(documentMaster("SC_ProduceOrderZB",
-                       parseColumns("ID i; DJBH t14 单号; RQ dt 开单日期; JHRQ dt 计划日期; JSR t8 生产工人;"
-                                    "CJID i 生产车间; JE f 金额; BZ t100 备注; CZY t8 操作员; uFlag i 是否审核;"
-                                    "BeginDate dt 开工日期; EndDate dt 完工日期; BeginFlag b 已开工;"
-                                    "EndFlag b 已完工; BachNo t20 批号; BillType t20; SrcBillNo t20;"
-                                    "ManualBillNo t20; S1 t50; S2 t50; F1 f; F2 f")));
-    t.push_back(documentMaster("SC_WtjgZB",
-                       parseColumns("ID i; DJBH t14 单号; RQ dt 开单日期; JSR t8 经手人; GYSID i 加工单位;"
-                                    "JE f 金额; BZ t100 备注; CZY t8 操作员; uFlag i 审核; EndDate dt 交货日期;"
-                                    "EndFlag b 已交货; BachNo t20 批号; BillType t20; SrcBillNo t20;"
-                                    "ManualBillNo t20; S1 t50; S2 t50; F1 f; F2 f")));
-    t.push_back(documentMaster("SC_BOMZB",
-                       parseColumns("ID i; DJBH t14 单号; RQ dt 日期; HPID i 产品; SL f 数量; RATE_CC f; GS f;"
-                                    "BZ t100 备注; CZY t8 操作员; uFlag i 审核; SrcBillNo t20; ManualBillNo t20;"
-                                    "S1 t50; S2 t50; F1 f; F2 f")));
+    t.push_back(documentMaster(
+        "SC_ProduceOrderZB",
+        parseColumns("ID i; DJBH t14 单号; RQ dt 开单日期; JHRQ dt 计划日期; JSR t8 生产工人;"
+                     "CJID i 生产车间; JE f 金额; BZ t100 备注; CZY t8 操作员; uFlag i 是否审核;"
+                     "BeginDate dt 开工日期; EndDate dt 完工日期; BeginFlag b 已开工;"
+                     "EndFlag b 已完工; BachNo t20 批号; BillType t20; SrcBillNo t20;"
+                     "ManualBillNo t20; S1 t50; S2 t50; F1 f; F2 f")));
+    t.push_back(documentMaster(
+        "SC_WtjgZB", parseColumns("ID i; DJBH t14 单号; RQ dt 开单日期; JSR t8 经手人; GYSID i 加工单位;"
+                                  "JE f 金额; BZ t100 备注; CZY t8 操作员; uFlag i 审核; EndDate dt 交货日期;"
+                                  "EndFlag b 已交货; BachNo t20 批号; BillType t20; SrcBillNo t20;"
+                                  "ManualBillNo t20; S1 t50; S2 t50; F1 f; F2 f")));
+    t.push_back(documentMaster(
+        "SC_BOMZB", parseColumns("ID i; DJBH t14 单号; RQ dt 日期; HPID i 产品; SL f 数量; RATE_CC f; GS f;"
+                                 "BZ t100 备注; CZY t8 操作员; uFlag i 审核; SrcBillNo t20; ManualBillNo t20;"
+                                 "S1 t50; S2 t50; F1 f; F2 f")));
     t.push_back(documentLines("SC_SCJH", productionDetail()));
     t.push_back(documentLines("SC_WLXQJH", productionDetail()));
     t.push_back(documentLines("SC_CGJH", productionDetail()));
     t.push_back(documentLines("SC_ProduceOrder", productionDetail("RQ dt 日期; refSL f")));
     t.push_back(documentLines("SC_Wtjg", productionDetail("RQ dt 日期")));
-    t.push_back(documentLines("SC_BOM",
-                      parseColumns("ZBID i; HH i 序号; RQ dt 日期; PARENTID i 产品; HPID i 物料; SL f 数量;"
-                                   "RATE_SH f 损耗率; BZ t50 备注; refSL i; DJBH t14 单号; S1 t50; S2 t50;"
-                                   "F1 f; F2 f")));
+    t.push_back(documentLines(
+        "SC_BOM", parseColumns("ZBID i; HH i 序号; RQ dt 日期; PARENTID i 产品; HPID i 物料; SL f 数量;"
+                               "RATE_SH f 损耗率; BZ t50 备注; refSL i; DJBH t14 单号; S1 t50; S2 t50;"
+                               "F1 f; F2 f")));
 
     // ---- Employee records ----
     t.push_back(makeTable(
@@ -96,7 +99,8 @@ void addProductionTables(std::vector<TableDef> &t)
         "F_TXdate dt 调薪日期; F_reason m 调薪理由; F_beginPrice f 调前薪资; F_endPrice f 调后薪资;"
         "F_memo1 m 备注",
         id, {plainIndex({"F_empID"})}));
-    t.push_back(makeTable("yg_pict", "ID i; YGID i 员工; Ext t20 扩展名; pict bin 照片; V1 t40; V2 t20; V3 t50; V4 t50",
+    t.push_back(makeTable("yg_pict",
+                          "ID i; YGID i 员工; Ext t20 扩展名; pict bin 照片; V1 t40; V2 t20; V3 t50; V4 t50",
                           id, {plainIndex({"YGID"})}));
 
     // ---- Payroll ----
@@ -127,8 +131,8 @@ void addProductionTables(std::vector<TableDef> &t)
         appendColumns(cols, "F30 t50 签名; F31 t50; F32 t50; F33 t50; F34 t50");
         // One line per employee and pay table, but not enforced: lines are renumbered and
         // re-pointed by change sets applied one row at a time.
-        t.push_back(makeTable("Gz_Month", std::move(cols), {},
-                              {plainIndex({"ZBID", "YGID"}), plainIndex({"YGID"})}));
+        t.push_back(
+            makeTable("Gz_Month", std::move(cols), {}, {plainIndex({"ZBID", "YGID"}), plainIndex({"YGID"})}));
     }
     t.push_back(makeTable("Gz_GZong", "ID i; F_Name t50 工种; F1 i; S1 t50", id));
     t.push_back(makeTable("Gz_GXu",
@@ -140,9 +144,10 @@ void addProductionTables(std::vector<TableDef> &t)
                           id, {plainIndex({"F_empID", "F_BillDate"}), plainIndex({"F_GxID"})}));
 
     // ---- Option lists ----
-    t.push_back(makeTable("Pub_Project",
-                          "ItemType i 代码; TypeName t50 名称; ParentCode i 上级; ZT b; S1 t50; S2 t50; F1 f; F2 f",
-                          {"ItemType"}, {plainIndex({"ParentCode"}), plainIndex({"TypeName"})}));
+    t.push_back(
+        makeTable("Pub_Project",
+                  "ItemType i 代码; TypeName t50 名称; ParentCode i 上级; ZT b; S1 t50; S2 t50; F1 f; F2 f",
+                  {"ItemType"}, {plainIndex({"ParentCode"}), plainIndex({"TypeName"})}));
     t.push_back(makeTable("zc_Project", "Pid i 列表; Name t 名称", {}, {plainIndex({"Pid", "Name"})}));
 }
 
@@ -150,12 +155,16 @@ void addProviderOnlyTables(std::vector<TableDef> &t)
 {
     // No window reads or writes these tables; their providers open "select * from <table>".
     // A row key is all they need for that.
-    for (const char *name :
-         {"zc_item", "zc_bg", "zc_ql", "zc_jc", "zc_zy", "zc_wx", "zc_gh", "zc_ItemType",
-          "zc_ProjectPlanning_1", "Wy_xiaoqu", "Wy_ZHTS", "Wy_ClientRoom", "Wy_PublicSet", "Wy_CarPos",
-          "Wy_Goods", "Wy_CltCarPos", "Wy_CltFyRec", "Wy_CltFkRec", "Wy_ZHBX", "Wy_ZHBXzb", "Wy_SBWX",
-          "Wy_SBWXzb", "Wy_Project", "Oa_Leave", "Oa_Overtime", "Oa_House", "Oa_Keys", "Oa_Linkman",
-          "Oa_Visit", "Oa_Pass"})
+    for (const char *name : {"zc_item",      "zc_bg",       "zc_ql",
+                             "zc_jc",        "zc_zy",       "zc_wx",
+                             "zc_gh",        "zc_ItemType", "zc_ProjectPlanning_1",
+                             "Wy_xiaoqu",    "Wy_ZHTS",     "Wy_ClientRoom",
+                             "Wy_PublicSet", "Wy_CarPos",   "Wy_Goods",
+                             "Wy_CltCarPos", "Wy_CltFyRec", "Wy_CltFkRec",
+                             "Wy_ZHBX",      "Wy_ZHBXzb",   "Wy_SBWX",
+                             "Wy_SBWXzb",    "Wy_Project",  "Oa_Leave",
+                             "Oa_Overtime",  "Oa_House",    "Oa_Keys",
+                             "Oa_Linkman",   "Oa_Visit",    "Oa_Pass"})
         t.push_back(makeTable(name, "ID i", {QStringLiteral("ID")}));
 }
 

@@ -3,7 +3,8 @@
 
 #include "schema/tables_builder.h"
 
-namespace zq::schema::detail {
+namespace zq::schema::detail
+{
 
 TableDef registryTable()
 {
@@ -28,8 +29,8 @@ void addSystemTables(std::vector<TableDef> &t)
                           "gName t20 用户组别; gMemo t200; bmid i 所属部门; F1 i; F2 i; F3 i;"
                           "S1 t50; S2 t50; S3 t50",
                           {}, {uniqueKey({"gName"})}));
-    t.push_back(makeTable("AppGroupDesktopClass", "gName t20 组别; cName t30 桌面类别", {},
-                          {plainIndex({"gName"})}));
+    t.push_back(
+        makeTable("AppGroupDesktopClass", "gName t20 组别; cName t30 桌面类别", {}, {plainIndex({"gName"})}));
     t.push_back(makeTable("AppMenu",
                           "mName t30 名称; mCaption t50 项目; mLevel i 级别; mIndex i 序号;"
                           "mIsParent b 有子项",
@@ -49,21 +50,23 @@ void addSystemTables(std::vector<TableDef> &t)
     t.push_back(makeTable("Sys_FuncItem",
                           "ObjectType t 对象类型; IndexNo t 序号; FuncItemNo t 功能代码;"
                           "FuncItemName t 功能名称; PrevItemNo t 上级功能; FuncItemDesc t 功能说明",
-                          {}, {uniqueKey({"ObjectType", "FuncItemNo"}), plainIndex({"ObjectType", "IndexNo"})}));
+                          {},
+                          {uniqueKey({"ObjectType", "FuncItemNo"}), plainIndex({"ObjectType", "IndexNo"})}));
     t.push_back(makeTable("Sys_GroupFuncRight",
                           "CompanyCode t; UserGroupNo t; FuncNodeNo t; ObjectName t50; FuncItems t255;"
                           "RightDate t",
-                          {}, {uniqueKey({"CompanyCode", "UserGroupNo", "FuncNodeNo"}),
-                               plainIndex({"UserGroupNo", "ObjectName"})}));
+                          {},
+                          {uniqueKey({"CompanyCode", "UserGroupNo", "FuncNodeNo"}),
+                           plainIndex({"UserGroupNo", "ObjectName"})}));
     t.push_back(makeTable("Sys_UserUnFuncRight",
                           "CompanyCode t; UserNo t; FuncNodeNo t; ObjectName t50; OuterItems t255;"
                           "UnRight i; RightDate t",
                           {}, {uniqueKey({"CompanyCode", "UserNo", "FuncNodeNo"})}));
 
-    t.push_back(makeTable("AppLog", "uName t20 用户名称; cName t20 工作站名称; CZ t30 操作; RQ d 日期; SJ t5 时间",
-                          {}, {plainIndex({"RQ"})}));
-    t.push_back(makeTable("AppSelect",
-                          "DATASET t20; FIELDNAME t20; AUTOUPDATE b; DATASELECT m; DefaultRow i",
+    t.push_back(makeTable("AppLog",
+                          "uName t20 用户名称; cName t20 工作站名称; CZ t30 操作; RQ d 日期; SJ t5 时间", {},
+                          {plainIndex({"RQ"})}));
+    t.push_back(makeTable("AppSelect", "DATASET t20; FIELDNAME t20; AUTOUPDATE b; DATASELECT m; DefaultRow i",
                           {"DATASET", "FIELDNAME"}));
     // The client reads AppSort rows whole; FormCaption (form name + grid name) needs more
     // than 20 characters, SortFields keeps the saved sort as text.

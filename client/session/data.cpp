@@ -167,6 +167,11 @@ TData *TData::instance()
     return currentModule();
 }
 
+void TData::makeCurrent(TData *data)
+{
+    currentModule() = data;
+}
+
 void TData::connectServer(const QString &host, quint16 port)
 {
     m_cn->disconnectFromServer();

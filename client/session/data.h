@@ -22,6 +22,8 @@ public:
 
     // The process's data module (the most recently created one); nullptr when none exists.
     static TData *instance();
+    // Makes another existing module the current one (several sessions in one process: tests).
+    static void makeCurrent(TData *data);
 
     zq::remote::RemoteConnection &cn() { return *m_cn; }
     zq::remote::RemoteConnection &CnBb() { return *m_cnBb; }

@@ -126,8 +126,9 @@ bool QueryIntoFields(const QString &sql, ClientDataSet &target, const QString &f
 
 QString LookupItemTypeCode(const QString &typeName)
 {
-    const QVariant v = QueryValue(QStringLiteral(" select  ItemType from Pub_ItemType where TypeName = ") + QuotedStr(typeName));
-    return v.isNull() ? QString() : v.toString();
+    PooledQuery q;
+    ClientDataSet &ds = q.open(QStringLiteral(" select  ItemType from Pub_ItemType where TypeName = ") + QuotedStr(typeName), {});
+    return ds.isEmpty() || ds.fieldCount() == 0 ? QString() : ds.valueAt(0, 0).toString();
 }
 
 void FillListFromSql(QStringList &list, const QString &sql, ClientDataSet &dataSet)

@@ -478,9 +478,13 @@ void ClientDataSet::appendRows(const QList<remote::Row> &rows)
         ZQ_NOTIFY(layoutChanged());
         return;
     }
+    std::vector<RowRec *> visible;
     for (RowRec *r : added)
         if (passesFilter(*r))
-            d->view.push_back(r);
+            visible.push_back(r);
+    if (!visible.empty())
+        ZQ_NOTIFY(rowsAboutToBeInserted(before, before + int(visible.size()) - 1));
+    d->view.insert(d->view.end(), visible.begin(), visible.end());
     const int after = int(d->view.size());
     if (after > before) {
         if (m_cursor < 0)
@@ -870,6 +874,7 @@ void ClientDataSet::beginInsert(bool appendAtEnd)
         auto it = std::find_if(d->rows.begin(), d->rows.end(), [&](const auto &r) { return r.get() == before; });
         d->rows.insert(it, std::move(row));
     }
+    ZQ_NOTIFY(rowsAboutToBeInserted(viewPos, viewPos));
     d->view.insert(d->view.begin() + viewPos, raw);
     d->editRow = raw;
     d->buffer = raw->values;
@@ -912,8 +917,10 @@ void ClientDataSet::discardPendingInsert()
             pos = i;
             break;
         }
-    if (pos >= 0)
+    if (pos >= 0) {
+        ZQ_NOTIFY(rowsAboutToBeRemoved(pos, pos));
         d->view.erase(d->view.begin() + pos);
+    }
     auto it = std::find_if(d->rows.begin(), d->rows.end(), [&](const auto &r) { return r.get() == raw; });
     if (it != d->rows.end())
         d->rows.erase(it);
@@ -1073,6 +1080,7 @@ void ClientDataSet::remove()
     }
     const int pos = m_cursor;
     RowRec *raw = d->view[size_t(pos)];
+    ZQ_NOTIFY(rowsAboutToBeRemoved(pos, pos));
     d->view.erase(d->view.begin() + pos);
     auto it = std::find_if(d->rows.begin(), d->rows.end(), [&](const auto &r) { return r.get() == raw; });
     std::unique_ptr<RowRec> owned = std::move(*it);

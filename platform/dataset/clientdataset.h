@@ -243,8 +243,13 @@ Q_SIGNALS:
     void dataChanged(zq::dataset::Field *field);
     void scrolled(int row);                 // cursor moved to a view row (-1: empty)
     void rowChanged(int row);               // values of one view row changed
-    void rowsInserted(int first, int last); // view rows appeared (insert, append, fetch)
-    void rowsRemoved(int first, int last);  // view rows disappeared (delete, cancel of an insert)
+    // View rows are about to appear / have appeared (insert, append, fetch), and about to go /
+    // have gone (delete, cancel of an insert). The "about" signal comes before the view changes,
+    // so item models can follow the begin/end protocol.
+    void rowsAboutToBeInserted(int first, int last);
+    void rowsInserted(int first, int last);
+    void rowsAboutToBeRemoved(int first, int last);
+    void rowsRemoved(int first, int last);
     void layoutChanged();                   // open, close, sort, filter, refresh: view rebuilt
     // Emitted at the start of post(): bound controls write their pending text into the fields.
     void aboutToPost();

@@ -226,9 +226,10 @@ bool isIntegerType(int typeId)
     }
 }
 
+// Only "no value" is NULL on the wire: an empty or null QString is text, as in Qt 6.
 bool isNullVariant(const QVariant &v)
 {
-    return !v.isValid() || v.typeId() == QMetaType::Nullptr || v.isNull();
+    return !v.isValid() || v.typeId() == QMetaType::Nullptr;
 }
 
 inline void put2(char16_t *p, int v)

@@ -64,25 +64,34 @@ void DataGridModel::connectDataSet()
         return;
     ClientDataSet *ds = m_dataSet;
     m_connections << connect(ds, &ClientDataSet::layoutChanged, this, [this] { rebuild(); });
+    // Row insertions and removals follow the begin/end protocol when the model is in step with
+    // the dataset; otherwise (rows changed while the model was not told) the model resets.
+    m_connections << connect(ds, &ClientDataSet::rowsAboutToBeInserted, this, [this](int first, int last) {
+        m_pending = m_dataSet && m_rows == m_dataSet->recordCount() && first >= 0 && first <= m_rows;
+        if (m_pending)
+            beginInsertRows({}, first, last);
+    });
     m_connections << connect(ds, &ClientDataSet::rowsInserted, this, [this](int first, int last) {
-        if (first != m_rows || !m_dataSet || m_rows + (last - first + 1) != m_dataSet->recordCount()) {
-            // Rows inserted in the middle or counts out of step: insert where told when consistent.
-            if (!m_dataSet || m_rows + (last - first + 1) != m_dataSet->recordCount() || first > m_rows) {
-                rebuild();
-                return;
-            }
+        if (!m_pending) {
+            rebuild();
+            return;
         }
-        beginInsertRows({}, first, last);
+        m_pending = false;
         m_rows += last - first + 1;
         endInsertRows();
         Q_EMIT footerChanged();
     });
+    m_connections << connect(ds, &ClientDataSet::rowsAboutToBeRemoved, this, [this](int first, int last) {
+        m_pending = m_dataSet && m_rows == m_dataSet->recordCount() && first >= 0 && last < m_rows;
+        if (m_pending)
+            beginRemoveRows({}, first, last);
+    });
     m_connections << connect(ds, &ClientDataSet::rowsRemoved, this, [this](int first, int last) {
-        if (!m_dataSet || last >= m_rows || m_rows - (last - first + 1) != m_dataSet->recordCount()) {
+        if (!m_pending) {
             rebuild();
             return;
         }
-        beginRemoveRows({}, first, last);
+        m_pending = false;
         m_rows -= last - first + 1;
         endRemoveRows();
         Q_EMIT footerChanged();
@@ -311,8 +320,14 @@ QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int
     if (section < 0 || section >= m_columns.size())
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return titleLines(section).join(QLatin1Char('\n'));
+    case Qt::DisplayRole: {
+        // The sort marker rides on the title: up for ascending, down for descending.
+        QString title = titleLines(section).join(QLatin1Char('\n'));
+        const int marker = sortMarker(section);
+        if (marker != 0)
+            title += marker > 0 ? QStringLiteral(" ▲") : QStringLiteral(" ▼");
+        return title;
+    }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     case Qt::ToolTipRole:
@@ -714,15 +729,11 @@ int DataGrid::sortMarker(int column) const { return m_model->sortMarker(column);
 
 void DataGrid::updateSortIndicator()
 {
-    for (int c = 0; c < columnCount(); ++c) {
-        const int marker = m_model->sortMarker(c);
-        if (marker != 0) {
-            horizontalHeader()->setSortIndicatorShown(true);
-            horizontalHeader()->setSortIndicator(c, marker > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
-            return;
-        }
-    }
+    // The marker is part of the title text (the style's own indicator points the other way in
+    // some styles); the header repaints its titles.
     horizontalHeader()->setSortIndicatorShown(false);
+    if (columnCount() > 0)
+        Q_EMIT m_model->headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
 QSize DataGrid::sizeHint() const { return QSize(480, 240); }
@@ -751,8 +762,9 @@ void DataGrid::applyColumnLayout()
                     chars = 4;
             }
             w = chars * digit + 10;
+            // Room for the title and its sort marker.
             for (const QString &line : m_model->titleLines(c))
-                w = std::max(w, fm.horizontalAdvance(line) + 16);
+                w = std::max(w, fm.horizontalAdvance(line + QStringLiteral(" ▲")) + 16);
         }
         setColumnWidth(c, w);
     }

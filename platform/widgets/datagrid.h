@@ -100,6 +100,7 @@ private:
     QList<GridColumn> m_columns;
     QList<QMetaObject::Connection> m_connections;
     int m_rows = 0;
+    bool m_pending = false; // a begin of an insert/remove is open
     bool m_readOnly = false;
 };
 

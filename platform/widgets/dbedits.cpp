@@ -171,13 +171,13 @@ DbLineEdit::DbLineEdit(QWidget *parent) : QLineEdit(parent), DbControl(this)
 {
     connect(m_link, &FieldLink::refreshNeeded, this, [this] { refreshFromField(); });
     connect(m_link, &FieldLink::flushRequested, this, [this] { commit(); });
+    // Dirty before the edit starts: the state change refreshes bound controls, not this text.
     connect(this, &QLineEdit::textEdited, this, [this] {
+        m_dirty = true;
         if (!m_link->beginEdit()) {
             m_dirty = false;
             refreshFromField();
-            return;
         }
-        m_dirty = true;
     });
     connect(this, &QLineEdit::editingFinished, this, [this] { commit(); });
 }
@@ -251,11 +251,11 @@ DbMemo::DbMemo(QWidget *parent) : QPlainTextEdit(parent), DbControl(this)
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (m_loading)
             return;
-        if (!m_link->beginEdit()) {
-            refreshFromField();
-            return;
-        }
         m_dirty = true;
+        if (!m_link->beginEdit()) {
+            m_dirty = false;
+            refreshFromField();
+        }
     });
 }
 
@@ -432,11 +432,11 @@ DbComboBox::DbComboBox(QWidget *parent) : QComboBox(parent), DbControl(this)
     connect(this, &QComboBox::editTextChanged, this, [this] {
         if (m_loading || !hasFocus())
             return;
-        if (!m_link->beginEdit()) {
-            refreshFromField();
-            return;
-        }
         m_dirty = true;
+        if (!m_link->beginEdit()) {
+            m_dirty = false;
+            refreshFromField();
+        }
     });
 }
 
@@ -540,11 +540,11 @@ DbLookupCombo::DbLookupCombo(QWidget *parent) : QComboBox(parent), DbControl(thi
     connect(this, &QComboBox::editTextChanged, this, [this] {
         if (m_loading || !hasFocus() || m_link->fieldName().isEmpty() || !dataSet())
             return;
-        if (!m_link->beginEdit()) {
-            refreshFromField();
-            return;
-        }
         m_dirty = true;
+        if (!m_link->beginEdit()) {
+            m_dirty = false;
+            refreshFromField();
+        }
     });
 }
 
@@ -599,8 +599,10 @@ void DbLookupCombo::reloadList()
                 const Field *f = m_lookup->findField(c.field);
                 items << new QStandardItem(f ? m_lookup->displayTextAt(r, f->index()) : QString());
             }
+            // The combo reads item data from its model column, so every cell carries the key.
             if (key)
-                items.first()->setData(m_lookup->valueAt(r, key->index()), Qt::UserRole);
+                for (QStandardItem *item : items)
+                    item->setData(m_lookup->valueAt(r, key->index()), Qt::UserRole);
             model->appendRow(items);
         }
     }
@@ -730,12 +732,11 @@ DbButtonEdit::DbButtonEdit(QWidget *parent) : QWidget(parent), DbControl(this)
     connect(m_edit, &QLineEdit::textEdited, this, [this] {
         if (m_link->fieldName().isEmpty() || !dataSet())
             return; // unbound: plain text
+        m_dirty = true;
         if (!m_link->beginEdit()) {
             m_dirty = false;
             refreshFromField();
-            return;
         }
-        m_dirty = true;
     });
     connect(m_edit, &QLineEdit::editingFinished, this, [this] {
         commit();

@@ -68,7 +68,11 @@ Button MessageService::show(const MessageRequest &request)
         request.defaultButton != QMessageBox::NoButton ? request.defaultButton : firstButton(shown.buttons);
 
     if (m_scripted) {
-        if (!m_answers.isEmpty()) {
+        // A box with one button asks nothing: it takes no scripted answer.
+        if (QList<Button>{QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel, QMessageBox::Close}
+                .contains(static_cast<Button>(int(shown.buttons)))) {
+            shown.answer = static_cast<Button>(int(shown.buttons));
+        } else if (!m_answers.isEmpty()) {
             shown.answer = m_answers.takeFirst();
         } else {
             shown.answer = shown.defaultButton;

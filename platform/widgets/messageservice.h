@@ -38,8 +38,9 @@ struct ShownMessage {
 // The one place every message box of the client goes through.
 //
 // Normal run: shows a real QMessageBox (modal). Scripted (tests): no box is shown; each request
-// takes the next answer of the script queue; when the queue is empty the default button is
-// answered and the request counts as unexpected. Every request is recorded either way.
+// with a choice of buttons takes the next answer of the script queue (a box with one button just
+// answers it); when the queue is empty the default button is answered and the request counts
+// as unexpected. Every request is recorded either way.
 class MessageService {
 public:
     static MessageService &instance();

@@ -25,8 +25,9 @@ public:
     static dataset::ReconcileAction ask(dataset::ClientDataSet &dataSet, dataset::ReconcileError &error,
                                         QWidget *parent = nullptr);
 
+    void accept() override; // takes corrected values (and refuses ones that do not convert)
+
 private:
-    void accept() override;
     dataset::ClientDataSet &m_dataSet;
     dataset::ReconcileError &m_error;
     QButtonGroup *m_choices = nullptr;

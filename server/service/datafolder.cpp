@@ -8,22 +8,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
-
 #include <functional>
 
-namespace zq::service {
+namespace zq::service
+{
 
 using storage::StorageError;
 
-namespace {
+namespace
+{
 
 const QString kSystemDb = QStringLiteral("ZqSys.db");
 const QString kAccountDb = QStringLiteral("ZqData.db");
 
 void removeDatabaseFiles(const QString &path)
 {
-    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
-                                  QStringLiteral("-journal")})
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
         QFile::remove(path + suffix);
 }
 
@@ -40,8 +41,8 @@ void makeFolder(const QString &path)
 void buildAtomically(const QString &target, const std::function<void(const QString &tempPath)> &start,
                      const std::function<void(storage::Connection &)> &fill)
 {
-    const QString temp = target + QStringLiteral(".new-")
-        + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString temp =
+        target + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     try {
         start(temp);
         {
@@ -122,7 +123,8 @@ void DataFolder::ensureDemoAccount()
     ensure();
     const QString accountNo = QString::fromLatin1(schema::kDemoAccountNo);
     storage::Connection registry(systemDbPath());
-    if (registry.scalar(QStringLiteral("SELECT count(*) FROM Act_ZQSys WHERE AccountNo = ?1"), {accountNo}).toInt() > 0)
+    if (registry.scalar(QStringLiteral("SELECT count(*) FROM Act_ZQSys WHERE AccountNo = ?1"), {accountNo})
+            .toInt() > 0)
         return;
 
     // An account database already on disk (say, from a registry row deleted by hand) is kept

@@ -45,6 +45,11 @@ struct DataServer::Impl {
 DataServer::DataServer(const ServerSettings &settings, QObject *parent)
     : QObject(parent), d(std::make_unique<Impl>(settings))
 {
+    // With TZ unset the C library re-checks /etc/localtime (a stat) on every local-time
+    // conversion, which dominates serving date columns. Naming the zone file reads it once.
+    // Done here, on the main thread before any connection thread exists.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QPointer<DataServer> self(this);
     d->registry = std::make_unique<SessionRegistry>(d->folder, d->log, [self](int count) {
         // Called from connection threads: hand the news to the server's thread.

@@ -847,7 +847,6 @@ struct Session::Impl {
         guard(jet);
         try {
             const QString sql = storage::translateJet(jet);
-            drainCursors();
             return conn.exec(sql, params);
         } catch (const storage::StorageError &e) {
             throw RemoteError(e.message());

@@ -74,6 +74,16 @@ double numberOf(const char *fn, sqlite3_value *v)
     }
 }
 
+// A whole number argument within +-limit (fractions truncated); anything else fails, so no
+// out-of-range double ever reaches an integer conversion.
+qint64 wholeOf(const char *fn, sqlite3_value *v, double limit = 1e15)
+{
+    const double d = std::trunc(numberOf(fn, v));
+    if (!std::isfinite(d) || std::fabs(d) > limit)
+        fail(fn, QStringLiteral("overflow"));
+    return qint64(d);
+}
+
 // Round half to even, as Jet's CInt/CLng/CCur do.
 double bankersRound(double x, int decimals = 0)
 {
@@ -130,8 +140,11 @@ std::optional<JetDate> parseDateText(const QString &text)
     return JetDate{QDateTime(date, time), hasTime && time != QTime(0, 0)};
 }
 
-JetDate fromOle(double days)
+// Jet's day numbers; beyond years 100..9999 a number is not a date.
+std::optional<JetDate> fromOle(double days)
 {
+    if (!std::isfinite(days) || days < -657434.0 || days > 2958465.999)
+        return std::nullopt;
     const double whole = std::floor(days);
     const qint64 secs = qint64(std::llround((days - whole) * 86400.0));
     const QDateTime dt = QDateTime(kOleEpoch.addDays(qint64(whole)), QTime(0, 0)).addSecs(secs);
@@ -146,7 +159,9 @@ std::optional<JetDate> dateOf(const char *fn, sqlite3_value *v)
         return std::nullopt;
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
-        return fromOle(sqlite3_value_double(v));
+        if (auto d = fromOle(sqlite3_value_double(v)))
+            return d;
+        fail(fn, QStringLiteral("%1 is not a date").arg(jetText(v)));
     default: {
         const QString t = textOf(v);
         if (auto d = parseDateText(t))
@@ -403,7 +418,8 @@ QString jetFormat(sqlite3_value *value, const QString &fmtIn)
         if (auto d = parseDateText(textOf(value)))
             return formatDate(d->value, fmt);
     if (looksDate && numeric && !fmt.contains(QRegularExpression(QStringLiteral("[0#]"))))
-        return formatDate(fromOle(sqlite3_value_double(value)).value, fmt);
+        if (auto d = fromOle(sqlite3_value_double(value)))
+            return formatDate(d->value, fmt);
     if (auto n = asNumber())
         return formatNumber(*n, fmt);
     return jetText(value);
@@ -490,12 +506,12 @@ void fnMid(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
     const QString s = jetText(argv[0]);
-    const qint64 start = qint64(numberOf("mid", argv[1]));
+    const qint64 start = wholeOf("mid", argv[1]);
     if (start < 1)
         fail("mid", QStringLiteral("start must be 1 or more"));
     qint64 len = -1;
     if (argc > 2) {
-        len = qint64(numberOf("mid", argv[2]));
+        len = wholeOf("mid", argv[2]);
         if (len < 0)
             fail("mid", QStringLiteral("length must not be negative"));
     }
@@ -506,7 +522,7 @@ void fnLeft(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    const qint64 n = qint64(numberOf("left", argv[1]));
+    const qint64 n = wholeOf("left", argv[1]);
     if (n < 0)
         fail("left", QStringLiteral("length must not be negative"));
     resultText(ctx, jetText(argv[0]).left(n));
@@ -516,7 +532,7 @@ void fnRight(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    const qint64 n = qint64(numberOf("right", argv[1]));
+    const qint64 n = wholeOf("right", argv[1]);
     if (n < 0)
         fail("right", QStringLiteral("length must not be negative"));
     resultText(ctx, jetText(argv[0]).right(n));
@@ -540,7 +556,7 @@ void fnSpace(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    const qint64 n = qint64(numberOf("space", argv[0]));
+    const qint64 n = wholeOf("space", argv[0]);
     if (n < 0 || n > 1'000'000)
         fail("space", QStringLiteral("invalid length"));
     resultText(ctx, QString(n, QLatin1Char(' ')));
@@ -554,7 +570,7 @@ void fnInstr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (argc >= 3) {
         if (isNull(argv[0]))
             return sqlite3_result_null(ctx);
-        start = qint64(numberOf("instr", argv[0]));
+        start = wholeOf("instr", argv[0]);
         a = 1;
         if (start < 1)
             fail("instr", QStringLiteral("start must be 1 or more"));
@@ -599,7 +615,7 @@ template <int Part> void fnDatePart(sqlite3_context *ctx, int argc, sqlite3_valu
         r = time.second();
         break;
     default: {
-        const int first = argc > 1 && !isNull(argv[1]) ? int(numberOf("weekday", argv[1])) : 1; // 1 = Sunday
+        const int first = argc > 1 && !isNull(argv[1]) ? int(wholeOf("weekday", argv[1], 7)) : 1; // 1 = Sunday
         const int sundayBased = date.dayOfWeek() % 7 + 1; // Sunday 1 .. Saturday 7
         r = (sundayBased - (first < 1 ? 1 : first) + 7) % 7 + 1;
     }
@@ -627,9 +643,9 @@ void fnDateSerial(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    const int y = int(numberOf("dateserial", argv[0]));
-    const int m = int(numberOf("dateserial", argv[1]));
-    const int d = int(numberOf("dateserial", argv[2]));
+    const int y = int(wholeOf("dateserial", argv[0], 1e6));
+    const int m = int(wholeOf("dateserial", argv[1], 1e6));
+    const int d = int(wholeOf("dateserial", argv[2], 1e8));
     const QDate date = QDate(y, 1, 1).addMonths(m - 1).addDays(d - 1); // overflow rolls like Jet
     if (!date.isValid())
         fail("dateserial", QStringLiteral("invalid date"));
@@ -641,9 +657,8 @@ void fnDateAdd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
     const QString iv = intervalOf("dateadd", argv[0]);
-    const double n = numberOf("dateadd", argv[1]);
+    const qint64 k = wholeOf("dateadd", argv[1], 1e8);
     const auto d = dateOf("dateadd", argv[2]);
-    const qint64 k = qint64(std::trunc(n));
     QDateTime r = d->value;
     bool timeUnit = false;
     if (iv == QLatin1String("yyyy"))
@@ -660,6 +675,8 @@ void fnDateAdd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         timeUnit = true;
         r = r.addSecs(k * (iv == QLatin1String("h") ? 3600 : iv == QLatin1String("n") ? 60 : 1));
     }
+    if (!r.isValid())
+        fail("dateadd", QStringLiteral("date out of range"));
     resultText(ctx, dateText(r, d->hasTime || timeUnit));
 }
 
@@ -684,7 +701,7 @@ void fnDateDiff(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         r = a.date().daysTo(b.date()) / 7;
     } else if (iv == QLatin1String("ww")) {
         // Sundays crossed (weeks starting on the first day of the week, Sunday by default).
-        const int first = argc > 3 && !isNull(argv[3]) ? int(numberOf("datediff", argv[3])) : 1;
+        const int first = argc > 3 && !isNull(argv[3]) ? int(wholeOf("datediff", argv[3], 7)) : 1;
         auto weekStart = [&](const QDate &d) {
             const int dow = d.dayOfWeek() % 7 + 1; // Sunday 1
             return kOleEpoch.daysTo(d.addDays(-((dow - first + 7) % 7)));
@@ -753,11 +770,18 @@ void fnCstr(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultText(ctx, jetText(argv[0]));
 }
 
+// CInt (16 bits) and CLng (32 bits): round half to even, overflow is an error as in Jet.
+template <int Bits>
 void fnCint(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
+    const char *name = Bits == 16 ? "cint" : "clng";
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    sqlite3_result_int64(ctx, sqlite3_int64(bankersRound(numberOf("cint", argv[0]))));
+    const double r = bankersRound(numberOf(name, argv[0]));
+    const double limit = Bits == 16 ? 32768.0 : 2147483648.0;
+    if (!(r >= -limit && r < limit))
+        fail(name, QStringLiteral("overflow"));
+    sqlite3_result_int64(ctx, sqlite3_int64(r));
 }
 
 void fnCdbl(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -835,7 +859,7 @@ void fnChr(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
     const double code = numberOf("chr", argv[0]);
-    if (code < 0 || code > 0x10FFFF)
+    if (!(code >= 0 && code <= 0x10FFFF))
         fail("chr", QStringLiteral("invalid character code"));
     const char32_t c = char32_t(code);
     resultText(ctx, QString::fromUcs4(&c, 1));
@@ -866,7 +890,7 @@ void fnChoose(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    const qint64 i = qint64(std::trunc(numberOf("choose", argv[0])));
+    const qint64 i = wholeOf("choose", argv[0]);
     if (i < 1 || i >= argc)
         return sqlite3_result_null(ctx);
     sqlite3_result_value(ctx, argv[i]);
@@ -928,8 +952,8 @@ const FunctionDef kFunctions[] = {
     {"datediff", 4, guarded<fnDateDiff>, true},
     {"datepart", 2, guarded<fnDatePartJet>, true},
     {"cstr", 1, guarded<fnCstr>, true},
-    {"cint", 1, guarded<fnCint>, true},
-    {"clng", 1, guarded<fnCint>, true},
+    {"cint", 1, guarded<fnCint<16>>, true},
+    {"clng", 1, guarded<fnCint<32>>, true},
     {"cdbl", 1, guarded<fnCdbl>, true},
     {"csng", 1, guarded<fnCdbl>, true},
     {"ccur", 1, guarded<fnCcur>, true},

@@ -7,12 +7,13 @@
 #include "server/storage/database.h"
 
 #include <QTemporaryDir>
-
 #include <memory>
 
-namespace zq::test {
+namespace zq::test
+{
 
-class SchemaDb {
+class SchemaDb
+{
 public:
     enum Content { TablesOnly, Seeded, Demo };
 
@@ -45,7 +46,10 @@ public:
         return {};
     }
 
-    QVariant value(const QString &sql, const QVariantList &params = {}) { return m_conn->scalar(sql, params); }
+    QVariant value(const QString &sql, const QVariantList &params = {})
+    {
+        return m_conn->scalar(sql, params);
+    }
 
 private:
     QTemporaryDir m_dir;

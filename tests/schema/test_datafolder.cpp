@@ -1,21 +1,20 @@
 // The server's data folder: databases made when missing, never overwritten, and the demo
 // account set.
 
-#include "server/service/datafolder.h"
-
 #include "schema/seeds.h"
+#include "server/service/datafolder.h"
 #include "server/storage/database.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using zq::service::DataFolder;
 using zq::storage::Connection;
 
-namespace {
+namespace
+{
 
 QStringList entries(const QString &dir)
 {
@@ -54,7 +53,8 @@ TEST(DataFolder, EnsureCreatesSystemAndTemplateDatabases)
     DataFolder f(root);
     f.ensure();
     // Nothing but the two databases and the backup folder: no temporary or journal files.
-    EXPECT_EQ(entries(root), (QStringList{QStringLiteral("Backup"), QStringLiteral("ZqData.db"), QStringLiteral("ZqSys.db")}));
+    EXPECT_EQ(entries(root), (QStringList{QStringLiteral("Backup"), QStringLiteral("ZqData.db"),
+                                          QStringLiteral("ZqSys.db")}));
 
     Connection sys(f.systemDbPath());
     EXPECT_EQ(sys.scalar(QStringLiteral("SELECT count(*) FROM Act_ZQSys")).toInt(), 0);
@@ -63,8 +63,10 @@ TEST(DataFolder, EnsureCreatesSystemAndTemplateDatabases)
     Connection tpl(f.templateDbPath());
     EXPECT_EQ(tpl.scalar(QStringLiteral("SELECT count(*) FROM AppUser WHERE uCode = 'SYS'")).toInt(), 1);
     EXPECT_GT(tpl.scalar(QStringLiteral("SELECT count(*) FROM AppMenu")).toInt(), 50);
-    EXPECT_EQ(tpl.scalar(QStringLiteral("SELECT count(*) FROM KH")).toInt(), 0); // no demo data in the template
-    EXPECT_EQ(tpl.scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = 'Act_ZQSys'")).toInt(), 0);
+    EXPECT_EQ(tpl.scalar(QStringLiteral("SELECT count(*) FROM KH")).toInt(),
+              0); // no demo data in the template
+    EXPECT_EQ(
+        tpl.scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = 'Act_ZQSys'")).toInt(), 0);
 }
 
 TEST(DataFolder, EnsureNeverOverwrites)
@@ -80,10 +82,12 @@ TEST(DataFolder, EnsureNeverOverwrites)
     }
     f.ensure();
     Connection sys(f.systemDbPath());
-    EXPECT_EQ(sys.scalar(QStringLiteral("SELECT AccountName FROM Act_ZQSys WHERE AccountNo = '900'")).toString(),
-              QStringLiteral("marker"));
+    EXPECT_EQ(
+        sys.scalar(QStringLiteral("SELECT AccountName FROM Act_ZQSys WHERE AccountNo = '900'")).toString(),
+        QStringLiteral("marker"));
     Connection tpl(f.templateDbPath());
-    EXPECT_EQ(tpl.scalar(QStringLiteral("SELECT fCompanyName FROM CompanyInfo")).toString(), QStringLiteral("marker"));
+    EXPECT_EQ(tpl.scalar(QStringLiteral("SELECT fCompanyName FROM CompanyInfo")).toString(),
+              QStringLiteral("marker"));
     EXPECT_EQ(tpl.scalar(QStringLiteral("SELECT count(*) FROM AppUser")).toInt(), 1); // seeds not run twice
 }
 
@@ -115,7 +119,8 @@ TEST(DataFolder, DemoAccountIsRegisteredAndFilled)
     EXPECT_EQ(entries(tmp.filePath(QStringLiteral("001"))), QStringList{QStringLiteral("ZqData.db")});
     {
         Connection sys(f.systemDbPath());
-        auto st = sys.prepare(QStringLiteral("SELECT CompanyCode, AccountName, CompanyName FROM Act_ZQSys WHERE AccountNo = '001'"));
+        auto st = sys.prepare(QStringLiteral(
+            "SELECT CompanyCode, AccountName, CompanyName FROM Act_ZQSys WHERE AccountNo = '001'"));
         ASSERT_TRUE(st.step());
         EXPECT_EQ(st.value(0).toString(), QString::fromLatin1(zq::schema::kCompanyCode));
         EXPECT_EQ(st.value(1).toString(), QString::fromUtf8(zq::schema::kDemoAccountName));
@@ -142,7 +147,8 @@ TEST(DataFolder, DemoAccountIsMadeOnceAndNeverOverwritten)
     }
     f.ensureDemoAccount();
     Connection demo(f.accountDbPath(QStringLiteral("001")));
-    EXPECT_EQ(demo.scalar(QStringLiteral("SELECT MC FROM DQ WHERE ID = 99")).toString(), QStringLiteral("marker"));
+    EXPECT_EQ(demo.scalar(QStringLiteral("SELECT MC FROM DQ WHERE ID = 99")).toString(),
+              QStringLiteral("marker"));
     Connection sys(f.systemDbPath());
     EXPECT_EQ(sys.scalar(QStringLiteral("SELECT count(*) FROM Act_ZQSys")).toInt(), 1);
 }
@@ -155,7 +161,8 @@ TEST(DataFolder, DemoAccountKeepsAnExistingFileAndAddsTheMissingRow)
     f.ensureDemoAccount();
     EXPECT_EQ(readAll(f.accountDbPath(QStringLiteral("001"))), QByteArray("someone's file"));
     Connection sys(f.systemDbPath());
-    EXPECT_EQ(sys.scalar(QStringLiteral("SELECT count(*) FROM Act_ZQSys WHERE AccountNo = '001'")).toInt(), 1);
+    EXPECT_EQ(sys.scalar(QStringLiteral("SELECT count(*) FROM Act_ZQSys WHERE AccountNo = '001'")).toInt(),
+              1);
 }
 
 TEST(DataFolder, AFailedBuildLeavesNoFileBehind)
@@ -172,8 +179,8 @@ TEST(DataFolder, AFailedBuildLeavesNoFileBehind)
 TEST(DataFolder, PlainAccountNumbers)
 {
     const std::pair<const char *, bool> cases[] = {
-        {"001", true}, {"abc", true}, {"帐套2", true}, {"a.b", true}, {"", false}, {".", false}, {"..", false},
-        {"a/b", false}, {"a\\b", false}, {"../001", false}, {"/etc", false}, {"..\\x", false},
+        {"001", true}, {"abc", true},  {"帐套2", true}, {"a.b", true},     {"", false},     {".", false},
+        {"..", false}, {"a/b", false}, {"a\\b", false}, {"../001", false}, {"/etc", false}, {"..\\x", false},
     };
     for (const auto &[no, plain] : cases)
         EXPECT_EQ(DataFolder::isPlainAccountNo(QString::fromUtf8(no)), plain) << no;

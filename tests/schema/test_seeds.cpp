@@ -1,18 +1,17 @@
 // The rows a new account database starts with, and the demo company's data.
 
-#include "schematestdb.h"
-
 #include "schema/windowregistry.h"
+#include "schematestdb.h"
 
 #include <QRegularExpression>
 #include <QSet>
-
 #include <gtest/gtest.h>
 
 using zq::schema::Database;
 using zq::test::SchemaDb;
 
-namespace {
+namespace
+{
 
 QStringList column(SchemaDb &db, const QString &sql, const QVariantList &params = {})
 {
@@ -45,8 +44,8 @@ TEST(AccountSeeds, OneCompanyInfoRow)
 {
     SchemaDb db(Database::Account, SchemaDb::Seeded);
     EXPECT_EQ(db.value(QStringLiteral("SELECT count(*) FROM CompanyInfo")).toInt(), 1);
-    auto st = db.conn().prepare(QStringLiteral(
-        "SELECT fAccountID, fAuditNum, fExcelPageSetup, fCompanyName, fIsOrderKC, fIsAutoAlarm FROM CompanyInfo"));
+    auto st = db.conn().prepare(QStringLiteral("SELECT fAccountID, fAuditNum, fExcelPageSetup, fCompanyName, "
+                                               "fIsOrderKC, fIsAutoAlarm FROM CompanyInfo"));
     ASSERT_TRUE(st.step());
     EXPECT_EQ(st.value(0).toInt(), 1);
     EXPECT_EQ(st.value(1).toInt(), 1);
@@ -59,7 +58,8 @@ TEST(AccountSeeds, OneCompanyInfoRow)
 TEST(AccountSeeds, AppMenuFollowsTheMenuRegistry)
 {
     SchemaDb db(Database::Account, SchemaDb::Seeded);
-    auto st = db.conn().prepare(QStringLiteral("SELECT mName, mCaption, mLevel, mIsParent FROM AppMenu ORDER BY mIndex"));
+    auto st = db.conn().prepare(
+        QStringLiteral("SELECT mName, mCaption, mLevel, mIsParent FROM AppMenu ORDER BY mIndex"));
     const auto &menu = zq::schema::menuEntries();
     size_t i = 0;
     while (st.step()) {
@@ -77,8 +77,9 @@ TEST(AccountSeeds, FunctionTreeHasALeafPerCheckedMenuItemInMenuOrder)
 {
     SchemaDb db(Database::Account, SchemaDb::Seeded);
     // Both trees hold the same rows.
-    const QString rows = QStringLiteral("SELECT FuncNodeNo||'|'||FuncNodeName||'|'||PrevNodeNo||'|'||ObjectType||'|'||ObjectName"
-                                        " FROM %1 ORDER BY FuncNodeNo");
+    const QString rows = QStringLiteral(
+        "SELECT FuncNodeNo||'|'||FuncNodeName||'|'||PrevNodeNo||'|'||ObjectType||'|'||ObjectName"
+        " FROM %1 ORDER BY FuncNodeNo");
     const QStringList erp = column(db, rows.arg(QLatin1String("Sys_FuncTree_erp")));
     EXPECT_EQ(erp, column(db, rows.arg(QLatin1String("Sys_FuncTree"))));
     ASSERT_FALSE(erp.isEmpty());
@@ -101,31 +102,37 @@ TEST(AccountSeeds, FunctionTreeHasALeafPerCheckedMenuItemInMenuOrder)
     QSet<QString> seen;
     for (const QString &r : erp) {
         const QStringList f = r.split(QLatin1Char('|'));
-        if (!f[2].isEmpty())
+        if (!f[2].isEmpty()) {
             EXPECT_TRUE(seen.contains(f[2])) << r.toStdString();
+        }
         EXPECT_FALSE(f[1].contains(QLatin1Char('&'))) << r.toStdString();
         EXPECT_EQ(f[1], f[1].trimmed());
         seen.insert(f[0]);
     }
     // Document windows whose object name is not their menu item's name get nodes too.
     for (const char *object : {"mnuXskd", "mnuSC_SC_ProduceOrder", "mnuQtkcbd", "N3"})
-        EXPECT_EQ(db.value(QStringLiteral("SELECT count(*) FROM Sys_FuncTree_erp WHERE ObjectName = ? AND ObjectType = 'Bill'"),
-                           {QString::fromLatin1(object)})
-                      .toInt(),
-                  1)
+        EXPECT_EQ(
+            db.value(
+                  QStringLiteral(
+                      "SELECT count(*) FROM Sys_FuncTree_erp WHERE ObjectName = ? AND ObjectType = 'Bill'"),
+                  {QString::fromLatin1(object)})
+                .toInt(),
+            1)
             << object;
     // Every object type of the tree has function items.
-    EXPECT_EQ(db.value(QStringLiteral("SELECT count(*) FROM Sys_FuncTree_erp t WHERE ObjectType <> ''"
-                                      " AND NOT EXISTS (SELECT 1 FROM Sys_FuncItem i WHERE i.ObjectType = t.ObjectType)"))
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        db.value(QStringLiteral(
+                     "SELECT count(*) FROM Sys_FuncTree_erp t WHERE ObjectType <> ''"
+                     " AND NOT EXISTS (SELECT 1 FROM Sys_FuncItem i WHERE i.ObjectType = t.ObjectType)"))
+            .toInt(),
+        0);
 }
 
 TEST(AccountSeeds, DocumentItemsGrantEveryRightByTheSubstringRules)
 {
     SchemaDb db(Database::Account, SchemaDb::Seeded);
-    const QStringList codes =
-        column(db, QStringLiteral("SELECT FuncItemNo FROM Sys_FuncItem WHERE ObjectType = 'Bill' ORDER BY IndexNo"));
+    const QStringList codes = column(
+        db, QStringLiteral("SELECT FuncItemNo FROM Sys_FuncItem WHERE ObjectType = 'Bill' ORDER BY IndexNo"));
     const QString all = codes.join(QLatin1Char(','));
     for (const char *right : {"Insert", "Delete", "Auditing", "UnAudit", "Print"})
         EXPECT_TRUE(all.contains(QLatin1String(right))) << right;
@@ -136,30 +143,39 @@ TEST(AccountSeeds, DocumentItemsGrantEveryRightByTheSubstringRules)
     }
     EXPECT_EQ(levels, QStringList{QStringLiteral("1")});
     // The settings window owns the rows of levels 2..n (IndexNo "04…") and deletes them freely.
-    EXPECT_EQ(db.value(QStringLiteral("SELECT count(*) FROM Sys_FuncItem WHERE IndexNo LIKE '04%'")).toInt(), 0);
+    EXPECT_EQ(db.value(QStringLiteral("SELECT count(*) FROM Sys_FuncItem WHERE IndexNo LIKE '04%'")).toInt(),
+              0);
 
     // The administrator group holds every node; its document nodes carry all the codes.
-    EXPECT_EQ(db.value(QStringLiteral("SELECT count(*) FROM Sys_FuncTree_erp WHERE ObjectName <> ''")).toInt(),
-              db.value(QStringLiteral("SELECT count(*) FROM Sys_GroupFuncRight WHERE CompanyCode = 'ZQ'"
-                                      " AND UserGroupNo = (SELECT gName FROM AppUser WHERE uCode = 'SYS')"))
-                  .toInt());
-    EXPECT_EQ(db.value(QStringLiteral("SELECT FuncItems FROM Sys_GroupFuncRight WHERE ObjectName = 'mnuCgsh'")).toString(), all);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"))
-                    .match(db.value(QStringLiteral("SELECT min(RightDate) FROM Sys_GroupFuncRight")).toString())
-                    .hasMatch());
+    EXPECT_EQ(
+        db.value(QStringLiteral("SELECT count(*) FROM Sys_FuncTree_erp WHERE ObjectName <> ''")).toInt(),
+        db.value(QStringLiteral("SELECT count(*) FROM Sys_GroupFuncRight WHERE CompanyCode = 'ZQ'"
+                                " AND UserGroupNo = (SELECT gName FROM AppUser WHERE uCode = 'SYS')"))
+            .toInt());
+    EXPECT_EQ(
+        db.value(QStringLiteral("SELECT FuncItems FROM Sys_GroupFuncRight WHERE ObjectName = 'mnuCgsh'"))
+            .toString(),
+        all);
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"))
+            .match(db.value(QStringLiteral("SELECT min(RightDate) FROM Sys_GroupFuncRight")).toString())
+            .hasMatch());
 }
 
 TEST(AccountSeeds, OptionCategoriesWithOptionsAndUniqueNames)
 {
     SchemaDb db(Database::Account, SchemaDb::Seeded);
-    for (const char *category : {"计量单位", "民族", "学历", "职务", "技术职称", "聘用形式", "录用来源", "专业", "学历类别", "政治面貌"}) {
+    for (const char *category : {"计量单位", "民族", "学历", "职务", "技术职称", "聘用形式", "录用来源",
+                                 "专业", "学历类别", "政治面貌"}) {
         // A category sits under a group at the top, and has options below it.
-        const QString sql = QStringLiteral(
-            "SELECT count(*) FROM Pub_Project C JOIN Pub_Project G ON C.ParentCode = G.ItemType AND G.ParentCode = 0"
-            " JOIN Pub_Project O ON O.ParentCode = C.ItemType WHERE C.TypeName = ?");
+        const QString sql =
+            QStringLiteral("SELECT count(*) FROM Pub_Project C JOIN Pub_Project G ON C.ParentCode = "
+                           "G.ItemType AND G.ParentCode = 0"
+                           " JOIN Pub_Project O ON O.ParentCode = C.ItemType WHERE C.TypeName = ?");
         EXPECT_GE(db.value(sql, {QString::fromUtf8(category)}).toInt(), 3) << category;
     }
-    EXPECT_EQ(db.value(QStringLiteral("SELECT count(*) - count(DISTINCT TypeName) FROM Pub_Project")).toInt(), 0);
+    EXPECT_EQ(db.value(QStringLiteral("SELECT count(*) - count(DISTINCT TypeName) FROM Pub_Project")).toInt(),
+              0);
 }
 
 TEST(AccountSeeds, PayItemsAndFixedLists)
@@ -171,39 +187,53 @@ TEST(AccountSeeds, PayItemsAndFixedLists)
     EXPECT_EQ(column(db, QStringLiteral("SELECT F_Name FROM Gz_Item ORDER BY HH")), expected);
     // Formulas keep to the form the payroll window accepts.
     for (const QString &f : column(db, QStringLiteral("SELECT F_Gs FROM Gz_Item WHERE F_Gs <> ''")))
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^(F\\d\\d|[0-9.]+|[-+*/() ])+$")).match(f).hasMatch()) << f.toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^(F\\d\\d|[0-9.]+|[-+*/() ])+$")).match(f).hasMatch())
+            << f.toStdString();
     for (int pid : {9991, 9992, 9993, 9995, 9996, 9998, 9999})
-        EXPECT_GT(db.value(QStringLiteral("SELECT count(*) FROM zc_Project WHERE Pid = ?"), {pid}).toInt(), 0) << pid;
-    EXPECT_GT(db.value(QStringLiteral("SELECT count(*) FROM ExportCompTable WHERE Type = 'hp' AND ZQSystem = 'vtx'")).toInt(), 0);
+        EXPECT_GT(db.value(QStringLiteral("SELECT count(*) FROM zc_Project WHERE Pid = ?"), {pid}).toInt(), 0)
+            << pid;
+    EXPECT_GT(db.value(QStringLiteral(
+                           "SELECT count(*) FROM ExportCompTable WHERE Type = 'hp' AND ZQSystem = 'vtx'"))
+                  .toInt(),
+              0);
 }
 
 TEST(DemoAccount, RealisticAndConsistent)
 {
     SchemaDb db(Database::Account, SchemaDb::Demo);
     const std::pair<const char *, int> atLeast[] = {
-        {"DQ", 3}, {"KH", 5}, {"GYS", 5}, {"BM", 5}, {"YG", 10}, {"CK", 2}, {"Pub_ItemType", 5}, {"HP", 30},
-        {"ZH", 2}, {"SFKFS", 2}, {"SRZCLB", 4}, {"QTKCBDLX", 2}, {"CJ", 2}, {"HPLB", 3}, {"HPSJ", 10},
+        {"DQ", 3},     {"KH", 5},           {"GYS", 5}, {"BM", 5},   {"YG", 10},
+        {"CK", 2},     {"Pub_ItemType", 5}, {"HP", 30}, {"ZH", 2},   {"SFKFS", 2},
+        {"SRZCLB", 4}, {"QTKCBDLX", 2},     {"CJ", 2},  {"HPLB", 3}, {"HPSJ", 10},
     };
     for (const auto &[table, n] : atLeast)
-        EXPECT_GE(db.value(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toInt(), n) << table;
-    EXPECT_EQ(db.value(QStringLiteral("SELECT fCompanyName FROM CompanyInfo")).toString(), zq::schema::demoCompanyName());
+        EXPECT_GE(db.value(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toInt(), n)
+            << table;
+    EXPECT_EQ(db.value(QStringLiteral("SELECT fCompanyName FROM CompanyInfo")).toString(),
+              zq::schema::demoCompanyName());
     // Both kinds of account and of income/expense category exist.
     EXPECT_EQ(db.value(QStringLiteral("SELECT count(DISTINCT YHL) FROM ZH")).toInt(), 2);
     EXPECT_EQ(db.value(QStringLiteral("SELECT count(DISTINCT SRL) FROM SRZCLB")).toInt(), 2);
 
     const char *orphans[] = {
         "SELECT count(*) FROM KH WHERE DQID NOT IN (SELECT ID FROM DQ)",
-        "SELECT count(*) FROM YG WHERE BMID NOT IN (SELECT ID FROM BM) OR YGLBID NOT IN (SELECT ID FROM YGLB)",
+        "SELECT count(*) FROM YG WHERE BMID NOT IN (SELECT ID FROM BM) OR YGLBID NOT IN (SELECT ID FROM "
+        "YGLB)",
         "SELECT count(*) FROM BM WHERE ParentCode <> 0 AND ParentCode NOT IN (SELECT ID FROM BM)",
         "SELECT count(*) FROM CK WHERE F1 NOT IN (SELECT ID FROM BM)",
-        "SELECT count(*) FROM HP WHERE HPLBID NOT IN (SELECT ID FROM HPLB) OR HPLBID NOT IN (SELECT ItemType FROM Pub_ItemType)",
+        "SELECT count(*) FROM HP WHERE HPLBID NOT IN (SELECT ID FROM HPLB) OR HPLBID NOT IN (SELECT ItemType "
+        "FROM Pub_ItemType)",
         "SELECT count(*) FROM HP WHERE HPHSFFID NOT IN (SELECT ID FROM HPHSFF)",
-        "SELECT count(*) FROM Pub_ItemType WHERE ParentCode <> 0 AND ParentCode NOT IN (SELECT ItemType FROM Pub_ItemType)",
+        "SELECT count(*) FROM Pub_ItemType WHERE ParentCode <> 0 AND ParentCode NOT IN (SELECT ItemType FROM "
+        "Pub_ItemType)",
         "SELECT count(*) FROM SFKFS WHERE ZHID NOT IN (SELECT ID FROM ZH)",
-        "SELECT count(*) FROM HPSJ WHERE HPID NOT IN (SELECT ID FROM HP) OR SJZLID NOT IN (SELECT ID FROM SJZL)",
+        "SELECT count(*) FROM HPSJ WHERE HPID NOT IN (SELECT ID FROM HP) OR SJZLID NOT IN (SELECT ID FROM "
+        "SJZL)",
         "SELECT count(*) FROM AppUser WHERE gName NOT IN (SELECT gName FROM AppUserGroup)",
-        "SELECT count(*) FROM AppUserGroup WHERE bmid NOT IN (SELECT ID FROM BM) OR gMemo <> CAST(bmid AS TEXT)",
-        "SELECT count(*) FROM Sys_GroupFuncRight WHERE FuncNodeNo NOT IN (SELECT FuncNodeNo FROM Sys_FuncTree_erp)",
+        "SELECT count(*) FROM AppUserGroup WHERE bmid NOT IN (SELECT ID FROM BM) OR gMemo <> CAST(bmid AS "
+        "TEXT)",
+        "SELECT count(*) FROM Sys_GroupFuncRight WHERE FuncNodeNo NOT IN (SELECT FuncNodeNo FROM "
+        "Sys_FuncTree_erp)",
         // IDs follow the one-more-than-the-largest rule: positive and unique.
         "SELECT count(*) FROM (SELECT ID FROM KH WHERE ID <= 0 UNION ALL SELECT ID FROM HP WHERE ID <= 0"
         " UNION ALL SELECT ID FROM YG WHERE ID <= 0)",

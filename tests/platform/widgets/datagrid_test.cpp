@@ -3,6 +3,7 @@
 #include "platform/widgets/messageservice.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
@@ -39,6 +40,8 @@ struct GridFixture {
         grid.setFooterVisible(true);
         grid.resize(500, 300);
         grid.show();
+        QApplication::setActiveWindow(&grid);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&grid));
     }
 };
 
@@ -116,13 +119,13 @@ TEST(DataGrid, TitleClickSortsWithMarker)
         QTest::mouseClick(f.grid.horizontalHeader()->viewport(), Qt::LeftButton, {},
                           QPoint(f.grid.horizontalHeader()->sectionViewportPosition(sl) + 5, 5));
         EXPECT_EQ(f.grid.sortMarker(sl), marker);
-        EXPECT_TRUE(f.grid.horizontalHeader()->isSortIndicatorShown());
-        EXPECT_EQ(f.grid.horizontalHeader()->sortIndicatorSection(), sl);
-        EXPECT_EQ(f.grid.horizontalHeader()->sortIndicatorOrder(), marker > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+        EXPECT_EQ(f.grid.gridModel()->headerData(sl, Qt::Horizontal).toString(),
+                  marker > 0 ? QStringLiteral("数量 ▲") : QStringLiteral("数量 ▼"));
         const double firstSl = f.grid.gridModel()->index(0, sl).data().toDouble();
         EXPECT_EQ(firstSl, marker > 0 ? 1.0 : 10.0);
     }
     EXPECT_EQ(f.grid.sortMarker(0), 0);
+    EXPECT_EQ(f.grid.gridModel()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("货品\n编号"));
 }
 
 TEST(DataGrid, EnterMovesToNextEditableColumnThenNewRow)
@@ -141,9 +144,11 @@ TEST(DataGrid, EnterMovesToNextEditableColumnThenNewRow)
     EXPECT_EQ(f.grid.currentIndex().row(), 5);
     EXPECT_EQ(f.grid.currentColumn(), 0);
     // Typing into the cell edits the new row; Enter commits and moves on.
-    QTest::keyClicks(f.grid.viewport()->focusWidget() ? f.grid.viewport()->focusWidget() : &f.grid, QStringLiteral("N6"));
+    QTest::keyClick(&f.grid, 'N'); // the first key opens the cell editor
     QWidget *editor = QApplication::focusWidget();
     ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor, &f.grid);
+    QTest::keyClick(editor, Qt::Key_6);
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(f.ds->fieldByName(QStringLiteral("BH")).asString(), QStringLiteral("N6"));
     EXPECT_EQ(f.grid.currentColumn(), 2);

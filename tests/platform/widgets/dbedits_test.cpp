@@ -63,7 +63,9 @@ TEST(DbEdits, TypingWritesThroughAndPostFlushesPendingText)
     EditFixture f;
     f.mc->setFocus();
     f.mc->selectAll();
-    QTest::keyClicks(f.mc, QStringLiteral("新名称"));
+    // Chinese text arrives as one key event with text (as an input method delivers it).
+    QTest::sendKeyEvent(QTest::Click, f.mc, Qt::Key_unknown, QStringLiteral("新名称"), Qt::NoModifier);
+    EXPECT_EQ(f.mc->text(), QStringLiteral("新名称"));
     EXPECT_EQ(f.ds->state(), ClientDataSet::State::Edit); // typing starts the edit
     EXPECT_EQ(f.ds->fieldByName(QStringLiteral("MC")).asString(), QStringLiteral("螺丝"));
     f.ds->post(); // the text still in the control goes in first
@@ -145,7 +147,6 @@ TEST(DbEdits, ComboLookupAndButtonEdit)
     combo.setItems({QStringLiteral("螺丝"), QStringLiteral("扳手")});
     combo.bind(ds.get(), QStringLiteral("MC"));
     EXPECT_EQ(combo.currentText(), QStringLiteral("螺丝"));
-    QSignalSpy(&combo, &QComboBox::activated);
     combo.setCurrentIndex(1);
     Q_EMIT combo.activated(1);
     EXPECT_EQ(ds->fieldByName(QStringLiteral("MC")).asString(), QStringLiteral("扳手"));

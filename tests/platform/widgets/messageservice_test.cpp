@@ -5,7 +5,10 @@
 #include "platform/widgets/pagecontrol.h"
 #include "platform/widgets/reconciledialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QTabBar>
 #include <gtest/gtest.h>
 
@@ -22,10 +25,10 @@ TEST(MessageService, ScriptedAnswersAndRecordedTexts)
     EXPECT_EQ(m.question(QStringLiteral("是否保存对当前资料的修改?"), QStringLiteral("资料保存"),
                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel),
               QMessageBox::Cancel);
-    EXPECT_EQ(messages->unexpectedCount(), 1); // the information box had no scripted answer
+    EXPECT_EQ(messages->unexpectedCount(), 0); // the information box took no answer
     // No script left: the default button answers and the request is counted.
     EXPECT_FALSE(m.confirm(QStringLiteral("再来?"), {}, false));
-    EXPECT_EQ(messages->unexpectedCount(), 2);
+    EXPECT_EQ(messages->unexpectedCount(), 1);
 
     struct Expected {
         MessageKind kind;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "client/session/data.h"
+
+#include "support/serverfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+// One real ZqServer (demo account set "001") for a test suite, a fresh settings folder and
+// session state per test, and logins over real connections.
+class ServerSessionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    static zq::test::TestServer *server();
+    // A data module connected to the test server, bound to the account set and logged in;
+    // fills the session state as the login dialog does.
+    std::unique_ptr<TData> login(const QString &code, const QString &password = {},
+                                 const QString &accountNo = QStringLiteral("001"));
+    // Points SysConfig.ini at the test server.
+    void writeServerHost();
+    // Runs a statement as the administrator (own connection); fails the test when it fails.
+    void adminSql(const QString &sql);
+
+    QTemporaryDir m_dir;
+};
+
+// Calls act once a modal dialog of type T is active (polled from the event loop while the
+// code under test runs its exec()).
+template <class T>
+void whenModal(std::function<void(T *)> act)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        }
+    });
+    timer->start();
+}
