@@ -9,7 +9,6 @@
 #include "frmseveradress.h"
 #include "frmstart.h"
 #include "frmztlogin.h"
-#include "product.h"
 #include "sessioninfo.h"
 #include "windowfactory.h"
 
@@ -101,8 +100,6 @@ bool ClientStartup::run()
     }
 
     m_start.reset();
-    QApplication::setApplicationDisplayName(QString());
-    QApplication::setApplicationName(QString::fromUtf8(product::kTitle));
     m_main->showMaximized();
     return true;
 }

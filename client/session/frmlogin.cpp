@@ -57,6 +57,7 @@ TfrmLogin::TfrmLogin(TData &data, QWidget *parent) : QDialog(parent), m_data(dat
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("edtPassword"));
     m_password->setEchoMode(QLineEdit::Password);
+    m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // shown as "*"
     m_password->setMaxLength(8);
 
     auto *form = new QFormLayout;

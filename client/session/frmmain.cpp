@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -92,9 +93,19 @@ TfrmMain::TfrmMain(TData &data, QWidget *parent) : QMainWindow(parent), m_data(d
     // 5. Status panels.
     buildStatusBar();
 
-    // 6. Permission-driven enabling.
+    // 6. Permission-driven enabling. The objects the user may open are also what pickers
+    // consult before offering to add or change master data.
     loadPermissions();
     applyMenuPermissions();
+    rights.AccessibleObjects.clear();
+    if (s.isAdministrator()) {
+        for (const MenuEntry &e : zq::schema::menuEntries())
+            if (e.name.startsWith(QLatin1String("mnu")))
+                rights.AccessibleObjects << e.name;
+    } else {
+        rights.AccessibleObjects = QStringList(m_granted.cbegin(), m_granted.cend());
+        rights.AccessibleObjects.sort();
+    }
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -154,7 +165,7 @@ void TfrmMain::buildStatusBar()
     statusBar()->setSizeGripEnabled(false);
     statusBar()->setStyleSheet(QStringLiteral("QStatusBar { background: #f6f8fc; border-top: 1px solid #d5dde9; }"
                                               "QStatusBar::item { border: none; }"
-                                              "QLabel { padding: 2px 6px; border-right: 1px solid #d5dde9; color: #33415c; }"));
+                                              "QLabel { padding: 2px 3px; border-right: 1px solid #d5dde9; color: #33415c; font-size: 12px; }"));
     for (int i = 0; i < 4; ++i) {
         auto *panel = new QLabel(texts[i], this);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
@@ -240,9 +251,13 @@ void TfrmMain::runMenuEntry(const QString &name)
         return;
     }
     if (name == QLatin1String("HelpBook_mnu")) {
-        // The system's viewer opens the file; a missing file is for it to report.
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QLatin1Char('/')
-                                                      + QLatin1String(product::kHelpFile)));
+        // The system's viewer opens the file; a missing file is for it to report. Where no
+        // compiled help is installed but an HTML help is, that one opens instead.
+        const QString dir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        QString file = dir + QLatin1String(product::kHelpFile);
+        if (!QFileInfo::exists(file) && QFileInfo::exists(dir + QStringLiteral("help.html")))
+            file = dir + QStringLiteral("help.html");
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
         return;
     }
     try {
@@ -274,7 +289,12 @@ void TfrmMain::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!m_defaultsRead) {
         m_defaultsRead = true;
-        readSessionDefaults();
+        try {
+            readSessionDefaults();
+        } catch (const std::exception &e) {
+            // Never let an exception leave an event handler; the defaults stay 0.
+            zq::widgets::messages().error(QString::fromUtf8(e.what()), {}, this);
+        }
     }
 }
 

@@ -26,7 +26,7 @@ constexpr int kReportPicture = 22;
 QString faceStyle(const QColor &face)
 {
     return QStringLiteral("QPushButton { background: %1; border: 1px solid #b8c8e0; border-radius: 4px;"
-                          " padding: 4px; text-align: left; font-size: 13px; color: #1d3557; }"
+                          " padding: 2px 2px 2px 4px; text-align: left; font-size: 12px; color: #1d3557; }"
                           "QPushButton:hover { border-color: #5b8bd0; }")
         .arg(face.name());
 }
@@ -153,8 +153,8 @@ TfrmMDIClient::TfrmMDIClient(std::function<void(const QString &)> runMenu, QWidg
         button->setObjectName(QStringLiteral("btnModule%1").arg(i + 1));
         button->setGeometry(10, 8 + i * (buttonHeight + spacing), kButtonWidth, buttonHeight);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setIcon(QIcon(tileicons::tilePicture(modules[size_t(i)].caption.left(1), tileicons::moduleColor(i), 20)));
-        button->setIconSize(QSize(20, 20));
+        button->setIcon(QIcon(tileicons::tilePicture(modules[size_t(i)].caption.left(1), tileicons::moduleColor(i), 16)));
+        button->setIconSize(QSize(16, 16));
         connect(button, &QPushButton::clicked, this, [this, i] { selectModule(i); });
         m_buttons << button;
         m_captions << modules[size_t(i)].caption;

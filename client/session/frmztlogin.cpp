@@ -165,6 +165,15 @@ void TfrmZTLogin::reloadAccounts(const QString &selectNo)
         accounts.first();
 }
 
+void TfrmZTLogin::refreshAccounts(const QString &selectNo)
+{
+    try {
+        reloadAccounts(selectNo);
+    } catch (const std::exception &e) {
+        messages().error(QString::fromUtf8(e.what()), {}, this);
+    }
+}
+
 void TfrmZTLogin::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -196,7 +205,7 @@ bool TfrmZTLogin::createAccount(const QString &accountNo, const QString &account
                          {}, this);
         return false;
     }
-    reloadAccounts(accountNo);
+    refreshAccounts(accountNo);
     return true;
 }
 
@@ -212,7 +221,7 @@ bool TfrmZTLogin::renameCurrentAccount(const QString &newName)
         messages().error(QString::fromUtf8(e.what()), {}, this);
         return false;
     }
-    reloadAccounts(no);
+    refreshAccounts(no);
     return true;
 }
 
@@ -231,7 +240,7 @@ bool TfrmZTLogin::deleteCurrentAccount(const QString &sysPassword)
                          {}, this);
         return false;
     }
-    reloadAccounts();
+    refreshAccounts();
     return true;
 }
 

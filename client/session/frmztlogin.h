@@ -44,6 +44,7 @@ protected:
 private:
     bool connectToServer();
     void reloadAccounts(const QString &selectNo = {});
+    void refreshAccounts(const QString &selectNo = {}); // reload, showing a failure
 
     TData &m_data;
     zq::widgets::DataGrid *m_grid;

@@ -51,6 +51,7 @@ bool ShowModalByClass(const QString &className, const QString &mode, const QStri
     return window->exec() == QDialog::Accepted;
 }
 
+#include "calendarexfrm.h"
 #include "frmstart.h"
 
 void registerSessionWindows()
@@ -61,4 +62,6 @@ void registerSessionWindows()
         start->setCloseOnClick(true);
         return start;
     });
+    RegisterWindowClass(QStringLiteral("TCalendarExFrm"),
+                        [](const WindowRequest &request) -> QDialog * { return new TCalendarExFrm(request.parent); });
 }

@@ -131,6 +131,21 @@ struct ClientDataSet::Impl {
     bool inApply = false;
 };
 
+namespace {
+// The owning slot of a row in one of the row lists (end() when absent).
+template <typename List, typename Row>
+auto findOwned(List &list, const Row *row)
+{
+    return std::find_if(list.begin(), list.end(), [row](const auto &r) { return r.get() == row; });
+}
+} // namespace
+
+void ClientDataSet::fire(const DataSetEvents::Handler &handler)
+{
+    if (handler)
+        handler(*this);
+}
+
 QVariant Record::value(int fieldIndex) const
 {
     const Field *f = m_dataSet->field(fieldIndex);
@@ -171,10 +186,9 @@ ClientDataSet::ClientDataSet(const QString &name, QObject *parent) : ClientDataS
 
 ClientDataSet::~ClientDataSet()
 {
-    // No events and no server traffic while being destroyed.
+    // No events run while being destroyed; observers learn of it through destroyed().
     m_events = {};
-    blockSignals(true);
-    if (d->connection && !m_allFetched && !m_providerName.isEmpty()) {
+    if (d->connection && d->connection->isConnected() && !m_allFetched && !m_providerName.isEmpty()) {
         try {
             d->connection->close(m_providerName);
         } catch (...) {
@@ -341,8 +355,7 @@ void ClientDataSet::open()
     const bool remote = d->connection && !m_providerName.isEmpty();
     if (!remote && m_fields.empty())
         throw DataSetError(QStringLiteral("数据集 %1 没有字段，也没有提供者").arg(objectName()));
-    if (m_events.beforeOpen)
-        m_events.beforeOpen(*this);
+    fire(m_events.beforeOpen);
     if (remote) {
         const remote::DataPacket packet = d->connection->open(m_providerName, m_commandText, m_params, m_packetRecords);
         loadFromPacket(packet);
@@ -354,8 +367,7 @@ void ClientDataSet::open()
         remote::DataPacket empty;
         loadFromPacket(empty);
     }
-    if (m_events.afterOpen)
-        m_events.afterOpen(*this);
+    fire(m_events.afterOpen);
 }
 
 void ClientDataSet::loadFromPacket(const remote::DataPacket &packet)
@@ -437,7 +449,19 @@ void ClientDataSet::loadFromPacket(const remote::DataPacket &packet)
     if (m_events.onCalcFields)
         for (auto &r : d->rows)
             calculateRow(*r);
-    rebuildView();
+    try {
+        rebuildView();
+    } catch (...) {
+        // A filter that fails on these rows is switched off; the rows show unfiltered.
+        m_filtered = false;
+        rebuildView();
+        m_cursor = d->view.empty() ? -1 : 0;
+        m_bof = true;
+        m_eof = d->view.empty();
+        ZQ_NOTIFY(layoutChanged());
+        ZQ_NOTIFY(stateChanged(m_state));
+        throw;
+    }
     m_cursor = d->view.empty() ? -1 : 0;
     m_bof = true;
     m_eof = d->view.empty();
@@ -497,9 +521,8 @@ void ClientDataSet::close()
 {
     if (!isActive())
         return;
-    if (m_events.beforeClose)
-        m_events.beforeClose(*this);
-    if (d->connection && !m_allFetched && !m_providerName.isEmpty()) {
+    fire(m_events.beforeClose);
+    if (d->connection && d->connection->isConnected() && !m_allFetched && !m_providerName.isEmpty()) {
         try {
             d->connection->close(m_providerName);
         } catch (const remote::RemoteError &) {
@@ -522,8 +545,7 @@ void ClientDataSet::close()
     ZQ_NOTIFY(layoutChanged());
     ZQ_NOTIFY(stateChanged(m_state));
     ZQ_NOTIFY(scrolled(m_cursor));
-    if (m_events.afterClose)
-        m_events.afterClose(*this);
+    fire(m_events.afterClose);
 }
 
 void ClientDataSet::refresh()
@@ -533,12 +555,11 @@ void ClientDataSet::refresh()
     checkBrowseMode();
     if (changeCount() > 0)
         throw DataSetError(QStringLiteral("数据集 %1 有未提交的修改，不能刷新").arg(objectName()));
-    if (m_events.beforeRefresh)
-        m_events.beforeRefresh(*this);
+    fire(m_events.beforeRefresh);
     // Remember the current row by its key fields to find it again.
     QStringList keyNames;
     for (const auto &f : m_fields)
-        if (f->m_inProvider && (f->m_role == UpdateRole::Key || f->m_role == UpdateRole::Identity))
+        if (f->m_inProvider && !f->m_lazy && (f->m_role == UpdateRole::Key || f->m_role == UpdateRole::Identity))
             keyNames << f->fieldName();
     QVariantList keyValues;
     const int oldRow = m_cursor;
@@ -569,8 +590,7 @@ void ClientDataSet::refresh()
     m_eof = d->view.empty();
     d->pendingNotify = true;
     enableControls();
-    if (m_events.afterRefresh)
-        m_events.afterRefresh(*this);
+    fire(m_events.afterRefresh);
 }
 
 void ClientDataSet::emptyDataSet()
@@ -602,7 +622,8 @@ bool ClientDataSet::fetchMore()
     if (!isActive() || m_allFetched || !d->connection)
         return false;
     const remote::DataPacket packet = d->connection->fetch(m_providerName, m_packetRecords > 0 ? m_packetRecords : 50);
-    m_allFetched = packet.eof;
+    // An empty packet ends the reading even if the server did not say so.
+    m_allFetched = packet.eof || packet.rows.isEmpty();
     if (packet.rows.isEmpty())
         return false;
     appendRows(packet.rows);
@@ -616,7 +637,7 @@ void ClientDataSet::fetchAll()
     disableControls();
     try {
         while (!m_allFetched)
-            if (!fetchMore() && !m_allFetched)
+            if (!fetchMore())
                 break;
     } catch (...) {
         enableControls();
@@ -639,13 +660,16 @@ bool ClientDataSet::passesFilter(const RowRec &row) const
 
 void ClientDataSet::rebuildView()
 {
-    d->view.clear();
-    d->view.reserve(d->rows.size());
+    // Built aside and swapped in: a filter that throws leaves the view as it was.
+    std::vector<RowRec *> view;
+    view.reserve(d->rows.size());
     for (const auto &r : d->rows)
         if (r->pendingInsert || passesFilter(*r))
-            d->view.push_back(r.get());
-    if (m_sort.isEmpty())
+            view.push_back(r.get());
+    if (m_sort.isEmpty()) {
+        d->view.swap(view);
         return;
+    }
     struct Key {
         int index;
         bool desc;
@@ -659,7 +683,7 @@ void ClientDataSet::rebuildView()
             continue;
         keys.push_back({f->index(), s.descending, s.caseInsensitive, f->m_kind == FieldKind::Lookup});
     }
-    std::stable_sort(d->view.begin(), d->view.end(), [&](const RowRec *a, const RowRec *b) {
+    std::stable_sort(view.begin(), view.end(), [&](const RowRec *a, const RowRec *b) {
         for (const Key &k : keys) {
             const QVariant va = k.lookup ? storedValue(a->values, k.index) : a->values.at(k.index);
             const QVariant vb = k.lookup ? storedValue(b->values, k.index) : b->values.at(k.index);
@@ -669,6 +693,7 @@ void ClientDataSet::rebuildView()
         }
         return false;
     });
+    d->view.swap(view);
 }
 
 void ClientDataSet::relayout(RowRec *keep)
@@ -699,11 +724,15 @@ void ClientDataSet::setRecNo(int recNo) { setCurrentRow(recNo - 1); }
 
 void ClientDataSet::setCurrentRow(int row)
 {
-    if (!isActive())
+    if (!isActive() || row == m_cursor)
         return;
-    if (row == m_cursor && !isEditing())
-        return;
-    moveBy(row - m_cursor);
+    // Posting or dropping the pending row may shift the rows: aim at the row, not the number.
+    const Bookmark target = bookmarkAt(row);
+    checkBrowseMode();
+    int r = target ? rowOfBookmark(target) : -1;
+    if (r < 0)
+        r = std::clamp(row, 0, std::max(0, int(d->view.size()) - 1));
+    moveBy(r - m_cursor);
 }
 
 ClientDataSet::Bookmark ClientDataSet::bookmark() const
@@ -748,8 +777,7 @@ void ClientDataSet::checkActive() const
 
 void ClientDataSet::scrollTo(int row, bool setEdges)
 {
-    if (m_events.beforeScroll)
-        m_events.beforeScroll(*this);
+    fire(m_events.beforeScroll);
     const int old = m_cursor;
     m_cursor = d->view.empty() ? -1 : std::clamp(row, 0, int(d->view.size()) - 1);
     if (!setEdges) {
@@ -760,8 +788,7 @@ void ClientDataSet::scrollTo(int row, bool setEdges)
         ZQ_NOTIFY(scrolled(m_cursor));
         ZQ_NOTIFY(dataChanged(nullptr));
     }
-    if (m_events.afterScroll)
-        m_events.afterScroll(*this);
+    fire(m_events.afterScroll);
 }
 
 void ClientDataSet::first()
@@ -794,15 +821,14 @@ int ClientDataSet::moveBy(int distance)
         return 0;
     if (distance > 0) {
         while (m_cursor + distance >= int(d->view.size()) && !m_allFetched)
-            if (!fetchMore() && m_allFetched)
+            if (!fetchMore())
                 break;
         if (m_eof && m_cursor >= int(d->view.size()) - 1)
             return 0;
     } else if (m_bof && m_cursor <= 0) {
         return 0;
     }
-    if (m_events.beforeScroll)
-        m_events.beforeScroll(*this);
+    fire(m_events.beforeScroll);
     const int old = m_cursor;
     const int last = int(d->view.size()) - 1;
     int target = m_cursor + distance;
@@ -822,8 +848,7 @@ int ClientDataSet::moveBy(int distance)
         ZQ_NOTIFY(scrolled(m_cursor));
         ZQ_NOTIFY(dataChanged(nullptr));
     }
-    if (m_events.afterScroll)
-        m_events.afterScroll(*this);
+    fire(m_events.afterScroll);
     return m_cursor - old;
 }
 
@@ -849,10 +874,8 @@ void ClientDataSet::beginInsert(bool appendAtEnd)
     checkActive();
     checkBrowseMode();
     checkCanModify();
-    if (m_events.beforeInsert)
-        m_events.beforeInsert(*this);
-    if (m_events.beforeScroll)
-        m_events.beforeScroll(*this);
+    fire(m_events.beforeInsert);
+    fire(m_events.beforeScroll);
     if (appendAtEnd)
         fetchAll();
     d->rowBeforeInsert = m_cursor >= 0 ? d->view[size_t(m_cursor)] : nullptr;
@@ -871,7 +894,7 @@ void ClientDataSet::beginInsert(bool appendAtEnd)
     } else {
         viewPos = m_cursor;
         RowRec *before = d->view[size_t(m_cursor)];
-        auto it = std::find_if(d->rows.begin(), d->rows.end(), [&](const auto &r) { return r.get() == before; });
+        auto it = findOwned(d->rows, before);
         d->rows.insert(it, std::move(row));
     }
     ZQ_NOTIFY(rowsAboutToBeInserted(viewPos, viewPos));
@@ -883,8 +906,7 @@ void ClientDataSet::beginInsert(bool appendAtEnd)
     m_state = State::Insert;
     ZQ_NOTIFY(rowsInserted(viewPos, viewPos));
     try {
-        if (m_events.onNewRecord)
-            m_events.onNewRecord(*this);
+        fire(m_events.onNewRecord);
     } catch (...) {
         discardPendingInsert();
         m_state = State::Browse;
@@ -895,10 +917,8 @@ void ClientDataSet::beginInsert(bool appendAtEnd)
     ZQ_NOTIFY(stateChanged(m_state));
     ZQ_NOTIFY(scrolled(m_cursor));
     ZQ_NOTIFY(dataChanged(nullptr));
-    if (m_events.afterInsert)
-        m_events.afterInsert(*this);
-    if (m_events.afterScroll)
-        m_events.afterScroll(*this);
+    fire(m_events.afterInsert);
+    fire(m_events.afterScroll);
 }
 
 void ClientDataSet::append() { beginInsert(true); }
@@ -921,7 +941,7 @@ void ClientDataSet::discardPendingInsert()
         ZQ_NOTIFY(rowsAboutToBeRemoved(pos, pos));
         d->view.erase(d->view.begin() + pos);
     }
-    auto it = std::find_if(d->rows.begin(), d->rows.end(), [&](const auto &r) { return r.get() == raw; });
+    auto it = findOwned(d->rows, raw);
     if (it != d->rows.end())
         d->rows.erase(it);
     if (pos >= 0)
@@ -952,16 +972,14 @@ void ClientDataSet::edit()
         return;
     }
     checkCanModify();
-    if (m_events.beforeEdit)
-        m_events.beforeEdit(*this);
+    fire(m_events.beforeEdit);
     RowRec *row = d->view[size_t(m_cursor)];
     d->editRow = row;
     d->buffer = row->values;
     m_bufferModified = false;
     setState(State::Edit);
     ZQ_NOTIFY(dataChanged(nullptr));
-    if (m_events.afterEdit)
-        m_events.afterEdit(*this);
+    fire(m_events.afterEdit);
 }
 
 void ClientDataSet::post()
@@ -972,8 +990,7 @@ void ClientDataSet::post()
     Q_EMIT aboutToPost();
     if (!isEditing())
         return;
-    if (m_events.beforePost)
-        m_events.beforePost(*this);
+    fire(m_events.beforePost);
     for (const auto &f : m_fields) {
         if (f->m_required && f->m_kind == FieldKind::Data) {
             const QVariant v = d->buffer.at(f->index());
@@ -1030,16 +1047,14 @@ void ClientDataSet::post()
         ZQ_NOTIFY(rowChanged(m_cursor));
         ZQ_NOTIFY(dataChanged(nullptr));
     }
-    if (m_events.afterPost)
-        m_events.afterPost(*this);
+    fire(m_events.afterPost);
 }
 
 void ClientDataSet::cancel()
 {
     if (!isEditing())
         return;
-    if (m_events.beforeCancel)
-        m_events.beforeCancel(*this);
+    fire(m_events.beforeCancel);
     if (m_state == State::Insert) {
         discardPendingInsert();
     } else {
@@ -1053,8 +1068,7 @@ void ClientDataSet::cancel()
         ZQ_NOTIFY(rowChanged(m_cursor));
     ZQ_NOTIFY(scrolled(m_cursor));
     ZQ_NOTIFY(dataChanged(nullptr));
-    if (m_events.afterCancel)
-        m_events.afterCancel(*this);
+    fire(m_events.afterCancel);
 }
 
 void ClientDataSet::remove()
@@ -1067,10 +1081,8 @@ void ClientDataSet::remove()
     if (d->view.empty())
         throw DataSetError(QStringLiteral("数据集 %1 是空的，不能删除").arg(objectName()));
     checkCanModify();
-    if (m_events.beforeDelete)
-        m_events.beforeDelete(*this);
-    if (m_events.beforeScroll)
-        m_events.beforeScroll(*this);
+    fire(m_events.beforeDelete);
+    fire(m_events.beforeScroll);
     if (m_state == State::Edit) {
         d->editRow = nullptr;
         d->buffer.clear();
@@ -1082,7 +1094,7 @@ void ClientDataSet::remove()
     RowRec *raw = d->view[size_t(pos)];
     ZQ_NOTIFY(rowsAboutToBeRemoved(pos, pos));
     d->view.erase(d->view.begin() + pos);
-    auto it = std::find_if(d->rows.begin(), d->rows.end(), [&](const auto &r) { return r.get() == raw; });
+    auto it = findOwned(d->rows, raw);
     std::unique_ptr<RowRec> owned = std::move(*it);
     d->rows.erase(it);
     if (m_logChanges && owned->status != UpdateStatus::Inserted) {
@@ -1099,10 +1111,8 @@ void ClientDataSet::remove()
     ZQ_NOTIFY(rowsRemoved(pos, pos));
     ZQ_NOTIFY(scrolled(m_cursor));
     ZQ_NOTIFY(dataChanged(nullptr));
-    if (m_events.afterDelete)
-        m_events.afterDelete(*this);
-    if (m_events.afterScroll)
-        m_events.afterScroll(*this);
+    fire(m_events.afterDelete);
+    fire(m_events.afterScroll);
 }
 
 void ClientDataSet::checkBrowseMode()
@@ -1182,10 +1192,16 @@ void ClientDataSet::ensureLazy(int fieldIndex)
     RowRec *row = isEditing() ? d->editRow : d->view[size_t(m_cursor)];
     if (!row || row->pendingInsert || row->status == UpdateStatus::Inserted || row->lazyFetched.contains(fieldIndex))
         return;
+    // The row is found by its key fields, else its identity fields, else every other field
+    // (lazy ones never: their values are what is being asked for).
     QVariantMap keys;
-    for (const auto &f : m_fields)
-        if (f->m_inProvider && (f->m_role == UpdateRole::Key || f->m_role == UpdateRole::Identity))
-            keys.insert(f->fieldName(), row->originals().at(f->index()));
+    for (const UpdateRole role : {UpdateRole::Key, UpdateRole::Identity}) {
+        for (const auto &f : m_fields)
+            if (f->m_inProvider && !f->m_lazy && f->m_role == role)
+                keys.insert(f->fieldName(), row->originals().at(f->index()));
+        if (!keys.isEmpty())
+            break;
+    }
     if (keys.isEmpty())
         for (const auto &f : m_fields)
             if (f->m_inProvider && !f->m_lazy)
@@ -1396,7 +1412,7 @@ remote::ChangeSet ClientDataSet::changeSet() const
 void ClientDataSet::acceptRow(RowRec *row)
 {
     if (row->status == UpdateStatus::Deleted) {
-        auto it = std::find_if(d->deleted.begin(), d->deleted.end(), [&](const auto &r) { return r.get() == row; });
+        auto it = findOwned(d->deleted, row);
         if (it != d->deleted.end())
             d->deleted.erase(it);
         return;
@@ -1410,13 +1426,13 @@ void ClientDataSet::revertRow(RowRec *row)
 {
     switch (row->status) {
     case UpdateStatus::Inserted: {
-        auto it = std::find_if(d->rows.begin(), d->rows.end(), [&](const auto &r) { return r.get() == row; });
+        auto it = findOwned(d->rows, row);
         if (it != d->rows.end())
             d->rows.erase(it);
         break;
     }
     case UpdateStatus::Deleted: {
-        auto it = std::find_if(d->deleted.begin(), d->deleted.end(), [&](const auto &r) { return r.get() == row; });
+        auto it = findOwned(d->deleted, row);
         if (it != d->deleted.end()) {
             std::unique_ptr<RowRec> owned = std::move(*it);
             d->deleted.erase(it);
@@ -1488,8 +1504,7 @@ int ClientDataSet::applyUpdates(int maxErrors)
         return 0;
     if (!d->connection || m_providerName.isEmpty())
         throw DataSetError(QStringLiteral("数据集 %1 没有提供者，不能提交修改").arg(objectName()));
-    if (m_events.beforeApplyUpdates)
-        m_events.beforeApplyUpdates(*this);
+    fire(m_events.beforeApplyUpdates);
     const std::vector<RowRec *> rows = loggedRows();
     remote::ChangeSet cs;
     for (const RowRec *r : rows)
@@ -1586,7 +1601,7 @@ int ClientDataSet::applyUpdates(int maxErrors)
                 // Gone on the server: the row goes here too.
                 if (target == current)
                     current = nullptr;
-                auto it2 = std::find_if(d->rows.begin(), d->rows.end(), [&](const auto &r) { return r.get() == target; });
+                auto it2 = findOwned(d->rows, target);
                 if (it2 != d->rows.end())
                     d->rows.erase(it2);
             } else if (row == current) {
@@ -1598,8 +1613,7 @@ int ClientDataSet::applyUpdates(int maxErrors)
     }
     ++d->version;
     relayout(current);
-    if (m_events.afterApplyUpdates)
-        m_events.afterApplyUpdates(*this);
+    fire(m_events.afterApplyUpdates);
     return errorCount;
 }
 
@@ -1660,10 +1674,17 @@ std::optional<bool> ClientDataSet::sortDirection(const QString &fieldName) const
 
 void ClientDataSet::setFilter(const std::function<bool(const Record &)> &predicate)
 {
+    if (isActive() && m_filtered)
+        checkBrowseMode();
+    const auto previous = m_events.onFilterRecord;
     m_events.onFilterRecord = predicate;
     if (isActive() && m_filtered) {
-        checkBrowseMode();
-        relayout(m_cursor >= 0 ? d->view[size_t(m_cursor)] : nullptr);
+        try {
+            relayout(m_cursor >= 0 ? d->view[size_t(m_cursor)] : nullptr);
+        } catch (...) {
+            m_events.onFilterRecord = previous; // a filter that fails is not taken
+            throw;
+        }
     }
 }
 
@@ -1674,8 +1695,14 @@ void ClientDataSet::setFiltered(bool filtered)
     if (isActive())
         checkBrowseMode();
     m_filtered = filtered;
-    if (isActive())
+    if (!isActive())
+        return;
+    try {
         relayout(m_cursor >= 0 ? d->view[size_t(m_cursor)] : nullptr);
+    } catch (...) {
+        m_filtered = !filtered; // e.g. a value the filter cannot convert: the view stays
+        throw;
+    }
 }
 
 namespace {

@@ -261,6 +261,7 @@ private:
     struct Impl;
 
     // internals
+    void fire(const DataSetEvents::Handler &handler);
     void checkActive() const;
     void checkCanModify() const;
     void setState(State state);

@@ -278,12 +278,6 @@ void writeMapEntries(QCborStreamWriter &w, const QVariantMap &map)
     w.endMap();
 }
 
-const QCborValue &requiredArg(const QCborMap &args, const char *name, QCborValue &holder)
-{
-    holder = args.value(QLatin1StringView(name));
-    return holder;
-}
-
 } // namespace
 
 // --- class names -----------------------------------------------------------------------
@@ -1240,8 +1234,7 @@ QList<BatchStep> batchFromCbor(const QCborValue &value)
 
 QString argText(const QCborMap &args, const char *name, bool required)
 {
-    QCborValue holder;
-    const QCborValue &v = requiredArg(args, name, holder);
+    const QCborValue v = args.value(QLatin1StringView(name));
     if (v.isString())
         return v.toString();
     if (!required && (v.isUndefined() || v.isNull()))
@@ -1251,8 +1244,7 @@ QString argText(const QCborMap &args, const char *name, bool required)
 
 qint64 argInt(const QCborMap &args, const char *name, qint64 defaultValue)
 {
-    QCborValue holder;
-    const QCborValue &v = requiredArg(args, name, holder);
+    const QCborValue v = args.value(QLatin1StringView(name));
     if (v.isUndefined() || v.isNull())
         return defaultValue;
     if (v.isInteger())
@@ -1262,8 +1254,7 @@ qint64 argInt(const QCborMap &args, const char *name, qint64 defaultValue)
 
 QVariantList argList(const QCborMap &args, const char *name)
 {
-    QCborValue holder;
-    const QCborValue &v = requiredArg(args, name, holder);
+    const QCborValue v = args.value(QLatin1StringView(name));
     if (v.isUndefined() || v.isNull())
         return {};
     if (v.isArray())
@@ -1273,8 +1264,7 @@ QVariantList argList(const QCborMap &args, const char *name)
 
 QVariantMap argMap(const QCborMap &args, const char *name)
 {
-    QCborValue holder;
-    const QCborValue &v = requiredArg(args, name, holder);
+    const QCborValue v = args.value(QLatin1StringView(name));
     if (v.isUndefined() || v.isNull())
         return {};
     if (v.isMap())

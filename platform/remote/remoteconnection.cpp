@@ -60,12 +60,8 @@ struct RemoteConnection::Impl {
         if (socket.state() != QAbstractSocket::ConnectedState)
             throw RemoteError(QStringLiteral("not connected to ZqServer"));
         const qint64 id = nextId++;
-        QByteArray frame;
-        try {
-            frame = protocol::encodeRequest(id, op, writeArgs);
-        } catch (const RemoteError &) {
-            throw; // too large to send: the connection is still fine
-        }
+        // A request too large to encode throws here, before anything is sent: the connection stays.
+        const QByteArray frame = protocol::encodeRequest(id, op, writeArgs);
         QDeadlineTimer deadline(timeoutMs);
         socket.write(frame);
         while (socket.bytesToWrite() > 0) {

@@ -37,7 +37,7 @@ void DataGridModel::setDataSet(ClientDataSet *dataSet)
     m_dataSet = dataSet;
     m_rows = dataSet ? dataSet->recordCount() : 0;
     if (m_autoColumns)
-        m_columns.clear();
+        m_columns.clear(); // another dataset: nothing to keep
     connectDataSet();
     if (m_autoColumns)
         buildAutoColumns();
@@ -47,15 +47,21 @@ void DataGridModel::setDataSet(ClientDataSet *dataSet)
 
 void DataGridModel::buildAutoColumns()
 {
+    // One column per visible field; a column already there keeps its settings.
+    const QList<GridColumn> old = m_columns;
     m_columns.clear();
     if (!m_dataSet)
         return;
-    for (Field *f : m_dataSet->fields())
-        if (f->isVisible()) {
-            GridColumn c;
-            c.fieldName = f->fieldName();
-            m_columns << c;
-        }
+    for (Field *f : m_dataSet->fields()) {
+        if (!f->isVisible())
+            continue;
+        GridColumn c;
+        c.fieldName = f->fieldName();
+        for (const GridColumn &o : old)
+            if (o.fieldName.compare(c.fieldName, Qt::CaseInsensitive) == 0)
+                c = o;
+        m_columns << c;
+    }
 }
 
 void DataGridModel::connectDataSet()

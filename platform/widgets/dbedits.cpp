@@ -78,9 +78,19 @@ bool FieldLink::canModify() const
 }
 
 namespace {
-void showError(const QString &message, QWidget *parent)
+// Runs a change of the bound dataset; a refusal shows its message (a silent abort shows none).
+bool guarded(QWidget *control, const std::function<void()> &change)
 {
-    MessageService::instance().error(message, {}, parent);
+    try {
+        change();
+        return true;
+    } catch (const dataset::Abort &) {
+    } catch (const dataset::DataSetError &e) {
+        MessageService::instance().error(e.message(), {}, control);
+    } catch (const remote::RemoteError &e) {
+        MessageService::instance().error(e.message(), {}, control);
+    }
+    return false;
 }
 } // namespace
 
@@ -90,60 +100,41 @@ bool FieldLink::beginEdit()
         return false;
     if (m_dataSet->isEditing())
         return true;
-    try {
-        m_dataSet->edit();
-        return m_dataSet->isEditing();
-    } catch (const dataset::Abort &) {
-        return false;
-    } catch (const dataset::DataSetError &e) {
-        showError(e.message(), m_control);
-    } catch (const remote::RemoteError &e) {
-        showError(e.message(), m_control);
-    }
-    return false;
+    return guarded(m_control, [this] { m_dataSet->edit(); }) && m_dataSet->isEditing();
 }
 
 bool FieldLink::write(const QVariant &value)
 {
-    if (!beginEdit())
-        return false;
-    m_writing = true;
-    bool ok = false;
-    try {
-        field()->setValue(value);
-        ok = true;
-    } catch (const dataset::Abort &) {
-    } catch (const dataset::DataSetError &e) {
-        showError(e.message(), m_control);
-    } catch (const remote::RemoteError &e) {
-        showError(e.message(), m_control);
-    }
-    m_writing = false;
-    Q_EMIT refreshNeeded();
-    return ok;
+    return store([&] { field()->setValue(value); });
 }
 
 bool FieldLink::writeText(const QString &text)
 {
+    return store([&] { field()->setEditText(text); });
+}
+
+bool FieldLink::store(const std::function<void()> &assign)
+{
     if (!beginEdit())
         return false;
     m_writing = true;
-    bool ok = false;
-    try {
-        field()->setEditText(text);
-        ok = true;
-    } catch (const dataset::Abort &) {
-    } catch (const dataset::DataSetError &e) {
-        showError(e.message(), m_control);
-    } catch (const remote::RemoteError &e) {
-        showError(e.message(), m_control);
-    }
+    const bool ok = guarded(m_control, assign);
     m_writing = false;
     Q_EMIT refreshNeeded();
     return ok;
 }
 
 DbControl::DbControl(QWidget *control) : m_link(new FieldLink(control)) {}
+
+bool DbControl::commitText(const QString &text)
+{
+    if (!m_dirty)
+        return true;
+    m_dirty = false;
+    const bool ok = m_link->writeText(text);
+    refreshFromField();
+    return ok;
+}
 
 namespace {
 // Text of the field for a control: edit text while the control has focus, display text otherwise.
@@ -196,15 +187,7 @@ void DbLineEdit::refreshFromField()
     setEnabled(!m_locked);
 }
 
-bool DbLineEdit::commit()
-{
-    if (!m_dirty)
-        return true;
-    m_dirty = false;
-    const bool ok = m_link->writeText(text());
-    refreshFromField();
-    return ok;
-}
+bool DbLineEdit::commit() { return commitText(text()); }
 
 void DbLineEdit::focusInEvent(QFocusEvent *event)
 {
@@ -272,15 +255,7 @@ void DbMemo::refreshFromField()
     setEnabled(!m_locked);
 }
 
-bool DbMemo::commit()
-{
-    if (!m_dirty)
-        return true;
-    m_dirty = false;
-    const bool ok = m_link->writeText(toPlainText());
-    refreshFromField();
-    return ok;
-}
+bool DbMemo::commit() { return commitText(toPlainText()); }
 
 void DbMemo::focusOutEvent(QFocusEvent *event)
 {
@@ -766,15 +741,7 @@ void DbButtonEdit::refreshFromField()
     setEnabled(!m_locked);
 }
 
-bool DbButtonEdit::commit()
-{
-    if (!m_dirty)
-        return true;
-    m_dirty = false;
-    const bool ok = m_link->writeText(m_edit->text());
-    refreshFromField();
-    return ok;
-}
+bool DbButtonEdit::commit() { return commitText(m_edit->text()); }
 
 bool DbButtonEdit::eventFilter(QObject *watched, QEvent *event)
 {

@@ -46,6 +46,7 @@ Q_SIGNALS:
 
 private:
     void connectDataSet();
+    bool store(const std::function<void()> &assign);
     QWidget *m_control;
     QPointer<dataset::ClientDataSet> m_dataSet;
     QString m_fieldName;
@@ -83,8 +84,11 @@ public:
 
 protected:
     explicit DbControl(QWidget *control);
+    // Writes typed text pending in the control (if any) into the field and shows the field again.
+    bool commitText(const QString &text);
     FieldLink *m_link;
     bool m_locked = false;
+    bool m_dirty = false; // the control holds text the field does not have yet
 };
 
 // Text edit of a field: shows the display text, the edit text while focused; the value is
@@ -103,7 +107,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 private:
-    bool m_dirty = false;
 };
 
 // Multi-line text of a memo field.
@@ -116,7 +119,6 @@ public:
 protected:
     void focusOutEvent(QFocusEvent *event) override;
 private:
-    bool m_dirty = false;
     bool m_loading = false;
 };
 
@@ -169,7 +171,6 @@ protected:
 private:
     QVariantList m_values;
     bool m_loading = false;
-    bool m_dirty = false;
 };
 
 // Lookup combo: a drop-down table of several columns of a lookup dataset. The bound field
@@ -202,7 +203,6 @@ private:
     QList<Column> m_columns;
     QTableView *m_view = nullptr;
     bool m_loading = false;
-    bool m_dirty = false;
 };
 
 // Text edit with a button at its right that opens a picker: the button, a double-click,
@@ -226,7 +226,6 @@ protected:
 private:
     QLineEdit *m_edit;
     QToolButton *m_button;
-    bool m_dirty = false;
 };
 
 // Enter moves the focus to the next control, Shift+Enter to the previous one (buttons and

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QtDebug>
 #include <limits>
+#include <unistd.h>
 
 namespace zq::service {
 
@@ -145,6 +146,7 @@ bool ClientConnection::start()
 {
     if (!m_socket.setSocketDescriptor(m_descriptor)) {
         qWarning().noquote() << "ZqServer: cannot take over an accepted connection:" << m_socket.errorString();
+        ::close(int(m_descriptor)); // not adopted by the socket: ours to release
         return false;
     }
     m_ctx.connectionCount->fetch_add(1);
@@ -180,8 +182,10 @@ void ClientConnection::onDisconnected()
     if (m_closing)
         return;
     if (m_reader.buffered() > 0)
-        qWarning().noquote() << "ZqServer: connection from" << m_peer
-                             << "closed in the middle of a frame (" << m_reader.buffered() << "bytes pending)";
+        qWarning().noquote() << QStringLiteral("ZqServer: connection from %1 closed in the middle of a frame "
+                                               "(%2 bytes received)")
+                                    .arg(m_peer)
+                                    .arg(m_reader.buffered());
     finish();
 }
 

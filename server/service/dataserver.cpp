@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <atomic>
 #include <map>
+#include <unistd.h>
 
 namespace zq::service {
 
@@ -79,6 +80,13 @@ DataServer::DataServer(const ServerSettings &settings, QObject *parent)
             delete t;
         });
         thread->start();
+        if (!thread->isRunning() && !thread->isFinished()) {
+            // No thread to be had (resources exhausted): refuse this connection, keep serving.
+            qWarning("ZqServer: cannot start a thread for a new connection; refused");
+            d->threads.erase(serial);
+            delete thread;
+            ::close(int(descriptor));
+        }
     };
 }
 

@@ -163,6 +163,9 @@ private:
 
     NodePtr binary(Node::Kind kind, NodePtr a, NodePtr b)
     {
+        // A chain of AND/OR nests as deep as it is long; evaluation recurses through it.
+        if (++m_nodes > kMaxNodes)
+            fail(QStringLiteral("expression too long"), peek().pos);
         auto n = std::make_shared<Node>();
         n->kind = kind;
         n->a = std::move(a);
@@ -186,6 +189,13 @@ private:
     }
     NodePtr parseNot()
     {
+        // Nesting is bounded so that no client text can exhaust the thread's stack.
+        if (++m_depth > kMaxDepth)
+            fail(QStringLiteral("nested too deeply"), peek().pos);
+        struct Leave {
+            int &depth;
+            ~Leave() { --depth; }
+        } leave{m_depth};
         if (acceptKeyword("NOT")) {
             auto n = std::make_shared<Node>();
             n->kind = Node::Not;
@@ -315,8 +325,12 @@ public:
     }
 
 private:
+    static constexpr int kMaxDepth = 200;
+    static constexpr int kMaxNodes = 2000;
+    int m_nodes = 0;
     QList<Tok> m_toks;
     int m_pos = 0;
+    int m_depth = 0;
 };
 
 void collectFields(const NodePtr &n, QStringList &out)

@@ -1,20 +1,17 @@
 #include "server/service/session.h"
 
-#include "schema/seeds.h"
 #include "schema/tabledef.h"
+#include "server/service/accountdbadmin.h"
+#include "server/service/accountdbusers.h"
 #include "server/service/datafolder.h"
 #include "server/service/dataserver.h"
-#include "server/service/filterexpr.h"
-#include "server/service/passwords.h"
+#include "server/service/providerapply.h"
+#include "server/service/providerdataset.h"
 #include "server/service/providersql.h"
 #include "server/service/providervalues.h"
 #include "server/storage/database.h"
 #include "server/storage/jettranslator.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QHash>
 #include <QSet>
 #include <map>
 #include <mutex>
@@ -30,30 +27,13 @@ using schema::Module;
 namespace
 {
 
-const QString kPasswordColumn = QStringLiteral("uPassword");
 const QString kNotLoggedIn = QStringLiteral("请先登录 (please log in first)");
-const QString kRowChanged =
-    QStringLiteral("记录已被其他用户修改或删除 (the record was changed or deleted by another user)");
 // What a client may read of the user list before it has logged in: codes and names.
 const QString kPreLoginUserSql = QStringLiteral("select ID, uCode, uName from AppUser order by uCode");
 
-bool sameName(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-bool isPasswordName(const QString &name)
-{
-    return sameName(name, kPasswordColumn);
-}
-
-bool isLazyType(FieldType t)
-{
-    return t == FieldType::Memo || t == FieldType::Binary;
-}
-
 // Statements from clients may not reach other files (ATTACH, VACUUM INTO), change the
-// connection (most PRAGMAs) or see or set the password hashes: reads of AppUser.uPassword
+// connection (most PRAGMAs), call functions that touch raw memory or code, or see or set
+// the password hashes: reads of AppUser.uPassword
 // yield NULL, writes are refused. Server-internal work on passwords uses connections of
 // its own without this authorizer.
 int clientAuthorizer(void *, int action, const char *a, const char *b, const char *, const char *)
@@ -63,6 +43,10 @@ int clientAuthorizer(void *, int action, const char *a, const char *b, const cha
     case SQLITE_ATTACH:
     case SQLITE_DETACH:
         return SQLITE_DENY;
+    case SQLITE_FUNCTION:
+        // fts3_tokenizer() can hand out and take raw pointers in this build of the library.
+        return b && (qstricmp(b, "fts3_tokenizer") == 0 || qstricmp(b, "load_extension") == 0) ? SQLITE_DENY
+                                                                                               : SQLITE_OK;
     case SQLITE_READ:
         return isPassword() ? SQLITE_IGNORE : SQLITE_OK;
     case SQLITE_UPDATE:
@@ -81,46 +65,7 @@ int clientAuthorizer(void *, int action, const char *a, const char *b, const cha
     }
 }
 
-struct RowFailure {
-    QString message;
-    QVariantMap current;
-};
-
-QVariant mapValue(const QVariantMap &map, const QString &name, bool *present = nullptr)
-{
-    auto it = map.find(name);
-    if (it == map.end()) {
-        for (auto i = map.begin(); i != map.end(); ++i) {
-            if (sameName(i.key(), name)) {
-                it = i;
-                break;
-            }
-        }
-    }
-    if (present)
-        *present = it != map.end();
-    return it == map.end() ? QVariant() : it.value();
-}
-
 } // namespace
-
-// ---------------------------------------------------------------------------------------
-// State of one provider's dataset within the session.
-
-struct DatasetState {
-    const schema::ProviderDef *def = nullptr;
-    QString text; // current Jet text
-    QVariantList params;
-    bool opened = false;   // opened at least once (fields known)
-    bool preLogin = false; // opened with the pre-login user list
-    std::optional<storage::Statement> cursor;
-    QList<remote::Row> buffered; // rows read ahead (peeked, or drained before a write)
-    QList<remote::FieldDesc> fields;
-    QList<int> columns;                    // result column of each field
-    QList<bool> inferred;                  // type taken from the values (expressions)
-    QStringList originTable, originColumn; // where each field comes from (may be empty)
-    std::shared_ptr<FilterExpr> filter;    // null: filtering off
-};
 
 struct Session::Impl {
     Impl(const DataFolder &f, StatementLog &l) : folder(f), log(l) {}
@@ -135,9 +80,8 @@ struct Session::Impl {
 
     bool loggedIn = false;
     qint64 userId = 0;
-    QString userCode;
 
-    std::map<QString, DatasetState> datasets[2];
+    std::map<QString, ProviderDataset> datasets[2];
 
     // ---- connections ------------------------------------------------------------------
 
@@ -169,16 +113,6 @@ struct Session::Impl {
         return *acct;
     }
 
-    // A private connection for the server's own work on passwords and registry rows.
-    static std::unique_ptr<storage::Connection> privateConnection(const QString &path)
-    {
-        try {
-            return std::make_unique<storage::Connection>(path, false);
-        } catch (const storage::StorageError &e) {
-            throw RemoteError(e.message());
-        }
-    }
-
     void requireLogin() const
     {
         if (!loggedIn)
@@ -195,6 +129,11 @@ struct Session::Impl {
                 "操作已取消 (operation cancelled): an UPDATE statement without SET is not executed"));
         }
         log.append(text, false);
+    }
+
+    std::function<void(const QString &)> guardFn()
+    {
+        return [this](const QString &text) { guard(text); };
     }
 
     // Runs SQLite text on the account connection after the guard.
@@ -214,9 +153,9 @@ struct Session::Impl {
         return *def;
     }
 
-    DatasetState &dataset(const schema::ProviderDef &def)
+    ProviderDataset &dataset(const schema::ProviderDef &def)
     {
-        DatasetState &ds = datasets[def.module == Module::Main ? 0 : 1][def.name.toLower()];
+        ProviderDataset &ds = datasets[def.module == Module::Main ? 0 : 1][def.name.toLower()];
         ds.def = &def;
         return ds;
     }
@@ -240,7 +179,7 @@ struct Session::Impl {
         }
     }
 
-    remote::Row convertRow(const DatasetState &ds, const storage::Statement &st) const
+    remote::Row convertRow(const ProviderDataset &ds, const storage::Statement &st) const
     {
         remote::Row row;
         row.reserve(ds.fields.size());
@@ -257,7 +196,7 @@ struct Session::Impl {
     }
 
     // Reads from the cursor into out until limit rows (limit < 0: all) pass the filter.
-    void readRows(DatasetState &ds, int limit, QList<remote::Row> &out)
+    void readRows(ProviderDataset &ds, int limit, QList<remote::Row> &out)
     {
         while (ds.cursor && (limit < 0 || out.size() < limit)) {
             if (!ds.cursor->step()) {
@@ -271,7 +210,7 @@ struct Session::Impl {
         }
     }
 
-    remote::DataPacket readPacket(DatasetState &ds, int packetRows)
+    remote::DataPacket readPacket(ProviderDataset &ds, int packetRows)
     {
         remote::DataPacket p;
         while (!ds.buffered.isEmpty() && (packetRows < 0 || p.rows.size() < packetRows))
@@ -297,7 +236,7 @@ struct Session::Impl {
         const schema::ProviderDef &def = provider(m, providerName);
         if (!loggedIn && !openAllowedBeforeLogin(def, commandText))
             throw RemoteError(kNotLoggedIn);
-        DatasetState &ds = dataset(def);
+        ProviderDataset &ds = dataset(def);
         ds.cursor.reset();
         ds.buffered.clear();
 
@@ -328,7 +267,7 @@ struct Session::Impl {
             if (st.columnCount() == 0)
                 throw RemoteError(QStringLiteral("The command text returns no result set"));
 
-            DatasetState fresh;
+            ProviderDataset fresh;
             fresh.def = &def;
             fresh.text = preLoginUsers ? QString() : jet;
             fresh.params = params;
@@ -336,8 +275,8 @@ struct Session::Impl {
             fresh.filter = ds.filter;
             describeFields(fresh, st, preLoginUsers);
             if (fresh.filter) {
-                const QStringList names = fieldNames(fresh);
-                const QString missing = fresh.filter->bind(names, fieldTypes(fresh));
+                const QStringList names = fresh.fieldNames();
+                const QString missing = fresh.filter->bind(names, fresh.fieldTypes());
                 if (!missing.isEmpty())
                     throw RemoteError(QStringLiteral("Field '%1' not found (filter of dataset %2)")
                                           .arg(missing, def.dataset));
@@ -365,22 +304,7 @@ struct Session::Impl {
         return p;
     }
 
-    static QStringList fieldNames(const DatasetState &ds)
-    {
-        QStringList names;
-        for (const auto &f : ds.fields)
-            names << f.name;
-        return names;
-    }
-    static QList<FieldType> fieldTypes(const DatasetState &ds)
-    {
-        QList<FieldType> types;
-        for (const auto &f : ds.fields)
-            types << f.type;
-        return types;
-    }
-
-    void describeFields(DatasetState &ds, const storage::Statement &st, bool preLoginUsers) const
+    void describeFields(ProviderDataset &ds, const storage::Statement &st, bool preLoginUsers) const
     {
         const int n = st.columnCount();
         QStringList names;
@@ -459,7 +383,7 @@ struct Session::Impl {
     remote::DataPacket fetch(Module m, const QString &providerName, int packetRows)
     {
         const schema::ProviderDef &def = provider(m, providerName);
-        DatasetState &ds = dataset(def);
+        ProviderDataset &ds = dataset(def);
         if (!loggedIn && !(def.connection == schema::Connection::System || ds.preLogin))
             throw RemoteError(kNotLoggedIn);
         if (!ds.opened)
@@ -474,296 +398,12 @@ struct Session::Impl {
 
     void close(Module m, const QString &providerName)
     {
-        DatasetState &ds = dataset(provider(m, providerName));
+        ProviderDataset &ds = dataset(provider(m, providerName));
         ds.cursor.reset();
         ds.buffered.clear();
     }
 
     // ---- change sets ------------------------------------------------------------------
-
-    struct Target {
-        QString table;                  // as the database names it
-        QStringList columns;            // its columns
-        QHash<QString, QString> byName; // lower name -> column
-    };
-
-    Target target(const DatasetState &ds)
-    {
-        const QString text = ds.text.isEmpty() ? ds.def->defaultSql : ds.text;
-        const QString name = updateTargetTable(text);
-        if (name.isEmpty())
-            throw RemoteError(
-                QStringLiteral("No table to update in the command text of %1").arg(ds.def->name));
-        Target t;
-        storage::Statement st = account().prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
-        st.bind(0, name);
-        while (st.step()) {
-            const QString col = st.value(0).toString();
-            t.columns << col;
-            t.byName.insert(col.toLower(), col);
-        }
-        if (t.columns.isEmpty())
-            throw RemoteError(QStringLiteral("Table '%1' not found").arg(name));
-        const QVariant real = account().scalar(
-            QStringLiteral(
-                "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE"),
-            {name});
-        t.table = real.isNull() ? name : real.toString();
-        return t;
-    }
-
-    struct FieldInfo {
-        QString column; // target column; empty = not written
-        FieldType type = FieldType::Text;
-        UpdateRole role = UpdateRole::Data;
-        bool declared = false;
-    };
-
-    FieldInfo fieldInfo(const DatasetState &ds, const Target &t, const QString &name) const
-    {
-        FieldInfo fi;
-        if (isPasswordName(name))
-            return fi;
-        int idx = -1;
-        for (int i = 0; i < ds.fields.size(); ++i) {
-            if (sameName(ds.fields.at(i).name, name)) {
-                idx = i;
-                break;
-            }
-        }
-        if (!ds.def->fields.empty()) {
-            const schema::ProviderField *pf = nullptr;
-            for (const auto &f : ds.def->fields) {
-                if (sameName(f.name, name))
-                    pf = &f;
-            }
-            if (!pf)
-                return fi;
-            fi.declared = true;
-            fi.type = pf->type;
-            fi.role = pf->role;
-            if (pf->role == UpdateRole::Display)
-                return fi;
-        } else if (idx >= 0) {
-            fi.type = ds.fields.at(idx).type;
-        } else if (ds.opened) {
-            return fi; // not a column of the dataset
-        }
-        // A column read from another table of a join is not written into the target.
-        if (idx >= 0 && !ds.originTable.at(idx).isEmpty() && !sameName(ds.originTable.at(idx), t.table))
-            return fi;
-        if (idx >= 0 && sameName(ds.originTable.at(idx), t.table) && !ds.originColumn.at(idx).isEmpty())
-            fi.column = t.byName.value(ds.originColumn.at(idx).toLower());
-        if (fi.column.isEmpty())
-            fi.column = t.byName.value(name.toLower());
-        if (!fi.declared && idx < 0) {
-            if (const schema::TableDef *td = schema::findTable(schema::Database::Account, t.table)) {
-                if (const schema::ColumnDef *cd = td->column(fi.column))
-                    fi.type = cd->type;
-            }
-        }
-        return fi;
-    }
-
-    // Names of the dataset's fields, or of the target's columns when it was never opened.
-    QStringList knownFields(const DatasetState &ds, const Target &t) const
-    {
-        if (!ds.def->fields.empty()) {
-            QStringList out;
-            for (const auto &f : ds.def->fields)
-                out << f.name;
-            return out;
-        }
-        return ds.opened ? fieldNames(ds) : t.columns;
-    }
-
-    // "expr = ?" for a WHERE clause; q is already quoted. Currency, dates and date-times
-    // compare by value, not by their stored spelling.
-    static QString comparison(const QString &q, FieldType type)
-    {
-        switch (type) {
-        case FieldType::Currency:
-            return QStringLiteral("round(%1, 4) = round(?, 4)").arg(q);
-        case FieldType::Date:
-            return QStringLiteral("date(%1) = date(?)").arg(q);
-        case FieldType::DateTime:
-            return QStringLiteral("datetime(%1) = datetime(?)").arg(q);
-        default:
-            return q + QStringLiteral(" = ?");
-        }
-    }
-
-    // One WHERE condition: IS NULL for a null original, else a typed comparison.
-    static void addCondition(QStringList &where, QVariantList &params, const QString &quotedExpr,
-                             FieldType type, const QVariant &value)
-    {
-        if (value.isNull()) {
-            where << quotedExpr + QStringLiteral(" IS NULL");
-        } else {
-            where << comparison(quotedExpr, type);
-            params << value;
-        }
-    }
-
-    QVariantMap currentRow(const DatasetState &ds, const Target &t, const QVariantMap &oldValues)
-    {
-        // Located by key fields, else identity fields, else the table's primary key or ID.
-        QStringList keys;
-        auto collect = [&](UpdateRole role) {
-            for (const auto &f : ds.def->fields) {
-                if (f.role == role && !isPasswordName(f.name))
-                    keys << f.name;
-            }
-        };
-        collect(UpdateRole::Key);
-        if (keys.isEmpty())
-            collect(UpdateRole::Identity);
-        if (keys.isEmpty()) {
-            if (const schema::TableDef *td = schema::findTable(schema::Database::Account, t.table))
-                keys = td->primaryKey;
-            if (keys.isEmpty() && t.byName.contains(QStringLiteral("id")))
-                keys << QStringLiteral("ID");
-        }
-        QStringList where;
-        QVariantList params;
-        for (const QString &k : keys) {
-            const FieldInfo fi = fieldInfo(ds, t, k);
-            bool present = false;
-            const QVariant v = mapValue(oldValues, k, &present);
-            if (fi.column.isEmpty() || !present)
-                return {};
-            addCondition(where, params, quoteIdentifier(fi.column), fi.type, v);
-        }
-        if (where.isEmpty())
-            return {};
-        const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 LIMIT 1")
-                                .arg(quoteIdentifier(t.table), where.join(QStringLiteral(" AND ")));
-        guard(sql);
-        storage::Statement st = account().prepare(sql);
-        st.bindAll(params);
-        QVariantMap out;
-        if (st.step()) {
-            const schema::TableDef *td = schema::findTable(schema::Database::Account, t.table);
-            for (int i = 0; i < st.columnCount(); ++i) {
-                const QString name = st.columnName(i);
-                if (isPasswordName(name))
-                    continue;
-                const schema::ColumnDef *cd = td ? td->column(name) : nullptr;
-                out.insert(name, cd ? toWireValue(st.value(i), cd->type) : st.value(i));
-            }
-        }
-        return out;
-    }
-
-    void applyRow(const DatasetState &ds, const Target &t, const remote::RowChange &rc)
-    {
-        using Kind = remote::RowChange::Kind;
-        QString sql;
-        QVariantList params;
-        if (rc.kind == Kind::Insert) {
-            QStringList cols, marks;
-            for (auto it = rc.newValues.begin(); it != rc.newValues.end(); ++it) {
-                const FieldInfo fi = fieldInfo(ds, t, it.key());
-                if (fi.column.isEmpty() || it.value().isNull() ||
-                    cols.contains(fi.column, Qt::CaseInsensitive))
-                    continue;
-                cols << quoteIdentifier(fi.column);
-                marks << QStringLiteral("?");
-                params << it.value();
-            }
-            sql = cols.isEmpty()
-                      ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(t.table))
-                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(quoteIdentifier(t.table), cols.join(QStringLiteral(", ")),
-                                 marks.join(QStringLiteral(", ")));
-        } else {
-            QStringList sets;
-            QVariantList setParams;
-            QStringList changed;
-            if (rc.kind == Kind::Modify) {
-                for (auto it = rc.newValues.begin(); it != rc.newValues.end(); ++it) {
-                    const FieldInfo fi = fieldInfo(ds, t, it.key());
-                    if (fi.column.isEmpty())
-                        continue;
-                    sets << quoteIdentifier(fi.column) + QStringLiteral(" = ?");
-                    setParams << it.value();
-                    changed << it.key();
-                }
-                if (sets.isEmpty())
-                    return; // nothing of this row is written
-            }
-            // WHERE by the update mode.
-            QStringList whereFields;
-            const bool declared = !ds.def->fields.empty();
-            for (const QString &name : knownFields(ds, t)) {
-                const FieldInfo fi = fieldInfo(ds, t, name);
-                if (fi.column.isEmpty() || isLazyType(fi.type))
-                    continue;
-                bool use = false;
-                if (!declared) {
-                    use = true;
-                } else {
-                    switch (ds.def->updateMode) {
-                    case schema::UpdateMode::All:
-                        use = fi.role == UpdateRole::Key || fi.role == UpdateRole::Identity;
-                        break;
-                    case schema::UpdateMode::Changed:
-                        use = fi.role == UpdateRole::Key || fi.role == UpdateRole::Identity ||
-                              changed.contains(name, Qt::CaseInsensitive);
-                        break;
-                    case schema::UpdateMode::KeyOnly:
-                        use = fi.role == UpdateRole::Key;
-                        break;
-                    }
-                }
-                if (use)
-                    whereFields << name;
-            }
-            QStringList where;
-            QVariantList whereParams;
-            for (const QString &name : whereFields) {
-                bool present = false;
-                const QVariant old = mapValue(rc.oldValues, name, &present);
-                if (!present)
-                    continue;
-                const FieldInfo fi = fieldInfo(ds, t, name);
-                addCondition(where, whereParams, quoteIdentifier(fi.column), fi.type, old);
-            }
-            if (where.isEmpty())
-                throw RowFailure{
-                    QStringLiteral("没有定位记录的键字段 (no key fields to locate the row in %1)")
-                        .arg(t.table),
-                    {}};
-            if (rc.kind == Kind::Modify) {
-                sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                          .arg(quoteIdentifier(t.table), sets.join(QStringLiteral(", ")),
-                               where.join(QStringLiteral(" AND ")));
-                params = setParams + whereParams;
-            } else {
-                sql = QStringLiteral("DELETE FROM %1 WHERE %2")
-                          .arg(quoteIdentifier(t.table), where.join(QStringLiteral(" AND ")));
-                params = whereParams;
-            }
-        }
-        const int n = execGuarded(sql, params);
-        if (rc.kind != Kind::Insert && n == 0)
-            throw RowFailure{kRowChanged, currentRow(ds, t, rc.oldValues)};
-        if (n > 1)
-            throw RowFailure{
-                QStringLiteral("更新影响了%1条记录 (the change would affect %1 rows; not applied)").arg(n),
-                currentRow(ds, t, rc.oldValues)};
-    }
-
-    static void refusePasswordChanges(const remote::ChangeSet &changes)
-    {
-        for (const remote::RowChange &rc : changes) {
-            for (auto it = rc.newValues.begin(); it != rc.newValues.end(); ++it) {
-                if (isPasswordName(it.key()))
-                    throw RemoteError(QStringLiteral("密码不能通过数据集修改 (uPassword cannot be written "
-                                                     "through a change set; use ChangePassword)"));
-            }
-        }
-    }
 
     const schema::ProviderDef &writableProvider(Module m, const QString &name) const
     {
@@ -775,49 +415,20 @@ struct Session::Impl {
         return def;
     }
 
-    // Applies inside the caller's transaction. Each row runs in a savepoint of its own.
-    // Stops once more than maxErrors rows failed (maxErrors < 0: never).
-    remote::ApplyResult applyChanges(DatasetState &ds, const remote::ChangeSet &changes, int maxErrors)
-    {
-        remote::ApplyResult result;
-        const Target t = target(ds);
-        storage::Connection &conn = account();
-        for (int i = 0; i < changes.size(); ++i) {
-            conn.begin();
-            try {
-                applyRow(ds, t, changes.at(i));
-                conn.commit();
-            } catch (const RowFailure &f) {
-                conn.rollback();
-                result.errors << remote::RowError{i, f.message, f.current};
-            } catch (const storage::StorageError &e) {
-                conn.rollback();
-                result.errors << remote::RowError{i, e.message(), {}};
-            } catch (const RemoteError &e) {
-                conn.rollback();
-                result.errors << remote::RowError{i, e.message(), {}};
-            }
-            result.errorCount = int(result.errors.size());
-            if (maxErrors >= 0 && result.errorCount > maxErrors)
-                break;
-        }
-        return result;
-    }
-
     remote::ApplyResult apply(Module m, const QString &providerName, const remote::ChangeSet &changes,
                               int maxErrors)
     {
         requireLogin();
         const schema::ProviderDef &def = writableProvider(m, providerName);
         refusePasswordChanges(changes);
-        DatasetState &ds = dataset(def);
+        ProviderDataset &ds = dataset(def);
         storage::Connection &conn = account();
         drainCursors();
         remote::ApplyResult result;
         try {
             conn.begin(true);
             try {
-                result = applyChanges(ds, changes, maxErrors);
+                result = applyChangeSet(account(), ds, changes, maxErrors, guardFn());
                 // Like a dataset provider: too many errors undo the whole change set.
                 if (maxErrors >= 0 && result.errorCount > maxErrors)
                     conn.rollback();
@@ -837,7 +448,7 @@ struct Session::Impl {
     {
         requireLogin();
         const schema::ProviderDef &def = writableProvider(m, providerName);
-        DatasetState &ds = dataset(def);
+        ProviderDataset &ds = dataset(def);
         QString jet = commandText;
         if (jet.trimmed().isEmpty())
             jet = ds.text.isEmpty() ? def.defaultSql : ds.text;
@@ -847,6 +458,7 @@ struct Session::Impl {
         guard(jet);
         try {
             const QString sql = storage::translateJet(jet);
+            drainCursors();
             return conn.exec(sql, params);
         } catch (const storage::StorageError &e) {
             throw RemoteError(e.message());
@@ -874,10 +486,10 @@ struct Session::Impl {
                 const remote::BatchStep &step = steps.at(stepIndex);
                 try {
                     const schema::ProviderDef &def = writableProvider(m, step.provider);
-                    DatasetState &ds = dataset(def);
+                    ProviderDataset &ds = dataset(def);
                     if (step.commandText.trimmed().isEmpty()) {
                         refusePasswordChanges(step.changes);
-                        const remote::ApplyResult r = applyChanges(ds, step.changes, 0);
+                        const remote::ApplyResult r = applyChangeSet(conn, ds, step.changes, 0, guardFn());
                         if (r.errorCount > 0)
                             throw RemoteError(QStringLiteral("row %1: %2")
                                                   .arg(r.errors.first().index)
@@ -910,7 +522,7 @@ struct Session::Impl {
     {
         requireLogin();
         const schema::ProviderDef &def = provider(m, providerName);
-        DatasetState &ds = dataset(def);
+        ProviderDataset &ds = dataset(def);
         if (!ds.opened)
             throw RemoteError(QStringLiteral("Dataset %1 is not open").arg(def.dataset));
         int idx = -1;
@@ -931,7 +543,7 @@ struct Session::Impl {
             if (!useIt)
                 continue;
             bool present = false;
-            const QVariant v = mapValue(keyValues, f.name, &present);
+            const QVariant v = valueByName(keyValues, f.name, &present);
             if (!present)
                 continue;
             addCondition(where, params, QStringLiteral("zq_src.") + quoteIdentifier(f.name), f.type, v);
@@ -947,7 +559,7 @@ struct Session::Impl {
             storage::Statement st = account().prepare(sql);
             st.bindAll(params);
             if (!st.step())
-                throw RemoteError(kRowChanged);
+                throw RemoteError(rowChangedMessage());
             return toWireValue(st.value(0), ds.fields.at(idx).type);
         } catch (const storage::StorageError &e) {
             throw RemoteError(e.message());
@@ -979,12 +591,12 @@ struct Session::Impl {
                 throw RemoteError(QString::fromStdString(e.what()));
             }
             // Check the fields now where the dataset's fields are known.
-            DatasetState &ds = dataset(*def);
+            ProviderDataset &ds = dataset(*def);
             QStringList names;
             QList<FieldType> types;
             if (ds.opened) {
-                names = fieldNames(ds);
-                types = fieldTypes(ds);
+                names = ds.fieldNames();
+                types = ds.fieldTypes();
             } else if (!def->fields.empty()) {
                 for (const auto &f : def->fields) {
                     if (!isPasswordName(f.name)) {
@@ -1000,7 +612,7 @@ struct Session::Impl {
                                           .arg(missing, def->dataset));
             }
         }
-        DatasetState &ds = dataset(*def);
+        ProviderDataset &ds = dataset(*def);
         ds.filter = filter;
         return {};
     }
@@ -1032,65 +644,20 @@ struct Session::Impl {
         return 0;
     }
 
-    struct UserRow {
-        qint64 id = 0;
-        QString code, name, group, stored;
-    };
-
-    static std::optional<UserRow> findUser(storage::Connection &c, const QString &code)
-    {
-        // Codes are unique without regard to case; an exact match is preferred.
-        storage::Statement st = c.prepare(QStringLiteral(
-            "SELECT ID, uCode, uName, gName, uPassword FROM AppUser WHERE uCode = ? COLLATE NOCASE "
-            "ORDER BY (uCode = ?) DESC, ID LIMIT 1"));
-        st.bindAll({code, code});
-        if (!st.step())
-            return std::nullopt;
-        return UserRow{st.value(0).toLongLong(), st.value(1).toString(), st.value(2).toString(),
-                       st.value(3).toString(), st.value(4).toString()};
-    }
-
-    static std::optional<UserRow> findUserById(storage::Connection &c, qint64 id)
-    {
-        storage::Statement st =
-            c.prepare(QStringLiteral("SELECT ID, uCode, uName, gName, uPassword FROM AppUser WHERE ID = ?"));
-        st.bindAll({id});
-        if (!st.step())
-            return std::nullopt;
-        return UserRow{st.value(0).toLongLong(), st.value(1).toString(), st.value(2).toString(),
-                       st.value(3).toString(), st.value(4).toString()};
-    }
-
     QVariant login(const QVariantList &args)
     {
         if (args.size() != 2)
             throw RemoteError(QStringLiteral("Login expects (user code, password)"));
-        const QString code = args.at(0).toString();
-        const QString password = args.at(1).toString();
         loggedIn = false; // a failed attempt leaves nobody logged in
         account();        // bound, and the file opens
-        try {
-            auto c = privateConnection(folder.accountDbPath(accountNo));
-            const std::optional<UserRow> u = findUser(*c, code);
-            if (!u)
-                throw RemoteError(QStringLiteral("无效的用户代码,请重新输入!"));
-            if (!passwords::verify(password, u->stored))
-                throw RemoteError(QStringLiteral("无效的密码, 请重新输入!"));
-            if (!u->stored.isEmpty() && !passwords::isHashed(u->stored)) {
-                // A legacy plain password is replaced by its hashed form on first use.
-                c->exec(QStringLiteral("UPDATE AppUser SET uPassword = ? WHERE ID = ? AND uPassword = ?"),
-                        {passwords::hash(password), u->id, u->stored});
-            }
-            loggedIn = true;
-            userId = u->id;
-            userCode = u->code;
-            return QVariantMap{{QStringLiteral("ID"), u->id},
-                               {QStringLiteral("uCode"), u->code},
-                               {QStringLiteral("uName"), u->name},
-                               {QStringLiteral("gName"), u->group}};
-        } catch (const storage::StorageError &e) {
-            throw RemoteError(e.message());
-        }
+        const accountdb::UserRow u =
+            accountdb::login(folder.accountDbPath(accountNo), args.at(0).toString(), args.at(1).toString());
+        loggedIn = true;
+        userId = u.id;
+        return QVariantMap{{QStringLiteral("ID"), u.id},
+                           {QStringLiteral("uCode"), u.code},
+                           {QStringLiteral("uName"), u.name},
+                           {QStringLiteral("gName"), u.group}};
     }
 
     QVariant changePassword(const QVariantList &args)
@@ -1098,24 +665,9 @@ struct Session::Impl {
         requireLogin();
         if (args.size() != 2)
             throw RemoteError(QStringLiteral("ChangePassword expects (old password, new password)"));
-        const QString oldPassword = args.at(0).toString();
-        const QString newPassword = args.at(1).toString();
-        if (newPassword.size() > 8)
-            throw RemoteError(
-                QStringLiteral("新密码最多8个字符 (the new password may have at most 8 characters)"));
-        try {
-            auto c = privateConnection(folder.accountDbPath(accountNo));
-            const std::optional<UserRow> u = findUserById(*c, userId);
-            if (!u)
-                throw RemoteError(QStringLiteral("无效的用户代码,请重新输入!"));
-            if (!passwords::verify(oldPassword, u->stored))
-                throw RemoteError(QStringLiteral("原口令输入错误，不能成功修改！"));
-            c->exec(QStringLiteral("UPDATE AppUser SET uPassword = ? WHERE ID = ?"),
-                    {passwords::hash(newPassword), u->id});
-            return true;
-        } catch (const storage::StorageError &e) {
-            throw RemoteError(e.message());
-        }
+        accountdb::changePassword(folder.accountDbPath(accountNo), userId, args.at(0).toString(),
+                                  args.at(1).toString());
+        return true;
     }
 
     QVariant nextBillNo(const QVariantList &args)
@@ -1203,110 +755,32 @@ struct Session::Impl {
 
     // ---- account sets -----------------------------------------------------------------
 
-    static QString requirePlainNo(const QString &no)
-    {
-        if (no.trimmed().isEmpty())
-            throw RemoteError(QStringLiteral("帐套代码不能为空"));
-        if (!DataFolder::isPlainAccountNo(no))
-            throw RemoteError(
-                QStringLiteral("帐套代码不能作为目录名称 (the account number must be a plain folder name)"));
-        return no;
-    }
-
-    std::unique_ptr<storage::Connection> registry() const { return privateConnection(folder.systemDbPath()); }
-
-    static bool registered(storage::Connection &reg, const QString &no)
-    {
-        return !reg.scalar(QStringLiteral("SELECT 1 FROM Act_ZQSys WHERE AccountNo = ?"), {no}).isNull();
-    }
-
     QVariant createAccount(const QVariantList &args)
     {
         if (args.size() != 3)
             throw RemoteError(
                 QStringLiteral("CreateAccount expects (account number, account name, company name)"));
-        const QString no = requirePlainNo(args.at(0).toString());
-        const QString name = args.at(1).toString();
-        if (name.trimmed().isEmpty())
-            throw RemoteError(QStringLiteral("帐套名称不能为空"));
-        try {
-            auto reg = registry();
-            if (registered(*reg, no))
-                throw RemoteError(
-                    QStringLiteral("新建帐套出错！帐套代码 %1 已存在 (account number already registered)")
-                        .arg(no));
-            const QString target = folder.accountDbPath(no);
-            if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-                throw RemoteError(QStringLiteral("新建帐套出错！(cannot create the account folder)"));
-            // An existing database stays as it is; a missing template leaves the folder empty.
-            if (!QFileInfo::exists(target) && QFileInfo::exists(folder.templateDbPath())) {
-                storage::Connection source(folder.templateDbPath());
-                source.backupTo(target);
-            }
-            reg->exec(
-                QStringLiteral("INSERT INTO Act_ZQSys (CompanyCode, AccountNo, AccountName, CompanyName) "
-                               "VALUES (?, ?, ?, ?)"),
-                {QString::fromLatin1(schema::kCompanyCode), no, name, args.at(2).toString()});
-            return {};
-        } catch (const storage::StorageError &e) {
-            throw RemoteError(QStringLiteral("新建帐套出错！%1").arg(e.message()));
-        }
+        accountdb::createAccount(folder, args.at(0).toString(), args.at(1).toString(), args.at(2).toString());
+        return {};
     }
 
     QVariant renameAccount(const QVariantList &args)
     {
         if (args.size() != 2)
             throw RemoteError(QStringLiteral("RenameAccount expects (account number, new name)"));
-        const QString no = args.at(0).toString();
-        const QString name = args.at(1).toString();
-        if (name.trimmed().isEmpty())
-            throw RemoteError(QStringLiteral("帐套名称不能为空"));
-        try {
-            auto reg = registry();
-            if (reg->exec(QStringLiteral("UPDATE Act_ZQSys SET AccountName = ? WHERE AccountNo = ?"),
-                          {name, no}) == 0)
-                throw RemoteError(QStringLiteral("帐套 %1 不存在 (account set not found)").arg(no));
-            return {};
-        } catch (const storage::StorageError &e) {
-            throw RemoteError(e.message());
-        }
+        accountdb::renameAccount(folder, args.at(0).toString(), args.at(1).toString());
+        return {};
     }
 
     QVariant deleteAccount(const QVariantList &args)
     {
         if (args.size() != 2)
             throw RemoteError(QStringLiteral("DeleteAccount expects (account number, SYS password)"));
-        const QString no = requirePlainNo(args.at(0).toString());
+        const QString no = accountdb::requirePlainNo(args.at(0).toString());
         if (no == accountNo)
             throw RemoteError(QStringLiteral("删除帐套出错，帐套正在使用！"));
-        try {
-            auto reg = registry();
-            if (!registered(*reg, no))
-                throw RemoteError(QStringLiteral("帐套 %1 不存在 (account set not found)").arg(no));
-            const QString dbPath = folder.accountDbPath(no);
-            if (QFileInfo::exists(dbPath)) {
-                auto c = privateConnection(dbPath);
-                const std::optional<UserRow> sysUser = findUser(*c, QStringLiteral("SYS"));
-                if (!sysUser || !passwords::verify(args.at(1).toString(), sysUser->stored))
-                    throw RemoteError(QStringLiteral(
-                        "无效的密码, 请重新输入! (the SYS password of the account set is required)"));
-            }
-            // The folder is moved aside rather than destroyed, so a mistaken deletion can be undone
-            // by hand and sessions still holding the file open keep working on it.
-            const QString accountDir = QFileInfo(dbPath).absolutePath();
-            if (QFileInfo::exists(accountDir)) {
-                const QString trash = folder.root() + QStringLiteral("/Deleted");
-                QDir().mkpath(trash);
-                const QString aside =
-                    trash + u'/' + no + u'_' + serverNow().toString(QStringLiteral("yyyyMMddHHmmss"));
-                if (!QDir().rename(accountDir, aside))
-                    throw RemoteError(QStringLiteral("删除帐套出错！(cannot move the account folder)"));
-            }
-            reg->exec(QStringLiteral("DELETE FROM Act_ZQSys WHERE AccountNo = ?"), {no});
-            return {};
-        } catch (const storage::StorageError &e) {
-            throw RemoteError(QStringLiteral("删除帐套出错！%1").arg(e.message()));
-        }
+        accountdb::deleteAccount(folder, no, args.at(1).toString());
+        return {};
     }
 
     QVariant backupAccount(const QVariantList &args)
@@ -1317,25 +791,9 @@ struct Session::Impl {
         if (no != accountNo)
             throw RemoteError(
                 QStringLiteral("只能备份当前帐套 (only the account set of this session can be backed up)"));
-        QDir().mkpath(folder.backupDir());
-        const QString stem = no + u'_' + serverNow().toString(QStringLiteral("yyyyMMdd"));
-        QString name = stem + QStringLiteral("_ZqData.db");
-        // An existing backup is never overwritten: later ones of the day get a number.
-        for (int i = 2; QFileInfo::exists(folder.backupDir() + u'/' + name); ++i)
-            name = stem + QStringLiteral("_%1_ZqData.db").arg(i);
-        try {
-            drainCursors();
-            account().backupTo(folder.backupDir() + u'/' + name);
-        } catch (const storage::StorageError &e) {
-            throw RemoteError(QStringLiteral("备份出错！%1").arg(e.message()));
-        }
-        return name;
-    }
-
-    static bool isPlainFileName(const QString &name)
-    {
-        return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
-               !name.contains(u'\\') && !name.contains(QChar(0));
+        storage::Connection &source = account();
+        drainCursors();
+        return accountdb::backupAccount(folder, source, no);
     }
 
     QVariant restoreAccount(const QVariantList &args)
@@ -1344,59 +802,15 @@ struct Session::Impl {
         if (args.size() != 3)
             throw RemoteError(
                 QStringLiteral("RestoreAccount expects (backup file, new account number, new account name)"));
-        const QString file = args.at(0).toString();
-        if (!isPlainFileName(file) || !QFileInfo(folder.backupDir() + u'/' + file).isFile())
-            throw RemoteError(QStringLiteral("备份文件不存在 (backup file '%1' not found)").arg(file));
-        const QString no = requirePlainNo(args.at(1).toString());
-        const QString name = args.at(2).toString();
-        if (name.trimmed().isEmpty())
-            throw RemoteError(QStringLiteral("帐套名称不能为空"));
-        try {
-            auto reg = registry();
-            if (registered(*reg, no))
-                throw RemoteError(QStringLiteral("帐套恢复出错！帐套代码 %1 已存在").arg(no));
-            const QString target = folder.accountDbPath(no);
-            if (QFileInfo::exists(target))
-                throw RemoteError(
-                    QStringLiteral("帐套恢复出错！目录 %1 已有数据库 (a database already exists there)")
-                        .arg(no));
-            const QString dir = QFileInfo(target).absolutePath();
-            const bool madeDir = !QFileInfo::exists(dir);
-            if (!QDir().mkpath(dir) || !QFile::copy(folder.backupDir() + u'/' + file, target))
-                throw RemoteError(QStringLiteral("新建帐套出错！(cannot copy the backup)"));
-            try {
-                // The copy must be a readable account database.
-                auto check = privateConnection(target);
-                check->scalar(QStringLiteral("SELECT count(*) FROM AppUser"));
-            } catch (...) {
-                QFile::remove(target);
-                if (madeDir)
-                    QDir().rmdir(dir);
-                throw RemoteError(QStringLiteral("帐套恢复出错！(the file is not an account database)"));
-            }
-            reg->exec(
-                QStringLiteral("INSERT INTO Act_ZQSys (CompanyCode, AccountNo, AccountName, CompanyName) "
-                               "VALUES (?, ?, ?, '')"),
-                {QString::fromLatin1(schema::kCompanyCode), no, name});
-            return {};
-        } catch (const storage::StorageError &e) {
-            throw RemoteError(QStringLiteral("帐套恢复出错！%1").arg(e.message()));
-        }
+        accountdb::restoreAccount(folder, args.at(0).toString(), args.at(1).toString(),
+                                  args.at(2).toString());
+        return {};
     }
 
     QVariant listBackups()
     {
         requireLogin();
-        QVariantList out;
-        const QDir dir(folder.backupDir());
-        const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Name);
-        for (const QFileInfo &fi : files) {
-            out << QVariantMap{{QStringLiteral("file"), fi.fileName()},
-                               {QStringLiteral("accountNo"), fi.fileName().section(u'_', 0, 0)},
-                               {QStringLiteral("size"), fi.size()},
-                               {QStringLiteral("time"), fi.lastModified()}};
-        }
-        return out;
+        return accountdb::listBackups(folder);
     }
 
     // ---- dispatch ---------------------------------------------------------------------

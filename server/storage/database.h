@@ -85,7 +85,8 @@ public:
     Statement prepare(const QString &sql);
     // Runs one statement with parameters; returns the number of rows changed.
     int exec(const QString &sql, const QVariantList &params = {});
-    // Runs several statements separated by ';' (no parameters), e.g. DDL scripts.
+    // Runs several statements separated by ';' (no parameters), e.g. DDL scripts. Statements
+    // before a failing one stay applied unless the caller wraps the script in begin()/commit().
     void execScript(const QString &sql);
     // First column of the first row, or QVariant() when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});

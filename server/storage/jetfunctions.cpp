@@ -615,8 +615,9 @@ template <int Part> void fnDatePart(sqlite3_context *ctx, int argc, sqlite3_valu
         r = time.second();
         break;
     default: {
-        const int first = argc > 1 && !isNull(argv[1]) ? int(wholeOf("weekday", argv[1], 7)) : 1; // 1 = Sunday
-        const int sundayBased = date.dayOfWeek() % 7 + 1; // Sunday 1 .. Saturday 7
+        const int first =
+            argc > 1 && !isNull(argv[1]) ? int(wholeOf("weekday", argv[1], 7)) : 1; // 1 = Sunday
+        const int sundayBased = date.dayOfWeek() % 7 + 1;                           // Sunday 1 .. Saturday 7
         r = (sundayBased - (first < 1 ? 1 : first) + 7) % 7 + 1;
     }
     }
@@ -771,8 +772,7 @@ void fnCstr(sqlite3_context *ctx, int, sqlite3_value **argv)
 }
 
 // CInt (16 bits) and CLng (32 bits): round half to even, overflow is an error as in Jet.
-template <int Bits>
-void fnCint(sqlite3_context *ctx, int, sqlite3_value **argv)
+template <int Bits> void fnCint(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const char *name = Bits == 16 ? "cint" : "clng";
     if (isNull(argv[0]))

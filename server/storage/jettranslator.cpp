@@ -413,13 +413,12 @@ bool isKeyword(const QString &w)
     return kw.contains(w.toUpper());
 }
 
-bool isPrimaryStart(const Node &n)
+// A literal, quoted name or parameter: a whole operand by itself.
+bool isAtom(const Node &n)
 {
     if (n.group)
-        return true;
+        return false;
     switch (n.tok.kind) {
-    case Kind::Word:
-        return !isKeyword(n.tok.text) || isWord(n, "CASE");
     case Kind::QuotedId:
     case Kind::String:
     case Kind::Number:
@@ -429,6 +428,21 @@ bool isPrimaryStart(const Node &n)
     default:
         return false;
     }
+}
+
+bool isName(const Node &n)
+{
+    return !n.group && n.tok.kind == Kind::Word && !isKeyword(n.tok.text);
+}
+
+bool isPrimaryStart(const Node &n)
+{
+    return n.group || isAtom(n) || isName(n) || isWord(n, "CASE");
+}
+
+bool endsOperand(const Node &n)
+{
+    return n.group || isAtom(n) || isName(n) || isWord(n, "END");
 }
 
 // Operators that bind tighter than Jet's & (arithmetic), so they stay inside a & operand.
@@ -481,24 +495,6 @@ size_t operandLength(const std::vector<Node> &v, size_t i)
             continue;
         }
         return i - start;
-    }
-}
-
-bool endsOperand(const Node &n)
-{
-    if (n.group)
-        return true;
-    switch (n.tok.kind) {
-    case Kind::Word:
-        return !isKeyword(n.tok.text) || isWord(n, "END");
-    case Kind::QuotedId:
-    case Kind::String:
-    case Kind::Number:
-    case Kind::Date:
-    case Kind::Param:
-        return true;
-    default:
-        return false;
     }
 }
 
@@ -752,13 +748,135 @@ void rewriteSelectInto(std::vector<Node> &v)
     }
 }
 
-void rewriteUpdateJoin(const std::vector<Node> &v)
+bool hasJoin(const std::vector<Node> &v)
+{
+    return std::any_of(v.begin(), v.end(), [](const Node &n) { return isWord(n, "JOIN"); });
+}
+
+// Jet's join parentheses around the update source carry no meaning: (A JOIN B ON c) JOIN C.
+void flattenJoinGroups(std::vector<Node> &v)
+{
+    size_t k = 0;
+    while (k < v.size()) {
+        if (!v[k].group || !hasJoin(v[k].kids)) {
+            ++k;
+            continue;
+        }
+        std::vector<Node> kids = std::move(v[k].kids);
+        kids.front().tok.pre = v[k].tok.pre + kids.front().tok.pre;
+        v.erase(v.begin() + k);
+        v.insert(v.begin() + k, std::make_move_iterator(kids.begin()), std::make_move_iterator(kids.end()));
+        // k now holds the first spliced node: look at it again (it may be a group itself)
+    }
+}
+
+// UPDATE A [AS] a INNER JOIN B [AS] b ON c [INNER JOIN ...] SET a.x = b.y [WHERE w]
+// (also UPDATE A, B SET ... WHERE ...) → UPDATE A AS a SET x = b.y FROM B AS b WHERE (c) AND (w).
+// Only columns of the first table may be set; outer joins are refused.
+void rewriteUpdateJoin(std::vector<Node> &v)
 {
     if (v.empty() || !isWord(v[0], "UPDATE"))
         return;
-    for (size_t k = 1; k < v.size() && !isWord(v[k], "SET"); ++k)
-        if (isWord(v[k], "JOIN") || (v[k].tok.kind == Kind::Comma && !v[k].group))
-            unsupported(QStringLiteral("UPDATE with JOIN (use a subquery)"));
+    size_t set = 1;
+    while (set < v.size() && !isWord(v[set], "SET"))
+        ++set;
+    if (set >= v.size())
+        return;
+    std::vector<Node> source(v.begin() + 1, v.begin() + set);
+    const bool joined = hasJoin(source) || std::any_of(source.begin(), source.end(), [](const Node &n) {
+                            return (n.group && hasJoin(n.kids)) || (!n.group && n.tok.kind == Kind::Comma);
+                        });
+    if (!joined)
+        return;
+    flattenJoinGroups(source);
+
+    // Split the source into table references and ON conditions.
+    std::vector<std::vector<Node>> tables(1);
+    std::vector<std::vector<Node>> conditions;
+    bool inCondition = false;
+    for (size_t k = 0; k < source.size(); ++k) {
+        const Node &n = source[k];
+        if (isWord(n, "LEFT") || isWord(n, "RIGHT") || isWord(n, "OUTER") || isWord(n, "FULL"))
+            unsupported(QStringLiteral("UPDATE with an outer JOIN"));
+        if (isWord(n, "INNER") || isWord(n, "CROSS"))
+            continue;
+        if (isWord(n, "JOIN") || (!n.group && n.tok.kind == Kind::Comma)) {
+            tables.emplace_back();
+            inCondition = false;
+            continue;
+        }
+        if (isWord(n, "ON")) {
+            conditions.emplace_back();
+            inCondition = true;
+            continue;
+        }
+        (inCondition ? conditions.back() : tables.back()).push_back(n);
+    }
+    for (const auto &t : tables)
+        if (t.empty())
+            syntaxError(QStringLiteral("UPDATE source without a table"));
+    for (const auto &c : conditions)
+        if (c.empty())
+            syntaxError(QStringLiteral("JOIN ... ON without a condition"));
+
+    // Names by which SET may refer to the target: its table name and its alias.
+    std::vector<Node> target = tables.front();
+    if (target.size() == 2 && !isWord(target[1], "AS")) // SQLite wants "table AS alias" here
+        target.insert(target.begin() + 1, word(QStringLiteral("AS")));
+    QStringList targetNames;
+    for (const Node &n : target)
+        if (!n.group && (n.tok.kind == Kind::Word || n.tok.kind == Kind::QuotedId) && !isWord(n, "AS"))
+            targetNames << n.tok.text.toLower();
+
+    // The statement ends at a ';' or at the end of the text (the End node, always last).
+    size_t stop = set + 1;
+    while (stop < v.size() && v[stop].tok.kind != Kind::Semicolon && v[stop].tok.kind != Kind::End)
+        ++stop;
+    size_t where = set + 1;
+    while (where < stop && !isWord(v[where], "WHERE"))
+        ++where;
+    std::vector<Node> assignments(v.begin() + set + 1, v.begin() + where);
+    std::vector<Node> tail; // the WHERE condition without the word
+    if (where < stop)
+        tail.assign(v.begin() + where + 1, v.begin() + stop);
+    if (assignments.empty() || (where < stop && tail.empty()))
+        syntaxError(QStringLiteral("UPDATE without assignments or condition"));
+
+    // SET a.x = ... → SET x = ...: SQLite names the columns of the updated table bare.
+    for (size_t k = 0; k < assignments.size(); ++k) {
+        const bool startsAssignment =
+            k == 0 || (!assignments[k - 1].group && assignments[k - 1].tok.kind == Kind::Comma);
+        if (!startsAssignment || k + 2 >= assignments.size() || assignments[k + 1].tok.kind != Kind::Dot ||
+            assignments[k + 1].group)
+            continue;
+        if (!targetNames.contains(assignments[k].tok.text.toLower()))
+            unsupported(QStringLiteral("UPDATE of a column of a joined table"));
+        assignments[k + 2].tok.pre = assignments[k].tok.pre;
+        assignments.erase(assignments.begin() + k, assignments.begin() + k + 2);
+    }
+
+    std::vector<Node> out;
+    out.push_back(v[0]);
+    out.insert(out.end(), target.begin(), target.end());
+    out.push_back(v[set]);
+    out.insert(out.end(), assignments.begin(), assignments.end());
+    out.push_back(word(QStringLiteral("FROM")));
+    for (size_t t = 1; t < tables.size(); ++t) {
+        if (t > 1)
+            out.push_back(op(Kind::Comma, QStringLiteral(",")));
+        out.insert(out.end(), tables[t].begin(), tables[t].end());
+    }
+    std::vector<std::vector<Node>> filters = conditions;
+    if (!tail.empty())
+        filters.push_back(tail);
+    for (size_t f = 0; f < filters.size(); ++f) {
+        out.push_back(word(f == 0 ? QStringLiteral("WHERE") : QStringLiteral("AND")));
+        std::vector<Node> cond = filters[f];
+        cond.front().tok.pre.clear();
+        out.push_back(makeGroup(std::move(cond), QStringLiteral(" ")));
+    }
+    out.insert(out.end(), std::make_move_iterator(v.begin() + stop), std::make_move_iterator(v.end()));
+    v = std::move(out);
 }
 
 void translateLevel(std::vector<Node> &v, bool topLevel)

@@ -170,3 +170,25 @@ TEST(DataSetSort, HundredThousandRows)
     EXPECT_TRUE(ds.locate(QStringLiteral("ID"), p.rows.last().first().toLongLong())
                 || p.rows.last().at(2).toDouble() < 500);
 }
+
+TEST(DataSetFilter, FailingFilterIsRefusedAndTheViewStays)
+{
+    auto ds = zq::test::goodsDataSet();
+    ds->setFilter([](const zq::dataset::Record &r) {
+        if (r.value(QStringLiteral("BH")).toString() == QLatin1String("C04"))
+            throw zq::dataset::DataSetError(QStringLiteral("'abc' 不是有效的日期"));
+        return true;
+    });
+    EXPECT_THROW(ds->setFiltered(true), zq::dataset::DataSetError);
+    EXPECT_FALSE(ds->isFiltered());
+    EXPECT_EQ(ds->recordCount(), 5);
+    ds->setFilter([](const zq::dataset::Record &r) { return r.value(QStringLiteral("SL")).toDouble() > 5; });
+    ds->setFiltered(true);
+    EXPECT_EQ(ds->recordCount(), 2);
+    EXPECT_THROW(ds->setFilter([](const zq::dataset::Record &) -> bool { throw zq::dataset::DataSetError(QStringLiteral("x")); }),
+                 zq::dataset::DataSetError);
+    EXPECT_EQ(ds->recordCount(), 2); // the previous filter still applies
+    ds->close();
+    ds->open(); // a local dataset opens empty; the filter stays on
+    EXPECT_TRUE(ds->isFiltered());
+}

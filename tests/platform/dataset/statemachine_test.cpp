@@ -238,6 +238,13 @@ TEST(DataSetStateMachine, UntouchedNewRowVanishesOnScroll)
     ds->first(); // defaults alone do not make a row worth keeping
     EXPECT_EQ(ds->recordCount(), 5);
     EXPECT_EQ(ds->changeCount(), 0);
+    // Moving to a row below a dropped new row lands on the row that was chosen.
+    ds->setRecNo(2);
+    ds->insert();
+    ASSERT_EQ(ds->valueAt(3, ds->fieldByName(QStringLiteral("BH")).index()).toString(), QStringLiteral("a03"));
+    ds->setCurrentRow(3);
+    EXPECT_EQ(ds->recordCount(), 5);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("BH")).asString(), QStringLiteral("a03"));
 }
 
 TEST(DataSetStateMachine, NotificationsPausedWhileControlsDisabled)

@@ -357,6 +357,16 @@ TEST(ProtocolRequests, MalformedBodiesAreProtocolErrors)
     for (const Case &c : cases)
         EXPECT_THROW(proto::decodeRequest(c.body), proto::ProtocolError) << c.what;
     EXPECT_NO_THROW(proto::decodeRequest(good));
+
+    // Arguments nested beyond the decoder's bound are refused, not recursed into.
+    const auto nested = [](int depth) {
+        QByteArray b("\xa3\x62id\x01\x62op\x61x\x64" "args" "\xa1\x61k");
+        b += QByteArray(depth, char(0x81)); // arrays of one element
+        b += char(0xf6);
+        return b;
+    };
+    EXPECT_NO_THROW(proto::argList(proto::decodeRequest(nested(200)).args, "k"));
+    EXPECT_THROW(proto::decodeRequest(nested(100000)), proto::ProtocolError);
 }
 
 TEST(ProtocolAnswers, ErrorsResultsAndMalformedAnswers)

@@ -60,7 +60,10 @@ TEST(DataGrid, ModelPassesTheTesterThroughDataSetChanges)
     ds->post();
     ds->insert();
     ds->cancel();
-    ds->first();
+    EXPECT_TRUE(model.setData(model.index(2, 2), QStringLiteral("新名")));
+    EXPECT_EQ(model.index(2, 2).data().toString(), QStringLiteral("新名"));
+    ds->first(); // posts the cell edit
+    EXPECT_EQ(ds->changeCount(), 2);
     ds->remove();
     ds->setIndexFieldNames(QStringLiteral("MC"));
     ds->setFilter([](const zq::dataset::Record &r) { return r.value(QStringLiteral("SL")).toDouble() > 3; });

@@ -181,3 +181,46 @@ TEST(DbEdits, ComboLookupAndButtonEdit)
     QTest::mouseDClick(button.lineEdit(), Qt::LeftButton);
     EXPECT_EQ(picks.count(), 3);
 }
+
+TEST(DbEdits, MemoAndStoredComboValues)
+{
+    ClientDataSet ds(QStringLiteral("Yg"));
+    ds.addField(QStringLiteral("JSFF"), zq::FieldType::Integer);
+    ds.addField(QStringLiteral("BZ"), zq::FieldType::Memo);
+    ds.open();
+    ds.appendRecord({{QStringLiteral("JSFF"), 2}, {QStringLiteral("BZ"), QStringLiteral("第一行\n第二行")}});
+
+    QDialog dialog;
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *pay = new DbComboBox(&dialog);
+    pay->setEditable(false);
+    pay->setItems({QStringLiteral("月薪"), QStringLiteral("计件")});
+    pay->setStoredValues({1, 2});
+    pay->bind(&ds, QStringLiteral("JSFF"));
+    auto *memo = new DbMemo(&dialog);
+    memo->bind(&ds, QStringLiteral("BZ"));
+    auto *after = new QLineEdit(&dialog);
+    layout->addWidget(pay);
+    layout->addWidget(memo);
+    layout->addWidget(after);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EnterNavigator::install(&dialog);
+
+    EXPECT_EQ(pay->currentText(), QStringLiteral("计件")); // shown by its stored value
+    pay->setCurrentIndex(0);
+    Q_EMIT pay->activated(0);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("JSFF")).asInteger(), 1);
+
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("第一行\n第二行"));
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClick(memo, Qt::Key_Return); // a memo keeps its Enter: a new line
+    EXPECT_EQ(QApplication::focusWidget(), memo);
+    QTest::keyClick(memo, Qt::Key_X);
+    after->setFocus(); // leaving writes
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("BZ")).asString(), QStringLiteral("第一行\n第二行\nx"));
+    ds.post();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("BZ")).asString(), QStringLiteral("第一行\n第二行\nx"));
+}

@@ -1,4 +1,5 @@
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/reconciledialog.h"
 
 #include <QFontDatabase>
 #include <QImage>
@@ -81,4 +82,27 @@ TEST(GridDemo, ChineseTitlesAndFooterSums)
     EXPECT_TRUE(image.save(QStringLiteral("/tmp/zq-grid-demo.png")));
     // A CJK font is there to draw the titles.
     EXPECT_TRUE(QFontDatabase::families(QFontDatabase::SimplifiedChinese).size() > 0);
+}
+
+// The reconcile dialog as the user meets it, saved to /tmp/zq-reconcile-demo.png for a look.
+TEST(GridDemo, ReconcileDialogLayout)
+{
+    ClientDataSet ds(QStringLiteral("Ck"));
+    zq::remote::DataPacket p;
+    p.fields = {{QStringLiteral("ID"), zq::FieldType::Integer}, {QStringLiteral("MC"), zq::FieldType::Text, 20}};
+    p.rows = {{qint64(1), QStringLiteral("总仓")}};
+    ds.loadFromPacket(p);
+    ds.fieldByName(QStringLiteral("MC")).setDisplayLabel(QStringLiteral("仓库名称"));
+    zq::dataset::ReconcileError error;
+    error.kind = zq::dataset::UpdateKind::Modify;
+    error.message = QStringLiteral("记录已被其他用户修改或删除");
+    error.oldValues = {{QStringLiteral("ID"), 1}, {QStringLiteral("MC"), QStringLiteral("总仓")}};
+    error.newValues = {{QStringLiteral("ID"), 1}, {QStringLiteral("MC"), QStringLiteral("一号仓")}};
+    error.currentValues = {{QStringLiteral("ID"), 1}, {QStringLiteral("MC"), QStringLiteral("主仓库")}};
+    zq::widgets::ReconcileDialog dialog(ds, error);
+    dialog.show();
+    const QImage image = dialog.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image.save(QStringLiteral("/tmp/zq-reconcile-demo.png")));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("更新错误"));
 }

@@ -1,6 +1,8 @@
 // Change sets, statements and atomic batches.
 #include "test_session_fixture.h"
 
+#include <QFileInfo>
+
 namespace zq::test
 {
 namespace
@@ -217,8 +219,21 @@ TEST_F(ApplyTest, ExecuteReturnsRowsAffected)
               1);
     EXPECT_THROW(m_s->execute(Module::Main, QStringLiteral("pNoSuch"), QStringLiteral("delete from DQ"), {}),
                  remote::RemoteError);
-    EXPECT_THROW(m_s->execute(Module::Main, QStringLiteral("pTmp"), QStringLiteral("attach 'x.db' as x"), {}),
-                 remote::RemoteError);
+    // Client text cannot reach other files of the server.
+    const QString outside = m_tmp.path() + QStringLiteral("/outside.db");
+    for (const QString &sql :
+         {QStringLiteral("attach '%1' as x").arg(outside), QStringLiteral("vacuum into '%1'").arg(outside)}) {
+        EXPECT_THROW(m_s->execute(Module::Main, QStringLiteral("pTmp"), sql, {}), remote::RemoteError)
+            << sql.toStdString();
+        EXPECT_THROW(m_s->open(Module::Main, QStringLiteral("pTmp"), sql, {}, -1), remote::RemoteError)
+            << sql.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(outside)) << sql.toStdString();
+    }
+    for (const char *sql : {"select fts3_tokenizer('simple')", "select load_extension('libc.so.6')",
+                            "pragma writable_schema = 1"})
+        EXPECT_THROW(m_s->open(Module::Main, QStringLiteral("pTmp"), QString::fromLatin1(sql), {}, -1),
+                     remote::RemoteError)
+            << sql;
 }
 
 TEST_F(ApplyTest, BatchIsAllOrNothing)

@@ -60,6 +60,24 @@ TEST(FilterExprTest, RefusesTextThatDoesNotParse)
     }
 }
 
+TEST(FilterExprTest, DeepNestingIsRefusedNotACrash)
+{
+    const QString deep =
+        QString(100000, QLatin1Char('(')) + QStringLiteral("BH = 'x'") + QString(100000, QLatin1Char(')'));
+    EXPECT_THROW(FilterExpr::parse(deep), std::invalid_argument);
+    QString nots;
+    for (int i = 0; i < 100000; ++i)
+        nots += QStringLiteral("not ");
+    EXPECT_THROW(FilterExpr::parse(nots + QStringLiteral("BH = 'x'")), std::invalid_argument);
+    QStringList ors;
+    for (int i = 0; i < 100000; ++i)
+        ors << QStringLiteral("BH = '%1'").arg(i);
+    EXPECT_THROW(FilterExpr::parse(ors.join(QStringLiteral(" or "))), std::invalid_argument);
+    const QString fine =
+        QString(50, QLatin1Char('(')) + QStringLiteral("BH = 'x'") + QString(50, QLatin1Char(')'));
+    EXPECT_NO_THROW(FilterExpr::parse(fine));
+}
+
 TEST(FilterExprTest, BindNamesTheMissingField)
 {
     auto f = FilterExpr::parse(QStringLiteral("BH = 'x' or Missing > 1"));

@@ -313,6 +313,73 @@ TEST_F(TransportTest, ErrorsAreAnswersAndTheSessionLives)
     EXPECT_EQ(c.main.open(QStringLiteral("pTmp"), QStringLiteral("select 1 as X")).rows.size(), 1);
 }
 
+// Every provider operation of the client API, as it crosses the wire.
+TEST_F(TransportTest, ProviderOperationsOverTheWire)
+{
+    using zq::remote::RowChange;
+    Client c;
+    ASSERT_NO_FATAL_FAILURE(c.connect(*s_server));
+    const QStringList mainNames = c.main.providerNames();
+    const QStringList reportNames = c.report.providerNames();
+    EXPECT_TRUE(mainNames.contains(QStringLiteral("pDq")));
+    EXPECT_TRUE(reportNames.contains(QStringLiteral("pBbPub")));
+    EXPECT_FALSE(reportNames.contains(QStringLiteral("pDq")));
+
+    // Packets continue where the last stopped; eof marks the end.
+    const QString fiveRegions = QStringLiteral("select * from DQ where ID <= 5 order by ID");
+    const zq::remote::DataPacket first = c.main.open(QStringLiteral("pDq"), fiveRegions, {}, 2);
+    ASSERT_EQ(first.fields.size(), 2);
+    EXPECT_EQ(first.fields[0].name, QStringLiteral("ID"));
+    EXPECT_EQ(first.fields[0].role, zq::UpdateRole::Identity);
+    EXPECT_EQ(first.fields[1].type, zq::FieldType::Text);
+    EXPECT_EQ(first.fields[1].size, 12);
+    ASSERT_EQ(first.rows.size(), 2);
+    EXPECT_FALSE(first.eof);
+    EXPECT_EQ(first.rows[1][0], QVariant(qint64(2)));
+    const zq::remote::DataPacket second = c.main.fetch(QStringLiteral("PDQ"), 2);
+    ASSERT_EQ(second.rows.size(), 2);
+    EXPECT_EQ(second.rows[0][0], QVariant(qint64(3)));
+    const zq::remote::DataPacket last = c.main.fetch(QStringLiteral("pDq"), 2);
+    EXPECT_EQ(last.rows.size(), 1);
+    EXPECT_TRUE(last.eof);
+    c.main.close(QStringLiteral("pDq"));
+
+    // A change set: an insert applies; a modify of a row that is gone comes back as that row's
+    // error, and the rows beside it are applied.
+    c.main.open(QStringLiteral("pDq"), QStringLiteral("select * from DQ where ID >= 901"));
+    zq::remote::ChangeSet insert{RowChange{RowChange::Kind::Insert, {}, {{QStringLiteral("ID"), 901}, {QStringLiteral("MC"), QStringLiteral("西北")}}}};
+    EXPECT_EQ(c.main.apply(QStringLiteral("pDq"), insert).errorCount, 0);
+    zq::remote::ChangeSet mixed{
+        RowChange{RowChange::Kind::Modify, {{QStringLiteral("ID"), 999}, {QStringLiteral("MC"), QStringLiteral("无")}},
+                  {{QStringLiteral("MC"), QStringLiteral("新名")}}},
+        RowChange{RowChange::Kind::Modify, {{QStringLiteral("ID"), 901}, {QStringLiteral("MC"), QStringLiteral("西北")}},
+                  {{QStringLiteral("MC"), QStringLiteral("西北二")}}}};
+    const zq::remote::ApplyResult refused = c.main.apply(QStringLiteral("pDq"), mixed);
+    EXPECT_EQ(refused.errorCount, 1);
+    ASSERT_EQ(refused.errors.size(), 1);
+    EXPECT_EQ(refused.errors[0].index, 0);
+    EXPECT_FALSE(refused.errors[0].message.isEmpty());
+    EXPECT_TRUE(refused.errors[0].current.isEmpty()) << "the row does not exist";
+    EXPECT_EQ(c.main.open(QStringLiteral("pTmp"), QStringLiteral("select MC from DQ where ID = 901")).rows.value(0).value(0),
+              QVariant(QStringLiteral("西北二")));
+
+    EXPECT_EQ(c.main.execute(QStringLiteral("pTmp"), QStringLiteral("update DQ set MC = ? where ID = ?"),
+                             {QStringLiteral("东北"), 901}),
+              1);
+
+    // A batch stands or falls as a whole.
+    QList<zq::remote::BatchStep> steps;
+    steps.append({QStringLiteral("pDq"), {RowChange{RowChange::Kind::Insert, {}, {{QStringLiteral("ID"), 902}, {QStringLiteral("MC"), QStringLiteral("东南")}}}}, {}, {}});
+    steps.append({QStringLiteral("pTmp"), {}, QStringLiteral("update NoSuchTable set X = 1"), {}});
+    EXPECT_THROW(c.main.applyBatch(steps), RemoteError);
+    EXPECT_TRUE(c.main.open(QStringLiteral("pTmp"), QStringLiteral("select * from DQ where ID = 902")).rows.isEmpty());
+    steps.removeLast();
+    const QList<QVariant> results = c.main.applyBatch(steps);
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(c.main.open(QStringLiteral("pTmp"), QStringLiteral("select MC from DQ where ID = 902")).rows.value(0).value(0),
+              QVariant(QStringLiteral("东南")));
+}
+
 // Values of every type come back as the client's documented QVariant types.
 TEST_F(TransportTest, ValuesCrossTheWireTyped)
 {

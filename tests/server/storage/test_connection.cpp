@@ -204,6 +204,21 @@ TEST_F(ConnectionTest, CachedStatementsAreReusedWithFreshBindings)
     EXPECT_EQ(rows, 3);
 }
 
+TEST_F(ConnectionTest, MovedStatementsKeepWorking)
+{
+    Connection db(file(), true);
+    db.execScript("CREATE TABLE t (a); INSERT INTO t VALUES (1), (2);");
+    auto first = db.prepare("SELECT a FROM t ORDER BY a");
+    auto second = db.prepare("SELECT count(*) FROM t");
+    ASSERT_TRUE(first.step());
+    second = std::move(first); // the count statement goes back to the cache
+    EXPECT_EQ(first.handle(), nullptr);
+    ASSERT_TRUE(second.step()); // continues where the moved statement was
+    EXPECT_EQ(second.value(0).toInt(), 2);
+    EXPECT_FALSE(second.step());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM t").toInt(), 2); // the returned statement is reusable
+}
+
 TEST_F(ConnectionTest, StatementOutlivingItsConnectionIsHarmless)
 {
     auto db = std::make_unique<Connection>(file(), true);

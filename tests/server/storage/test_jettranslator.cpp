@@ -81,6 +81,15 @@ const TextCase kTextCases[] = {
     {"delete plain", " Delete  from Sys_FuncItem where Indexno like '04%' ",
      " Delete  from Sys_FuncItem where Indexno like '04%' "},
     {"select into", "select a, b into newt from t", "CREATE TABLE newt AS select a, b from t"},
+    {"update with join",
+     "UPDATE KH K INNER JOIN DQ D ON K.DQID = D.ID SET K.BZ = D.MC, QCJE = 0 WHERE D.ID = 1",
+     "UPDATE KH AS K SET BZ = D.MC, QCJE = 0 FROM DQ D WHERE (K.DQID = D.ID) AND (D.ID = 1)"},
+    {"update with nested joins",
+     "update (A inner join B on A.i = B.i) inner join C on C.j = B.j set A.x = C.y;",
+     "update A set x = C.y FROM B, C WHERE (A.i = B.i) AND (C.j = B.j);"},
+    {"update with comma join", "update A, B set A.x = B.y where A.i = B.i",
+     "update A set x = B.y FROM B WHERE (A.i = B.i)"},
+    {"plain update unchanged", "update A set A.x = 1 where i = 2", "update A set A.x = 1 where i = 2"},
     {"insert into select", "insert into x (a) select top 1 a from t",
      "insert into x (a) select a from t LIMIT 1"},
     {"renamed functions",
@@ -119,7 +128,8 @@ const RefusedCase kRefused[] = {
     {"select top 1 a from t limit 5", "TOP together with LIMIT"},
     {"select top 1.5 a from t", "TOP without a whole number"},
     {"select top ? a from t", "TOP without a whole number"},
-    {"update a inner join b on a.id=b.id set a.x=b.y", "UPDATE with JOIN"},
+    {"update a left join b on a.id=b.id set a.x=b.y", "UPDATE with an outer JOIN"},
+    {"update a inner join b on a.id=b.id set b.x=1", "UPDATE of a column of a joined table"},
     {"select a ^ 2 from t", "power"},
     {"select a \\ 2 from t", "integer division"},
     {"select a from t where b xor c", "XOR"},
@@ -358,6 +368,17 @@ TEST_F(JetResultTest, UnquotedChineseAliasesNameTheColumns)
     EXPECT_EQ(st.value(1).toInt(), 2);
 }
 
+TEST_F(JetResultTest, UpdateWithJoinsChangesTheJoinedRowsOnly)
+{
+    m_db->exec(
+        translateJet("UPDATE KH INNER JOIN DQ ON KH.DQID = DQ.ID SET KH.MC = KH.MC & DQ.MC WHERE DQ.ID = 1"));
+    EXPECT_EQ(run("select MC from KH order by ID"), "甲华东;乙;丙");
+    m_db->exec(translateJet("UPDATE (Inv_ItemList M INNER JOIN HP H ON M.HPID = H.ID) INNER JOIN HPLB L "
+                            "ON H.HPLBID = L.ID SET M.SL = M.SL * 2 WHERE L.MC = '原料'"));
+    EXPECT_EQ(run("select group_concat(SL, ',') from (select SL from Inv_ItemList order by ID)"),
+              "20.0,8.0,200.0,14.0,1.0");
+}
+
 TEST_F(JetResultTest, DeleteStarRemovesOnlyMatchingRows)
 {
     m_db->exec(translateJet("delete * from KH where ZT = False"));
@@ -384,6 +405,10 @@ TEST_F(JetResultTest, FunctionErrorsNameTheFunction)
     } cases[] = {
         {"select year('not a date')", "year: 'not a date' is not a date"},
         {"select cint('abc')", "cint: type mismatch"},
+        {"select cint(40000)", "cint: overflow"},
+        {"select clng(1e30)", "clng: overflow"},
+        {"select year(1e300)", "year: 1e+300 is not a date"},
+        {"select mid('abc', 1e300)", "mid: overflow"},
         {"select dateadd('x', 1, #2009-01-01#)", "dateadd: unknown interval 'x'"},
         {"select mid('abc', 0)", "mid: start must be 1 or more"},
         {"select nosuchfunction(1)", "no such function: nosuchfunction"},

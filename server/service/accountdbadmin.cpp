@@ -1,0 +1,204 @@
+#include "server/service/accountdbadmin.h"
+
+#include "platform/remote/types.h"
+#include "schema/seeds.h"
+#include "server/service/accountdbusers.h"
+#include "server/service/datafolder.h"
+#include "server/service/providervalues.h"
+#include "server/storage/database.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <memory>
+
+namespace zq::service::accountdb
+{
+
+using remote::RemoteError;
+
+namespace
+{
+
+std::unique_ptr<storage::Connection> openDb(const QString &path)
+{
+    try {
+        return std::make_unique<storage::Connection>(path, false);
+    } catch (const storage::StorageError &e) {
+        throw RemoteError(e.message());
+    }
+}
+
+bool registered(storage::Connection &reg, const QString &no)
+{
+    return !reg.scalar(QStringLiteral("SELECT 1 FROM Act_ZQSys WHERE AccountNo = ?"), {no}).isNull();
+}
+
+void requireName(const QString &name)
+{
+    if (name.trimmed().isEmpty())
+        throw RemoteError(QStringLiteral("帐套名称不能为空"));
+}
+
+bool isPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
+           !name.contains(u'\\') && !name.contains(QChar(0));
+}
+
+void removeDatabaseFiles(const QString &path)
+{
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+} // namespace
+
+QString requirePlainNo(const QString &no)
+{
+    if (no.trimmed().isEmpty())
+        throw RemoteError(QStringLiteral("帐套代码不能为空"));
+    if (!DataFolder::isPlainAccountNo(no))
+        throw RemoteError(
+            QStringLiteral("帐套代码不能作为目录名称 (the account number must be a plain folder name)"));
+    return no;
+}
+
+void createAccount(const DataFolder &folder, const QString &no, const QString &name,
+                   const QString &companyName)
+{
+    requirePlainNo(no);
+    requireName(name);
+    auto reg = openDb(folder.systemDbPath());
+    try {
+        if (registered(*reg, no))
+            throw RemoteError(
+                QStringLiteral("新建帐套出错！帐套代码 %1 已存在 (account number already registered)")
+                    .arg(no));
+        const QString target = folder.accountDbPath(no);
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+            throw RemoteError(QStringLiteral("新建帐套出错！(cannot create the account folder)"));
+        // An existing database stays as it is; a missing template leaves the folder empty.
+        if (!QFileInfo::exists(target) && QFileInfo::exists(folder.templateDbPath())) {
+            storage::Connection source(folder.templateDbPath());
+            source.backupTo(target);
+        }
+        reg->exec(QStringLiteral("INSERT INTO Act_ZQSys (CompanyCode, AccountNo, AccountName, CompanyName) "
+                                 "VALUES (?, ?, ?, ?)"),
+                  {QString::fromLatin1(schema::kCompanyCode), no, name, companyName});
+    } catch (const storage::StorageError &e) {
+        throw RemoteError(QStringLiteral("新建帐套出错！%1").arg(e.message()));
+    }
+}
+
+void renameAccount(const DataFolder &folder, const QString &no, const QString &name)
+{
+    requireName(name);
+    auto reg = openDb(folder.systemDbPath());
+    try {
+        if (reg->exec(QStringLiteral("UPDATE Act_ZQSys SET AccountName = ? WHERE AccountNo = ?"),
+                      {name, no}) == 0)
+            throw RemoteError(QStringLiteral("帐套 %1 不存在 (account set not found)").arg(no));
+    } catch (const storage::StorageError &e) {
+        throw RemoteError(e.message());
+    }
+}
+
+void deleteAccount(const DataFolder &folder, const QString &no, const QString &sysPassword)
+{
+    requirePlainNo(no);
+    auto reg = openDb(folder.systemDbPath());
+    try {
+        if (!registered(*reg, no))
+            throw RemoteError(QStringLiteral("帐套 %1 不存在 (account set not found)").arg(no));
+        const QString dbPath = folder.accountDbPath(no);
+        if (QFileInfo::exists(dbPath) && !checkSysPassword(dbPath, sysPassword))
+            throw RemoteError(
+                QStringLiteral("无效的密码, 请重新输入! (the SYS password of the account set is required)"));
+        // The folder is moved aside rather than destroyed, so a mistaken deletion can be undone
+        // by hand and sessions still holding the file open keep working on it.
+        const QString accountDir = QFileInfo(dbPath).absolutePath();
+        if (QFileInfo::exists(accountDir)) {
+            const QString trash = folder.root() + QStringLiteral("/Deleted");
+            QDir().mkpath(trash);
+            QString aside = trash + u'/' + no + u'_' + serverNow().toString(QStringLiteral("yyyyMMddHHmmss"));
+            for (int i = 2; QFileInfo::exists(aside); ++i)
+                aside = trash + u'/' + no + u'_' + serverNow().toString(QStringLiteral("yyyyMMddHHmmss")) +
+                        u'_' + QString::number(i);
+            if (!QDir().rename(accountDir, aside))
+                throw RemoteError(QStringLiteral("删除帐套出错！(cannot move the account folder)"));
+        }
+        reg->exec(QStringLiteral("DELETE FROM Act_ZQSys WHERE AccountNo = ?"), {no});
+    } catch (const storage::StorageError &e) {
+        throw RemoteError(QStringLiteral("删除帐套出错！%1").arg(e.message()));
+    }
+}
+
+QString backupAccount(const DataFolder &folder, storage::Connection &source, const QString &no)
+{
+    requirePlainNo(no);
+    QDir().mkpath(folder.backupDir());
+    const QString stem = no + u'_' + serverNow().toString(QStringLiteral("yyyyMMdd"));
+    QString name = stem + QStringLiteral("_ZqData.db");
+    // An existing backup is never overwritten: later ones of the day get a number.
+    for (int i = 2; QFileInfo::exists(folder.backupDir() + u'/' + name); ++i)
+        name = stem + QStringLiteral("_%1_ZqData.db").arg(i);
+    try {
+        source.backupTo(folder.backupDir() + u'/' + name);
+    } catch (const storage::StorageError &e) {
+        throw RemoteError(QStringLiteral("备份出错！%1").arg(e.message()));
+    }
+    return name;
+}
+
+void restoreAccount(const DataFolder &folder, const QString &file, const QString &no, const QString &name)
+{
+    if (!isPlainFileName(file) || !QFileInfo(folder.backupDir() + u'/' + file).isFile())
+        throw RemoteError(QStringLiteral("备份文件不存在 (backup file '%1' not found)").arg(file));
+    requirePlainNo(no);
+    requireName(name);
+    auto reg = openDb(folder.systemDbPath());
+    try {
+        if (registered(*reg, no))
+            throw RemoteError(QStringLiteral("帐套恢复出错！帐套代码 %1 已存在").arg(no));
+        const QString target = folder.accountDbPath(no);
+        if (QFileInfo::exists(target))
+            throw RemoteError(
+                QStringLiteral("帐套恢复出错！目录 %1 已有数据库 (a database already exists there)").arg(no));
+        const QString dir = QFileInfo(target).absolutePath();
+        const bool madeDir = !QFileInfo::exists(dir);
+        if (!QDir().mkpath(dir) || !QFile::copy(folder.backupDir() + u'/' + file, target))
+            throw RemoteError(QStringLiteral("新建帐套出错！(cannot copy the backup)"));
+        try {
+            // The copy must be a readable account database.
+            storage::Connection check(target, false);
+            check.scalar(QStringLiteral("SELECT count(*) FROM AppUser"));
+        } catch (const storage::StorageError &) {
+            removeDatabaseFiles(target);
+            if (madeDir)
+                QDir().rmdir(dir);
+            throw RemoteError(QStringLiteral("帐套恢复出错！(the file is not an account database)"));
+        }
+        reg->exec(QStringLiteral("INSERT INTO Act_ZQSys (CompanyCode, AccountNo, AccountName, CompanyName) "
+                                 "VALUES (?, ?, ?, '')"),
+                  {QString::fromLatin1(schema::kCompanyCode), no, name});
+    } catch (const storage::StorageError &e) {
+        throw RemoteError(QStringLiteral("帐套恢复出错！%1").arg(e.message()));
+    }
+}
+
+QVariantList listBackups(const DataFolder &folder)
+{
+    QVariantList out;
+    const QFileInfoList files = QDir(folder.backupDir()).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo &fi : files) {
+        out << QVariantMap{{QStringLiteral("file"), fi.fileName()},
+                           {QStringLiteral("accountNo"), fi.fileName().section(u'_', 0, 0)},
+                           {QStringLiteral("size"), fi.size()},
+                           {QStringLiteral("time"), fi.lastModified()}};
+    }
+    return out;
+}
+
+} // namespace zq::service::accountdb

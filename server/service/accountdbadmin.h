@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+namespace zq::storage
+{
+class Connection;
+}
+
+namespace zq::service
+{
+class DataFolder;
+}
+
+// Account-set administration in the server's data folder: every path is built from a
+// validated plain account number or backup file name, never from client text as such.
+// Failures are thrown as remote::RemoteError with the account manager's texts.
+namespace zq::service::accountdb
+{
+
+// Copies the template into <no>/ZqData.db (an existing database stays; a missing template
+// leaves the folder empty) and registers the account set.
+void createAccount(const DataFolder &folder, const QString &no, const QString &name,
+                   const QString &companyName);
+void renameAccount(const DataFolder &folder, const QString &no, const QString &name);
+// Requires the SYS password of that account set (when its database exists). The folder is
+// moved to <root>/Deleted/<no>_<yyyyMMddHHmmss> and the registry row removed.
+void deleteAccount(const DataFolder &folder, const QString &no, const QString &sysPassword);
+// Online backup of source (the account set no) to Backup/<no>_<yyyyMMdd>_ZqData.db, or
+// <no>_<yyyyMMdd>_<n>_ZqData.db when that exists. Returns the file name.
+QString backupAccount(const DataFolder &folder, storage::Connection &source, const QString &no);
+// A new account set no from the backup file (a plain name in Backup/).
+void restoreAccount(const DataFolder &folder, const QString &file, const QString &no, const QString &name);
+// One map per file in Backup/: file, accountNo (text before the first "_"), size, time.
+QVariantList listBackups(const DataFolder &folder);
+
+// Throws unless no is a non-empty plain folder name.
+QString requirePlainNo(const QString &no);
+
+} // namespace zq::service::accountdb

@@ -1,0 +1,107 @@
+#include "server/service/accountdbusers.h"
+
+#include "platform/remote/types.h"
+#include "server/service/passwords.h"
+#include "server/storage/database.h"
+
+#include <memory>
+
+namespace zq::service::accountdb
+{
+
+using remote::RemoteError;
+
+namespace
+{
+
+const QString kBadCode = QStringLiteral("无效的用户代码,请重新输入!");
+const QString kBadPassword = QStringLiteral("无效的密码, 请重新输入!");
+
+std::optional<UserRow> readUser(storage::Statement &st)
+{
+    if (!st.step())
+        return std::nullopt;
+    return UserRow{st.value(0).toLongLong(), st.value(1).toString(), st.value(2).toString(),
+                   st.value(3).toString(), st.value(4).toString()};
+}
+
+std::unique_ptr<storage::Connection> open(const QString &dbPath)
+{
+    try {
+        return std::make_unique<storage::Connection>(dbPath, false);
+    } catch (const storage::StorageError &e) {
+        throw RemoteError(e.message());
+    }
+}
+
+} // namespace
+
+std::optional<UserRow> findUserByCode(storage::Connection &db, const QString &code)
+{
+    storage::Statement st = db.prepare(QStringLiteral(
+        "SELECT ID, uCode, uName, gName, uPassword FROM AppUser WHERE uCode = ? COLLATE NOCASE "
+        "ORDER BY (uCode = ?) DESC, ID LIMIT 1"));
+    st.bindAll({code, code});
+    return readUser(st);
+}
+
+std::optional<UserRow> findUserById(storage::Connection &db, qint64 id)
+{
+    storage::Statement st =
+        db.prepare(QStringLiteral("SELECT ID, uCode, uName, gName, uPassword FROM AppUser WHERE ID = ?"));
+    st.bindAll({id});
+    return readUser(st);
+}
+
+UserRow login(const QString &dbPath, const QString &code, const QString &password)
+{
+    auto db = open(dbPath);
+    try {
+        const std::optional<UserRow> u = findUserByCode(*db, code);
+        if (!u)
+            throw RemoteError(kBadCode);
+        if (!passwords::verify(password, u->stored))
+            throw RemoteError(kBadPassword);
+        if (!u->stored.isEmpty() && !passwords::isHashed(u->stored)) {
+            // A legacy plain password is replaced by its hashed form on first use.
+            db->exec(QStringLiteral("UPDATE AppUser SET uPassword = ? WHERE ID = ? AND uPassword = ?"),
+                     {passwords::hash(password), u->id, u->stored});
+        }
+        return *u;
+    } catch (const storage::StorageError &e) {
+        throw RemoteError(e.message());
+    }
+}
+
+void changePassword(const QString &dbPath, qint64 userId, const QString &oldPassword,
+                    const QString &newPassword)
+{
+    if (newPassword.size() > 8)
+        throw RemoteError(
+            QStringLiteral("新密码最多8个字符 (the new password may have at most 8 characters)"));
+    auto db = open(dbPath);
+    try {
+        const std::optional<UserRow> u = findUserById(*db, userId);
+        if (!u)
+            throw RemoteError(kBadCode);
+        if (!passwords::verify(oldPassword, u->stored))
+            throw RemoteError(QStringLiteral("原口令输入错误，不能成功修改！"));
+        db->exec(QStringLiteral("UPDATE AppUser SET uPassword = ? WHERE ID = ?"),
+                 {passwords::hash(newPassword), u->id});
+    } catch (const storage::StorageError &e) {
+        throw RemoteError(e.message());
+    }
+}
+
+bool checkSysPassword(const QString &dbPath, const QString &password)
+{
+    auto db = open(dbPath);
+    try {
+        const std::optional<UserRow> sys = findUserByCode(*db, QStringLiteral("SYS"));
+        return sys && passwords::verify(password, sys->stored);
+    } catch (const storage::StorageError &e) {
+        throw RemoteError(e.message());
+    }
+}
+
+} // namespace zq::service::accountdb

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace zq::storage
+{
+class Connection;
+}
+
+namespace zq::service::accountdb
+{
+
+// A row of AppUser as the server's own login work needs it (stored = uPassword).
+struct UserRow {
+    qint64 id = 0;
+    QString code, name, group, stored;
+};
+
+// Codes are unique without regard to case; an exact match is preferred. Throw StorageError.
+std::optional<UserRow> findUserByCode(storage::Connection &db, const QString &code);
+std::optional<UserRow> findUserById(storage::Connection &db, qint64 id);
+
+// The work below runs on a private connection to the account database at dbPath, never on
+// a session's client connection (which cannot see or set password hashes). Failures are
+// thrown as remote::RemoteError with the login dialog's texts.
+
+// Checks code and password; a legacy plain password that matches is replaced by its hash.
+UserRow login(const QString &dbPath, const QString &code, const QString &password);
+// Checks the old password of user userId and stores the hash of the new one.
+void changePassword(const QString &dbPath, qint64 userId, const QString &oldPassword,
+                    const QString &newPassword);
+// True when password is that of the account set's "SYS" user.
+bool checkSysPassword(const QString &dbPath, const QString &password);
+
+} // namespace zq::service::accountdb

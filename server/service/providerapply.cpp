@@ -1,0 +1,367 @@
+#include "server/service/providerapply.h"
+
+#include "schema/tabledef.h"
+#include "server/service/providersql.h"
+#include "server/service/providervalues.h"
+
+#include <QHash>
+
+namespace zq::service
+{
+
+using remote::RemoteError;
+
+namespace
+{
+
+struct RowFailure {
+    QString message;
+    QVariantMap current;
+};
+
+// "expr = ?" for a WHERE clause; q is already quoted. Currency, dates and date-times
+// compare by value, not by their stored spelling.
+QString comparison(const QString &q, FieldType type)
+{
+    switch (type) {
+    case FieldType::Currency:
+        return QStringLiteral("round(%1, 4) = round(?, 4)").arg(q);
+    case FieldType::Date:
+        return QStringLiteral("date(%1) = date(?)").arg(q);
+    case FieldType::DateTime:
+        return QStringLiteral("datetime(%1) = datetime(?)").arg(q);
+    default:
+        return q + QStringLiteral(" = ?");
+    }
+}
+
+class ChangeSetWriter
+{
+public:
+    ChangeSetWriter(storage::Connection &db, const std::function<void(const QString &)> &guard)
+        : m_db(db), m_guard(guard)
+    {
+    }
+
+    struct Target {
+        QString table;                  // as the database names it
+        QStringList columns;            // its columns
+        QHash<QString, QString> byName; // lower name -> column
+    };
+
+    Target target(const ProviderDataset &ds)
+    {
+        const QString text = ds.currentText();
+        const QString name = updateTargetTable(text);
+        if (name.isEmpty())
+            throw RemoteError(
+                QStringLiteral("No table to update in the command text of %1").arg(ds.def->name));
+        Target t;
+        storage::Statement st = m_db.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        st.bind(0, name);
+        while (st.step()) {
+            const QString col = st.value(0).toString();
+            t.columns << col;
+            t.byName.insert(col.toLower(), col);
+        }
+        if (t.columns.isEmpty())
+            throw RemoteError(QStringLiteral("Table '%1' not found").arg(name));
+        const QVariant real = m_db.scalar(
+            QStringLiteral(
+                "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE"),
+            {name});
+        t.table = real.isNull() ? name : real.toString();
+        return t;
+    }
+
+    struct FieldInfo {
+        QString column; // target column; empty = not written
+        FieldType type = FieldType::Text;
+        UpdateRole role = UpdateRole::Data;
+        bool declared = false;
+    };
+
+    FieldInfo fieldInfo(const ProviderDataset &ds, const Target &t, const QString &name) const
+    {
+        FieldInfo fi;
+        if (isPasswordName(name))
+            return fi;
+        int idx = -1;
+        for (int i = 0; i < ds.fields.size(); ++i) {
+            if (sameName(ds.fields.at(i).name, name)) {
+                idx = i;
+                break;
+            }
+        }
+        if (!ds.def->fields.empty()) {
+            const schema::ProviderField *pf = nullptr;
+            for (const auto &f : ds.def->fields) {
+                if (sameName(f.name, name))
+                    pf = &f;
+            }
+            if (!pf)
+                return fi;
+            fi.declared = true;
+            fi.type = pf->type;
+            fi.role = pf->role;
+            if (pf->role == UpdateRole::Display)
+                return fi;
+        } else if (idx >= 0) {
+            fi.type = ds.fields.at(idx).type;
+        } else if (ds.opened) {
+            return fi; // not a column of the dataset
+        }
+        // A column read from another table of a join is not written into the target.
+        if (idx >= 0 && !ds.originTable.at(idx).isEmpty() && !sameName(ds.originTable.at(idx), t.table))
+            return fi;
+        if (idx >= 0 && sameName(ds.originTable.at(idx), t.table) && !ds.originColumn.at(idx).isEmpty())
+            fi.column = t.byName.value(ds.originColumn.at(idx).toLower());
+        if (fi.column.isEmpty())
+            fi.column = t.byName.value(name.toLower());
+        if (!fi.declared && idx < 0) {
+            if (const schema::TableDef *td = schema::findTable(schema::Database::Account, t.table)) {
+                if (const schema::ColumnDef *cd = td->column(fi.column))
+                    fi.type = cd->type;
+            }
+        }
+        return fi;
+    }
+
+    // Names of the dataset's fields, or of the target's columns when it was never opened.
+    QStringList knownFields(const ProviderDataset &ds, const Target &t) const
+    {
+        if (!ds.def->fields.empty()) {
+            QStringList out;
+            for (const auto &f : ds.def->fields)
+                out << f.name;
+            return out;
+        }
+        return ds.opened ? ds.fieldNames() : t.columns;
+    }
+
+    QVariantMap currentRow(const ProviderDataset &ds, const Target &t, const QVariantMap &oldValues)
+    {
+        // Located by key fields, else identity fields, else the table's primary key or ID.
+        QStringList keys;
+        auto collect = [&](UpdateRole role) {
+            for (const auto &f : ds.def->fields) {
+                if (f.role == role && !isPasswordName(f.name))
+                    keys << f.name;
+            }
+        };
+        collect(UpdateRole::Key);
+        if (keys.isEmpty())
+            collect(UpdateRole::Identity);
+        if (keys.isEmpty()) {
+            if (const schema::TableDef *td = schema::findTable(schema::Database::Account, t.table))
+                keys = td->primaryKey;
+            if (keys.isEmpty() && t.byName.contains(QStringLiteral("id")))
+                keys << QStringLiteral("ID");
+        }
+        QStringList where;
+        QVariantList params;
+        for (const QString &k : keys) {
+            const FieldInfo fi = fieldInfo(ds, t, k);
+            bool present = false;
+            const QVariant v = valueByName(oldValues, k, &present);
+            if (fi.column.isEmpty() || !present)
+                return {};
+            addCondition(where, params, quoteIdentifier(fi.column), fi.type, v);
+        }
+        if (where.isEmpty())
+            return {};
+        const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 LIMIT 1")
+                                .arg(quoteIdentifier(t.table), where.join(QStringLiteral(" AND ")));
+        m_guard(sql);
+        storage::Statement st = m_db.prepare(sql);
+        st.bindAll(params);
+        QVariantMap out;
+        if (st.step()) {
+            const schema::TableDef *td = schema::findTable(schema::Database::Account, t.table);
+            for (int i = 0; i < st.columnCount(); ++i) {
+                const QString name = st.columnName(i);
+                if (isPasswordName(name))
+                    continue;
+                const schema::ColumnDef *cd = td ? td->column(name) : nullptr;
+                out.insert(name, cd ? toWireValue(st.value(i), cd->type) : st.value(i));
+            }
+        }
+        return out;
+    }
+
+    void applyRow(const ProviderDataset &ds, const Target &t, const remote::RowChange &rc)
+    {
+        using Kind = remote::RowChange::Kind;
+        QString sql;
+        QVariantList params;
+        if (rc.kind == Kind::Insert) {
+            QStringList cols, marks;
+            for (auto it = rc.newValues.begin(); it != rc.newValues.end(); ++it) {
+                const FieldInfo fi = fieldInfo(ds, t, it.key());
+                if (fi.column.isEmpty() || it.value().isNull() ||
+                    cols.contains(fi.column, Qt::CaseInsensitive))
+                    continue;
+                cols << quoteIdentifier(fi.column);
+                marks << QStringLiteral("?");
+                params << it.value();
+            }
+            sql = cols.isEmpty()
+                      ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(t.table))
+                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(quoteIdentifier(t.table), cols.join(QStringLiteral(", ")),
+                                 marks.join(QStringLiteral(", ")));
+        } else {
+            QStringList sets;
+            QVariantList setParams;
+            QStringList changed;
+            if (rc.kind == Kind::Modify) {
+                for (auto it = rc.newValues.begin(); it != rc.newValues.end(); ++it) {
+                    const FieldInfo fi = fieldInfo(ds, t, it.key());
+                    if (fi.column.isEmpty())
+                        continue;
+                    sets << quoteIdentifier(fi.column) + QStringLiteral(" = ?");
+                    setParams << it.value();
+                    changed << it.key();
+                }
+                if (sets.isEmpty())
+                    return; // nothing of this row is written
+            }
+            // WHERE by the update mode.
+            QStringList whereFields;
+            const bool declared = !ds.def->fields.empty();
+            for (const QString &name : knownFields(ds, t)) {
+                const FieldInfo fi = fieldInfo(ds, t, name);
+                if (fi.column.isEmpty() || isLazyType(fi.type))
+                    continue;
+                bool use = false;
+                if (!declared) {
+                    use = true;
+                } else {
+                    switch (ds.def->updateMode) {
+                    case schema::UpdateMode::All:
+                        use = fi.role == UpdateRole::Key || fi.role == UpdateRole::Identity;
+                        break;
+                    case schema::UpdateMode::Changed:
+                        use = fi.role == UpdateRole::Key || fi.role == UpdateRole::Identity ||
+                              changed.contains(name, Qt::CaseInsensitive);
+                        break;
+                    case schema::UpdateMode::KeyOnly:
+                        use = fi.role == UpdateRole::Key;
+                        break;
+                    }
+                }
+                if (use)
+                    whereFields << name;
+            }
+            QStringList where;
+            QVariantList whereParams;
+            for (const QString &name : whereFields) {
+                bool present = false;
+                const QVariant old = valueByName(rc.oldValues, name, &present);
+                if (!present)
+                    continue;
+                const FieldInfo fi = fieldInfo(ds, t, name);
+                addCondition(where, whereParams, quoteIdentifier(fi.column), fi.type, old);
+            }
+            if (where.isEmpty())
+                throw RowFailure{
+                    QStringLiteral("没有定位记录的键字段 (no key fields to locate the row in %1)")
+                        .arg(t.table),
+                    {}};
+            if (rc.kind == Kind::Modify) {
+                sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                          .arg(quoteIdentifier(t.table), sets.join(QStringLiteral(", ")),
+                               where.join(QStringLiteral(" AND ")));
+                params = setParams + whereParams;
+            } else {
+                sql = QStringLiteral("DELETE FROM %1 WHERE %2")
+                          .arg(quoteIdentifier(t.table), where.join(QStringLiteral(" AND ")));
+                params = whereParams;
+            }
+        }
+        const int n = exec(sql, params);
+        if (rc.kind != Kind::Insert && n == 0)
+            throw RowFailure{rowChangedMessage(), currentRow(ds, t, rc.oldValues)};
+        if (n > 1)
+            throw RowFailure{
+                QStringLiteral("更新影响了%1条记录 (the change would affect %1 rows; not applied)").arg(n),
+                currentRow(ds, t, rc.oldValues)};
+    }
+
+    // Applies inside the caller's transaction. Each row runs in a savepoint of its own.
+    // Stops once more than maxErrors rows failed (maxErrors < 0: never).
+    remote::ApplyResult apply(const ProviderDataset &ds, const remote::ChangeSet &changes, int maxErrors)
+    {
+        remote::ApplyResult result;
+        const Target t = target(ds);
+        storage::Connection &conn = m_db;
+        for (int i = 0; i < changes.size(); ++i) {
+            conn.begin();
+            try {
+                applyRow(ds, t, changes.at(i));
+                conn.commit();
+            } catch (const RowFailure &f) {
+                conn.rollback();
+                result.errors << remote::RowError{i, f.message, f.current};
+            } catch (const storage::StorageError &e) {
+                conn.rollback();
+                result.errors << remote::RowError{i, e.message(), {}};
+            } catch (const RemoteError &e) {
+                conn.rollback();
+                result.errors << remote::RowError{i, e.message(), {}};
+            }
+            result.errorCount = int(result.errors.size());
+            if (maxErrors >= 0 && result.errorCount > maxErrors)
+                break;
+        }
+        return result;
+    }
+
+private:
+    int exec(const QString &sql, const QVariantList &params)
+    {
+        m_guard(sql);
+        return m_db.exec(sql, params);
+    }
+
+    storage::Connection &m_db;
+    const std::function<void(const QString &)> &m_guard;
+};
+
+} // namespace
+
+QString rowChangedMessage()
+{
+    return QStringLiteral("记录已被其他用户修改或删除 (the record was changed or deleted by another user)");
+}
+
+void addCondition(QStringList &where, QVariantList &params, const QString &quotedExpr, FieldType type,
+                  const QVariant &value)
+{
+    if (value.isNull()) {
+        where << quotedExpr + QStringLiteral(" IS NULL");
+    } else {
+        where << comparison(quotedExpr, type);
+        params << value;
+    }
+}
+
+void refusePasswordChanges(const remote::ChangeSet &changes)
+{
+    for (const remote::RowChange &rc : changes) {
+        for (auto it = rc.newValues.begin(); it != rc.newValues.end(); ++it) {
+            if (isPasswordName(it.key()))
+                throw RemoteError(QStringLiteral("密码不能通过数据集修改 (uPassword cannot be written "
+                                                 "through a change set; use ChangePassword)"));
+        }
+    }
+}
+
+remote::ApplyResult applyChangeSet(storage::Connection &db, const ProviderDataset &ds,
+                                   const remote::ChangeSet &changes, int maxErrors,
+                                   const std::function<void(const QString &)> &guard)
+{
+    return ChangeSetWriter(db, guard).apply(ds, changes, maxErrors);
+}
+
+} // namespace zq::service
