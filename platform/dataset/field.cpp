@@ -365,8 +365,12 @@ QVariant Field::convert(const QVariant &in) const
             s = in.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         else
             s = in.toString();
+        // A value longer than the field is refused rather than cut: cutting would lose data
+        // the user never sees go.
         if (m_type == FieldType::Text && m_size > 0 && s.size() > m_size)
-            s.truncate(m_size);
+            throw DataSetError(QStringLiteral("'%1' 超过字段 '%2' 的长度 %3")
+                                   .arg(s, displayLabel())
+                                   .arg(m_size));
         return s;
     }
     case FieldType::Integer:

@@ -133,10 +133,14 @@ TEST(DataSetChangeLog, LocalScratchTableWithoutLog)
     ds.setLogChanges(false);
     ds.open();
     for (int i = 1; i <= 3; ++i)
-        ds.appendRecord({{QStringLiteral("HH"), i}, {QStringLiteral("PM"), QStringLiteral("品名很长很长很长的")}});
+        ds.appendRecord({{QStringLiteral("HH"), i}, {QStringLiteral("PM"), QStringLiteral("品名")}});
     EXPECT_EQ(ds.recordCount(), 3);
     EXPECT_EQ(ds.changeCount(), 0);
-    EXPECT_EQ(ds.fieldByName(QStringLiteral("PM")).asString().size(), 8); // cut to the field size
+    // A text longer than the field is refused, not cut; the row being added is abandoned.
+    EXPECT_THROW(ds.appendRecord({{QStringLiteral("HH"), 4}, {QStringLiteral("PM"), QStringLiteral("品名很长很长很长的")}}),
+                 zq::dataset::DataSetError);
+    EXPECT_EQ(ds.recordCount(), 3);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("PM")).asString(), QStringLiteral("品名"));
     EXPECT_EQ(ds.applyUpdates(), 0);                                        // nothing logged
     ds.close();
     ds.open();

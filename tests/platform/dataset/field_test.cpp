@@ -68,7 +68,8 @@ TEST(FieldConversion, SettingTextAndValuesPerType)
         {FieldType::Boolean, 0, QStringLiteral("False"), false},
         {FieldType::Boolean, 0, 0, false},
         {FieldType::Boolean, 0, QStringLiteral("maybe"), QVariant(), true},
-        {FieldType::Text, 4, QStringLiteral("abcdef"), QStringLiteral("abcd")},
+        {FieldType::Text, 4, QStringLiteral("abcdef"), QVariant(), true}, // longer than the field: refused, not cut
+        {FieldType::Text, 4, QStringLiteral("abcd"), QStringLiteral("abcd")},
         {FieldType::Text, 10, 1.5, QStringLiteral("1.5")},
         {FieldType::Text, 10, QDate(2026, 1, 2), QStringLiteral("2026-01-02")},
     };
