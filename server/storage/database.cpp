@@ -192,7 +192,12 @@ void Statement::bind(int index, const QVariant &value)
                 rc = sqlite3_bind_null(m_stmt, pos);
                 break;
             }
-            const QByteArray text = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+            // Midnight is stored as the plain date, the same text a #date# literal becomes, so
+            // that "RQ <= #d#" and "RQ = #d#" find rows of that day as Jet would.
+            const QByteArray text = (dt.time() == QTime(0, 0)
+                                         ? dt.toString(QStringLiteral("yyyy-MM-dd"))
+                                         : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                                        .toUtf8();
             rc = sqlite3_bind_text(m_stmt, pos, text.constData(), int(text.size()), SQLITE_TRANSIENT);
             break;
         }
