@@ -28,6 +28,12 @@ bool hasDisplay()
 
 int main(int argc, char **argv)
 {
+    // With TZ unset the C library re-reads /etc/localtime on every local-time conversion, which
+    // the server makes for every date it serves; reading the zone once halves that cost. A change
+    // of the system's time zone is then seen at the next start.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
