@@ -1,5 +1,6 @@
 #include "editztfrm.h"
 
+#include "platform/widgets/dialogbuttons.h"
 #include "platform/widgets/dbedits.h"
 #include "platform/widgets/messageservice.h"
 
@@ -17,23 +18,14 @@ TEditZTFrm::TEditZTFrm(const QString &currentName, QWidget *parent) : QDialog(pa
     m_name->setMaxLength(50);
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("帐套名称"), m_name);
-    auto *ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    auto *cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    ok->setAutoDefault(false);
-    cancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const zq::widgets::DialogButtons buttons =
+        zq::widgets::makeDialogButtons(this, QStringLiteral("确定"), QStringLiteral("btnOK"), QStringLiteral("取消"));
     auto *main = new QVBoxLayout(this);
     main->addLayout(form);
-    main->addLayout(buttons);
+    main->addLayout(buttons.row);
     setMinimumWidth(320);
     zq::widgets::EnterNavigator::install(this);
-    connect(ok, &QPushButton::clicked, this, &TEditZTFrm::confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.ok, &QPushButton::clicked, this, &TEditZTFrm::confirm);
 }
 
 QString TEditZTFrm::accountName() const

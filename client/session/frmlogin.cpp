@@ -6,6 +6,7 @@
 #include "sessioninfo.h"
 #include "texthelpers.h"
 
+#include "platform/widgets/dialogbuttons.h"
 #include "platform/widgets/dbedits.h"
 #include "platform/widgets/messageservice.h"
 
@@ -75,16 +76,10 @@ TfrmLogin::TfrmLogin(TData &data, QWidget *parent) : QDialog(parent), m_data(dat
     hints->addWidget(hint2);
     form->addRow(QString(), hints);
 
-    m_ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    m_ok->setObjectName(QStringLiteral("btnOK"));
-    m_cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    m_ok->setAutoDefault(false);
-    m_cancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
+    const zq::widgets::DialogButtons dialogButtons = zq::widgets::makeDialogButtons(this);
+    m_ok = dialogButtons.ok;
+    m_cancel = dialogButtons.cancel;
+    QHBoxLayout *buttons = dialogButtons.row;
 
     auto *body = new QVBoxLayout;
     body->setContentsMargins(28, 16, 28, 14);
@@ -99,7 +94,6 @@ TfrmLogin::TfrmLogin(TData &data, QWidget *parent) : QDialog(parent), m_data(dat
     zq::widgets::EnterNavigator::install(this);
 
     connect(m_ok, &QPushButton::clicked, this, &TfrmLogin::confirm);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_code, &QComboBox::editTextChanged, this, &TfrmLogin::updateOkButton);
 
     // Bind the session to the chosen account set.

@@ -10,6 +10,7 @@
 #include "texthelpers.h"
 
 #include "platform/remote/protocol.h"
+#include "platform/widgets/dialogbuttons.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbedits.h"
 #include "platform/widgets/messageservice.h"
@@ -64,22 +65,15 @@ TfrmZTLogin::TfrmZTLogin(TData &data, QWidget *parent) : QDialog(parent), m_data
             [this](const QPoint &pos) { m_menu->popup(m_grid->viewport()->mapToGlobal(pos)); });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { confirm(); });
 
-    m_ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    m_ok->setObjectName(QStringLiteral("btnOK"));
-    m_cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    m_ok->setAutoDefault(false);
-    m_cancel->setAutoDefault(false);
+    const zq::widgets::DialogButtons dialogButtons = zq::widgets::makeDialogButtons(this);
+    m_ok = dialogButtons.ok;
+    m_cancel = dialogButtons.cancel;
     connect(m_ok, &QPushButton::clicked, this, &TfrmZTLogin::confirm);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *hint = new QLabel(QStringLiteral("右键单击列表可新建、修改或删除帐套"), this);
     hint->setStyleSheet(QStringLiteral("color: #667788;"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(hint);
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
+    QHBoxLayout *buttons = dialogButtons.row;
+    buttons->insertWidget(0, hint);
     auto *body = new QVBoxLayout;
     body->setContentsMargins(14, 12, 14, 12);
     body->addWidget(m_grid, 1);

@@ -1,5 +1,6 @@
 #include "newztfrm.h"
 
+#include "platform/widgets/dialogbuttons.h"
 #include "platform/widgets/dbedits.h"
 #include "platform/widgets/messageservice.h"
 
@@ -34,24 +35,15 @@ TNewZTFrm::TNewZTFrm(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("帐套名称"), m_name);
     form->addRow(QStringLiteral("单位名称"), m_company);
 
-    auto *ok = new QPushButton(QStringLiteral("创建"), this);
-    ok->setObjectName(QStringLiteral("btnCreate"));
-    auto *cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    ok->setAutoDefault(false);
-    cancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const zq::widgets::DialogButtons buttons =
+        zq::widgets::makeDialogButtons(this, QStringLiteral("创建"), QStringLiteral("btnCreate"), QStringLiteral("取消"));
     auto *main = new QVBoxLayout(this);
     main->addLayout(form);
-    main->addLayout(buttons);
+    main->addLayout(buttons.row);
     setMinimumWidth(360);
 
     zq::widgets::EnterNavigator::install(this);
-    connect(ok, &QPushButton::clicked, this, &TNewZTFrm::confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.ok, &QPushButton::clicked, this, &TNewZTFrm::confirm);
 }
 
 QString TNewZTFrm::accountNo() const { return m_code->text().trimmed(); }
