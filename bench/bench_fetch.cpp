@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <sqlite3.h>
@@ -153,13 +154,23 @@ int main(int argc, char **argv)
         conn.open(QStringLiteral("pTmp"), QStringLiteral("select * from BenchRows where ID <= 1000"));
         conn.close(QStringLiteral("pTmp"));
 
-        const double rawMs = readRaw(dbPath, &checksum);
-
+        // Best of three of each, alternating, so a busy moment of the machine does not decide.
+        constexpr int kRuns = 3;
+        double rawMs = 0, remoteMs = 0, rawWorst = 0, remoteWorst = 0;
         QElapsedTimer t;
-        t.start();
-        const zq::remote::DataPacket all = conn.open(QStringLiteral("pTmp"), QStringLiteral("select * from BenchRows"));
-        const double remoteMs = t.nsecsElapsed() / 1e6;
-        conn.close(QStringLiteral("pTmp"));
+        zq::remote::DataPacket all;
+        for (int run = 0; run < kRuns; ++run) {
+            const double r = readRaw(dbPath, &checksum);
+            rawMs = run == 0 ? r : std::min(rawMs, r);
+            rawWorst = std::max(rawWorst, r);
+            all = zq::remote::DataPacket();
+            t.restart();
+            all = conn.open(QStringLiteral("pTmp"), QStringLiteral("select * from BenchRows"));
+            const double m = t.nsecsElapsed() / 1e6;
+            remoteMs = run == 0 ? m : std::min(remoteMs, m);
+            remoteWorst = std::max(remoteWorst, m);
+            conn.close(QStringLiteral("pTmp"));
+        }
 
         // The codec alone, in-process: what encoding and decoding the same rows costs.
         t.restart();
@@ -173,7 +184,6 @@ int main(int argc, char **argv)
         zq::remote::protocol::decodeAnswer(frame.mid(zq::remote::protocol::kHeaderBytes), &id, &error,
                                            [&](QCborStreamReader &r) { decoded = zq::remote::protocol::readPacket(r, {}); });
         const double decodeMs = t.nsecsElapsed() / 1e6;
-
         t.restart();
         qsizetype packetRowsRead = conn.open(QStringLiteral("pTmp"), QStringLiteral("select * from BenchRows"), {}, 5000).rows.size();
         for (;;) {
@@ -185,15 +195,24 @@ int main(int argc, char **argv)
         const double packetMs = t.nsecsElapsed() / 1e6;
         conn.close(QStringLiteral("pTmp"));
 
-        std::printf("raw SQLite C API read:          %8.1f ms (%d rows, checksum %lld)\n", rawMs, kRows,
-                    static_cast<long long>(checksum));
-        std::printf("ZqServer open, all rows:        %8.1f ms (%lld rows)  ratio %.2fx\n", remoteMs,
-                    static_cast<long long>(all.rows.size()), remoteMs / rawMs);
+        std::printf("raw SQLite C API read:          %8.1f ms best of %d (worst %.1f; %d rows, checksum %lld)\n",
+                    rawMs, kRuns, rawWorst, kRows, static_cast<long long>(checksum));
+        std::printf("ZqServer open, all rows:        %8.1f ms best of %d (worst %.1f; %lld rows)  ratio %.2fx\n",
+                    remoteMs, kRuns, remoteWorst, static_cast<long long>(all.rows.size()), remoteMs / rawMs);
         std::printf("ZqServer open+fetch, 5000/packet:%8.1f ms (%lld rows)  ratio %.2fx\n", packetMs,
                     static_cast<long long>(packetRowsRead), packetMs / rawMs);
 
-        std::printf("codec alone: encode %.1f ms, decode %.1f ms (%.1f MB frame)\n", encodeMs, decodeMs,
-                    frame.size() / 1e6);
+        // The client's fast decoder on the same rows as a fetch answer (no fields).
+        const QByteArray fetchBody = zq::remote::protocol::encodeResult(2, [&](QCborStreamWriter &w) {
+                                         zq::remote::protocol::writePacket(w, all, false, all.fields);
+                                     }).mid(zq::remote::protocol::kHeaderBytes);
+        t.restart();
+        zq::remote::DataPacket fastDecoded;
+        const bool fastOk = zq::remote::protocol::decodePacketAnswerFast(fetchBody, 2, all.fields, &fastDecoded);
+        const double fastMs = t.nsecsElapsed() / 1e6;
+
+        std::printf("codec alone: encode %.1f ms, decode %.1f ms (%.1f MB frame); fast decoder %.1f ms%s\n",
+                    encodeMs, decodeMs, frame.size() / 1e6, fastMs, fastOk ? "" : " (declined)");
 
         // The session engine alone, in-process (no transport): its share of the remote time.
         {
@@ -202,11 +221,13 @@ int main(int argc, char **argv)
             session.call(zq::schema::Module::Main, QStringLiteral("ConnectAct"),
                          {QString(), QStringLiteral("001"), QString(), QString()});
             session.call(zq::schema::Module::Main, QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
-            t.restart();
-            const zq::remote::DataPacket p = session.open(zq::schema::Module::Main, QStringLiteral("pTmp"),
-                                                          QStringLiteral("select * from BenchRows"), {}, -1);
-            std::printf("session engine alone, all rows: %8.1f ms (%lld rows)\n", t.nsecsElapsed() / 1e6,
-                        static_cast<long long>(p.rows.size()));
+            for (const char *run : {"first", "again"}) {
+                t.restart();
+                const zq::service::EncodedPacket p = session.openEncoded(zq::schema::Module::Main, QStringLiteral("pTmp"),
+                                                                         QStringLiteral("select * from BenchRows"), {}, -1);
+                std::printf("session engine alone (%s):     %8.1f ms (%lld rows encoded, %.1f MB)\n", run,
+                            t.nsecsElapsed() / 1e6, static_cast<long long>(p.rowCount), p.rows.size() / 1e6);
+            }
         }
 
         t.restart();

@@ -4,8 +4,11 @@
 #include "platform/remote/protocol.h"
 
 #include <QCborStreamReader>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace proto = zq::remote::protocol;
 using zq::remote::RemoteError;
@@ -56,6 +59,55 @@ void exerciseAnswer(const QByteArray &body)
     }
 }
 
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.typeId() != b.typeId())
+        return false;
+    if (a.typeId() == QMetaType::Double) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return (std::isnan(x) && std::isnan(y)) || std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    return a == b;
+}
+
+// The client's fast fetch decoder must give exactly what the general decoder gives whenever it
+// takes a body on; a difference is a finding (abort), a decline is fine.
+void exerciseFastPacket(const QByteArray &body)
+{
+    static const QList<zq::remote::FieldDesc> allTypes = [] {
+        QList<zq::remote::FieldDesc> f;
+        for (zq::FieldType t : {zq::FieldType::Text, zq::FieldType::Integer, zq::FieldType::SmallInt,
+                                zq::FieldType::Float, zq::FieldType::Currency, zq::FieldType::Date,
+                                zq::FieldType::DateTime, zq::FieldType::Boolean, zq::FieldType::Memo,
+                                zq::FieldType::Binary, zq::FieldType::AutoInc})
+            f.append({QStringLiteral("F%1").arg(f.size()), t, 0, zq::UpdateRole::Data, false});
+        return f;
+    }();
+    for (const QList<zq::remote::FieldDesc> &types : {QList<zq::remote::FieldDesc>{}, allTypes}) {
+        zq::remote::DataPacket fast;
+        qint64 id = -1;
+        if (!proto::decodePacketAnswerFast(body, 7, types, &fast))
+            continue;
+        zq::remote::DataPacket general;
+        QString error;
+        try {
+            proto::decodeAnswer(body, &id, &error,
+                                [&](QCborStreamReader &r) { general = proto::readPacket(r, types); });
+        } catch (...) {
+            std::abort(); // the fast decoder took a body the general one refuses
+        }
+        if (fast.eof != general.eof || fast.rows.size() != general.rows.size())
+            std::abort();
+        for (qsizetype i = 0; i < fast.rows.size(); ++i) {
+            if (fast.rows[i].size() != general.rows[i].size())
+                std::abort();
+            for (qsizetype j = 0; j < fast.rows[i].size(); ++j)
+                if (!sameValue(fast.rows[i][j], general.rows[i][j]))
+                    std::abort();
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -72,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         while ((status = reader.next(&body)) == proto::FrameReader::Status::Frame) {
             exerciseRequest(body);
             exerciseAnswer(body);
+            exerciseFastPacket(body);
         }
         if (status == proto::FrameReader::Status::Error)
             break;
@@ -80,5 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The input as one body, so the decoders are reached without a matching header.
     exerciseRequest(bytes);
     exerciseAnswer(bytes);
+    exerciseFastPacket(bytes);
     return 0;
 }

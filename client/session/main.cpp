@@ -31,6 +31,10 @@ void useChineseFont(QApplication &app)
 
 int main(int argc, char **argv)
 {
+    // With TZ unset the C library re-reads /etc/localtime for every local-time conversion, and
+    // the client makes one for every date-time value it loads; read the zone once instead.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("ZhiQi"));
     QApplication::setApplicationName(QStringLiteral("ZqClient"));

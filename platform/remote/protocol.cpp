@@ -10,6 +10,7 @@
 #include <QTime>
 #include <QtEndian>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace zq::remote::protocol {
@@ -929,6 +930,141 @@ QVariant cborToVariant(const QCborValue &value)
     throw RemoteError(QStringLiteral("value of an unsupported kind (CBOR type %1)").arg(int(value.type())));
 }
 
+// --- the packet fast path --------------------------------------------------------------------
+
+void CborAppender::head(int major, quint64 value)
+{
+    const char m = char(major << 5);
+    if (value < 24) {
+        m_out.append(char(m | char(value)));
+        return;
+    }
+    char buf[9];
+    int n = 0;
+    if (value <= 0xff) {
+        buf[0] = char(m | 24);
+        buf[1] = char(value);
+        n = 2;
+    } else if (value <= 0xffff) {
+        buf[0] = char(m | 25);
+        qToBigEndian<quint16>(quint16(value), buf + 1);
+        n = 3;
+    } else if (value <= 0xffffffffu) {
+        buf[0] = char(m | 26);
+        qToBigEndian<quint32>(quint32(value), buf + 1);
+        n = 5;
+    } else {
+        buf[0] = char(m | 27);
+        qToBigEndian<quint64>(value, buf + 1);
+        n = 9;
+    }
+    m_out.append(buf, n);
+}
+
+void CborAppender::appendDouble(double d)
+{
+    char buf[9];
+    buf[0] = char(0xfb);
+    quint64 bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    qToBigEndian<quint64>(bits, buf + 1);
+    m_out.append(buf, 9);
+}
+
+void CborAppender::appendText(const QString &s)
+{
+    const QByteArray utf8 = s.toUtf8();
+    appendText(utf8.constData(), utf8.size());
+}
+
+bool isValidText(const char *utf8, qsizetype size)
+{
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 w = 0;
+        std::memcpy(&w, utf8 + i, 8);
+        if (w & 0x8080808080808080ull)
+            return QByteArrayView(utf8 + i, size - i).isValidUtf8();
+    }
+    for (; i < size; ++i) {
+        if (uchar(utf8[i]) & 0x80)
+            return QByteArrayView(utf8 + i, size - i).isValidUtf8();
+    }
+    return true;
+}
+
+namespace {
+inline int digits8(const char *p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const unsigned d = unsigned(uchar(p[i])) - unsigned('0');
+        if (d > 9)
+            return -1;
+        v = v * 10 + int(d);
+    }
+    return v;
+}
+} // namespace
+
+bool isPlainDate(const char *t, qsizetype size)
+{
+    if (size != 10 || t[4] != '-' || t[7] != '-')
+        return false;
+    const int y = digits8(t, 4), m = digits8(t + 5, 2), d = digits8(t + 8, 2);
+    return y > 0 && m > 0 && d > 0 && QDate::isValid(y, m, d);
+}
+
+bool isPlainDateTime(const char *t, qsizetype size)
+{
+    if (size != 19 || t[10] != ' ' || t[13] != ':' || t[16] != ':' || !isPlainDate(t, 10))
+        return false;
+    const int h = digits8(t + 11, 2), mi = digits8(t + 14, 2), s = digits8(t + 17, 2);
+    return h >= 0 && h < 24 && mi >= 0 && mi < 60 && s >= 0 && s < 60;
+}
+
+QByteArray encodePacketAnswer(qint64 id, const QList<FieldDesc> *fields, const QByteArray &rowItems,
+                              qsizetype rowCount, bool eof)
+{
+    QByteArray out;
+    out.reserve(kHeaderBytes + rowItems.size() + 64 + (fields ? fields->size() * 48 : 0));
+    out.resize(kHeaderBytes);
+    CborAppender a(out);
+    auto key = [&](const char *k) { a.appendText(k, qsizetype(std::strlen(k))); };
+    a.startMap(2);
+    key("id");
+    a.appendInt(id);
+    key("result");
+    a.startMap(fields ? 3 : 2);
+    if (fields) {
+        key("fields");
+        a.startArray(quint64(fields->size()));
+        for (const FieldDesc &f : *fields) {
+            a.startMap(5);
+            key("name");
+            a.appendText(f.name);
+            key("type");
+            a.appendText(fieldTypeName(f.type));
+            key("size");
+            a.appendInt(f.size);
+            key("role");
+            a.appendText(updateRoleName(f.role));
+            key("lazy");
+            a.appendBool(f.lazy);
+        }
+    }
+    key("rows");
+    a.startArray(quint64(rowCount));
+    out.append(rowItems);
+    key("eof");
+    a.appendBool(eof);
+    const qint64 len = out.size() - kHeaderBytes;
+    if (len > qint64(std::numeric_limits<quint32>::max()))
+        throw RemoteError(QStringLiteral("message of %1 bytes is too large to send").arg(len));
+    qToBigEndian<quint32>(quint32(len), out.data());
+    return out;
+}
+
 // --- composite shapes -------------------------------------------------------------------------
 
 void writeFieldDesc(QCborStreamWriter &w, const FieldDesc &f)
@@ -1077,6 +1213,282 @@ DataPacket readPacket(QCborStreamReader &r, const QList<FieldDesc> &knownFields)
                 row[i] = toFieldType(row[i], p.fields.at(i).type);
     }
     return p;
+}
+
+// --- fast packet decoder ---------------------------------------------------------------------
+
+namespace {
+
+class FastReader {
+public:
+    FastReader(const char *data, qsizetype size)
+        : m_p(reinterpret_cast<const uchar *>(data)), m_end(m_p + size)
+    {
+    }
+    bool atEnd() const { return m_p >= m_end; }
+    qsizetype remaining() const { return m_end - m_p; }
+    // Consumes a break byte (end of an indefinite-length container) when one is next.
+    bool takeBreak()
+    {
+        if (m_p < m_end && *m_p == 0xff) {
+            ++m_p;
+            return true;
+        }
+        return false;
+    }
+    // Reads an item head; indefinite is set for length 31 of arrays and maps.
+    bool head(int *major, quint64 *value, bool *indefinite)
+    {
+        if (m_p >= m_end)
+            return false;
+        const uchar b = *m_p++;
+        *major = b >> 5;
+        const int info = b & 31;
+        *indefinite = false;
+        if (info < 24) {
+            *value = quint64(info);
+            return true;
+        }
+        if (info == 31) {
+            *indefinite = true;
+            *value = 0;
+            return *major == 4 || *major == 5;
+        }
+        const int n = info == 24 ? 1 : info == 25 ? 2 : info == 26 ? 4 : info == 27 ? 8 : 0;
+        if (n == 0 || m_end - m_p < n)
+            return false;
+        quint64 v = 0;
+        for (int i = 0; i < n; ++i)
+            v = (v << 8) | m_p[i];
+        m_p += n;
+        *value = v;
+        return true;
+    }
+    // A definite-length text string of plain ASCII key bytes.
+    bool key(QByteArrayView *out)
+    {
+        int major = 0;
+        quint64 n = 0;
+        bool indefinite = false;
+        if (!head(&major, &n, &indefinite) || major != 3 || n > quint64(remaining()))
+            return false;
+        *out = QByteArrayView(reinterpret_cast<const char *>(m_p), qsizetype(n));
+        m_p += n;
+        return true;
+    }
+    bool value(const FieldType *type, Row &out); // appends the value to out
+    bool rows(const QList<FieldDesc> &types, QList<Row> *rows);
+
+private:
+    const uchar *m_p;
+    const uchar *m_end;
+};
+
+bool isIntegerField(FieldType t)
+{
+    return t == FieldType::Integer || t == FieldType::SmallInt || t == FieldType::AutoInc;
+}
+
+// One scalar value, converted as readTypedValue converts it (or as readValue where there is
+// no field type).
+bool FastReader::value(const FieldType *type, Row &out)
+{
+    if (m_p >= m_end)
+        return false;
+    const uchar b = *m_p;
+    QVariant generic;
+    if (b == 0xf6 || b == 0xf7) {
+        ++m_p;
+        out.emplaceBack();
+        return true;
+    }
+    if (b == 0xf4 || b == 0xf5) {
+        ++m_p;
+        generic = b == 0xf5;
+        if (!type || *type == FieldType::Boolean) {
+            out.emplaceBack(std::move(generic));
+            return true;
+        }
+    } else if (b == 0xfb) {
+        if (m_end - m_p < 9)
+            return false;
+        const quint64 bits = qFromBigEndian<quint64>(m_p + 1);
+        double d = 0;
+        std::memcpy(&d, &bits, sizeof d);
+        m_p += 9;
+        if (!type || *type == FieldType::Float) {
+            out.emplaceBack(d);
+            return true;
+        }
+        if (*type == FieldType::Currency) {
+            out.emplaceBack(roundCurrency(d));
+            return true;
+        }
+        generic = d;
+    } else {
+        int major = 0;
+        quint64 v = 0;
+        bool indefinite = false;
+        if (!head(&major, &v, &indefinite) || indefinite)
+            return false;
+        switch (major) {
+        case 0:
+        case 1:
+            if (v > quint64(std::numeric_limits<qint64>::max()))
+                return false;
+            generic = major == 0 ? qint64(v) : qint64(-1 - qint64(v));
+            if (!type || isIntegerField(*type)) {
+                out.emplaceBack(std::move(generic));
+                return true;
+            }
+            break;
+        case 2: {
+            if (v > quint64(remaining()))
+                return false;
+            QByteArray bytes(reinterpret_cast<const char *>(m_p), qsizetype(v));
+            m_p += v;
+            if (!type || *type == FieldType::Binary) {
+                out.emplaceBack(std::move(bytes));
+                return true;
+            }
+            generic = std::move(bytes);
+            break;
+        }
+        case 3: {
+            if (v > quint64(remaining()))
+                return false;
+            const char *t = reinterpret_cast<const char *>(m_p);
+            const qsizetype size = qsizetype(v);
+            m_p += v;
+            if (!isValidText(t, size))
+                return false;
+            // Dates and date-times in their plain form are built without a string.
+            if (type && *type == FieldType::Date && isPlainDate(t, size)) {
+                out.emplaceBack(QDate(int(digits8(t, 4)), digits8(t + 5, 2), digits8(t + 8, 2)));
+                return true;
+            }
+            if (type && *type == FieldType::DateTime && isPlainDateTime(t, size)) {
+                out.emplaceBack(QDateTime(QDate(digits8(t, 4), digits8(t + 5, 2), digits8(t + 8, 2)),
+                                          QTime(digits8(t + 11, 2), digits8(t + 14, 2), digits8(t + 17, 2))));
+                return true;
+            }
+            QString str = QString::fromUtf8(t, size);
+            if (!type || *type == FieldType::Text || *type == FieldType::Memo) {
+                out.emplaceBack(std::move(str));
+                return true;
+            }
+            if (*type == FieldType::Date) {
+                const QDate d = parseDate(str);
+                out.emplaceBack(d.isValid() ? QVariant(d) : QVariant(std::move(str)));
+                return true;
+            }
+            if (*type == FieldType::DateTime) {
+                const QDateTime dt = parseDateTime(str);
+                out.emplaceBack(dt.isValid() ? QVariant(dt) : QVariant(std::move(str)));
+                return true;
+            }
+            generic = std::move(str);
+            break;
+        }
+        default:
+            return false; // containers, tags, other simple values: the general decoder
+        }
+    }
+    out.emplaceBack(toFieldType(generic, *type));
+    return true;
+}
+
+bool FastReader::rows(const QList<FieldDesc> &types, QList<Row> *rows)
+{
+    int major = 0;
+    quint64 n = 0;
+    bool indefinite = false;
+    if (!head(&major, &n, &indefinite) || major != 4)
+        return false;
+    if (!indefinite)
+        rows->reserve(qsizetype(std::min<quint64>(n, quint64(remaining()))));
+    for (quint64 k = 0; indefinite || k < n; ++k) {
+        if (indefinite && takeBreak())
+            break;
+        int rowMajor = 0;
+        quint64 count = 0;
+        bool rowIndefinite = false;
+        if (!head(&rowMajor, &count, &rowIndefinite) || rowMajor != 4)
+            return false;
+        Row row;
+        row.reserve(rowIndefinite ? types.size()
+                                  : qsizetype(std::min<quint64>(count, quint64(remaining()))));
+        for (quint64 i = 0; rowIndefinite || i < count; ++i) {
+            if (rowIndefinite && takeBreak())
+                break;
+            if (!value(i < quint64(types.size()) ? &types.at(qsizetype(i)).type : nullptr, row))
+                return false;
+        }
+        rows->append(std::move(row));
+    }
+    return true;
+}
+
+// The entries of a map: calls entry(key) for each; false when the map is not well formed or
+// entry refuses.
+template <typename F> bool fastMap(FastReader &f, F &&entry)
+{
+    int major = 0;
+    quint64 n = 0;
+    bool indefinite = false;
+    if (!f.head(&major, &n, &indefinite) || major != 5)
+        return false;
+    for (quint64 k = 0; indefinite || k < n; ++k) {
+        if (indefinite && f.takeBreak())
+            break;
+        QByteArrayView key;
+        if (!f.key(&key) || !entry(key))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool decodePacketAnswerFast(const QByteArray &body, qint64 expectedId, const QList<FieldDesc> &types,
+                            DataPacket *packet)
+{
+    FastReader f(body.constData(), body.size());
+    DataPacket p;
+    bool haveId = false, haveResult = false, haveRows = false, haveEof = false;
+    const bool ok = fastMap(f, [&](QByteArrayView key) {
+        if (key == "id" && !haveId) {
+            int major = 0;
+            quint64 v = 0;
+            bool indefinite = false;
+            haveId = true;
+            return f.head(&major, &v, &indefinite) && major == 0 && v == quint64(expectedId);
+        }
+        if (key != "result" || haveResult)
+            return false;
+        haveResult = true;
+        return fastMap(f, [&](QByteArrayView k) {
+            if (k == "rows" && !haveRows) {
+                haveRows = true;
+                return f.rows(types, &p.rows);
+            }
+            if (k == "eof" && !haveEof) {
+                haveEof = true;
+                if (f.takeBreak())
+                    return false;
+                Row v;
+                if (!f.value(nullptr, v) || v.at(0).typeId() != QMetaType::Bool)
+                    return false;
+                p.eof = v.at(0).toBool();
+                return true;
+            }
+            return false;
+        });
+    });
+    if (!ok || !f.atEnd() || !haveId || !haveResult || !haveEof)
+        return false;
+    *packet = std::move(p);
+    return true;
 }
 
 namespace {
@@ -1250,6 +1662,16 @@ qint64 argInt(const QCborMap &args, const char *name, qint64 defaultValue)
     if (v.isInteger())
         return v.toInteger();
     throw RemoteError(QStringLiteral("argument '%1' must be an integer").arg(QLatin1String(name)));
+}
+
+bool argBool(const QCborMap &args, const char *name, bool defaultValue)
+{
+    const QCborValue v = args.value(QLatin1StringView(name));
+    if (v.isUndefined() || v.isNull())
+        return defaultValue;
+    if (v.isBool())
+        return v.toBool();
+    throw RemoteError(QStringLiteral("argument '%1' must be true or false").arg(QLatin1String(name)));
 }
 
 QVariantList argList(const QCborMap &args, const char *name)

@@ -132,6 +132,58 @@ QString formatDateTime(const QDateTime &dt); // 'YYYY-MM-DD HH:MM:SS'
 QDate parseDate(QStringView s);              // accepts a longer date-time text too
 QDateTime parseDateTime(QStringView s);      // accepts a date alone (midnight) or 'T'
 
+// --- the packet fast path ----------------------------------------------------------------
+
+// Appends CBOR items straight to a byte array: the server encodes rows from the database
+// cursor with it, one value at a time, without a QVariant or a QIODevice call per value.
+// Definite lengths only, shortest heads; the caller keeps the item counts of arrays right.
+// Text must be valid UTF-8 (see isValidText).
+class CborAppender {
+public:
+    explicit CborAppender(QByteArray &out) : m_out(out) {}
+    void appendNull() { m_out.append(char(0xf6)); }
+    void appendBool(bool b) { m_out.append(char(b ? 0xf5 : 0xf4)); }
+    void appendInt(qint64 v)
+    {
+        if (v >= 0)
+            head(0, quint64(v));
+        else
+            head(1, quint64(-1 - v));
+    }
+    void appendDouble(double d);
+    void appendText(const char *utf8, qsizetype size)
+    {
+        head(3, quint64(size));
+        m_out.append(utf8, size);
+    }
+    void appendText(const QString &s);
+    void appendBytes(const char *data, qsizetype size)
+    {
+        head(2, quint64(size));
+        m_out.append(data, size);
+    }
+    void startArray(quint64 count) { head(4, count); }
+    void startMap(quint64 pairs) { head(5, pairs); }
+
+private:
+    void head(int major, quint64 value);
+    QByteArray &m_out;
+};
+
+// True when bytes are valid UTF-8 (what a CBOR text string must hold); checks ASCII fast.
+bool isValidText(const char *utf8, qsizetype size);
+// The date texts the fast path passes through unchanged: exactly 'YYYY-MM-DD' with a valid
+// date, and 'YYYY-MM-DD HH:MM:SS' with a valid date and time. Anything else is converted the
+// general way (parsed, reformatted, or null when it is no date).
+bool isPlainDate(const char *text, qsizetype size);
+bool isPlainDateTime(const char *text, qsizetype size);
+
+// The whole answer frame of an open or fetch, header included:
+// {"id": id, "result": {"fields": [...] (when fields is given), "rows": [...], "eof": eof}}.
+// rowItems holds rowCount complete CBOR row arrays, encoded by the caller.
+QByteArray encodePacketAnswer(qint64 id, const QList<FieldDesc> *fields, const QByteArray &rowItems,
+                              qsizetype rowCount, bool eof);
+
 // --- composite shapes ---------------------------------------------------------------------
 
 // {"fields": [...], "rows": [[...]], "eof": bool}; fields only when withFields.
@@ -139,6 +191,14 @@ void writePacket(QCborStreamWriter &w, const DataPacket &packet, bool withFields
                  const QList<FieldDesc> &typesForRows);
 // Reads a packet; rows are typed by the packet's own fields, else by knownFields, else generic.
 DataPacket readPacket(QCborStreamReader &r, const QList<FieldDesc> &knownFields);
+// The fast decoder of a packet answer without fields (the answer to fetch): reads the body
+// bytes directly, without a stream reader call or an intermediate QVariant per value. It
+// gives exactly what decodeAnswer with readPacket(types) gives, and returns false without
+// touching *packet for anything it does not take on (an error answer, fields, another id,
+// tags, nested or indefinite-length strings, half floats, malformed bytes): the caller then
+// decodes the body the general way, which also reports what is wrong.
+bool decodePacketAnswerFast(const QByteArray &body, qint64 expectedId, const QList<FieldDesc> &types,
+                            DataPacket *packet);
 
 void writeFieldDesc(QCborStreamWriter &w, const FieldDesc &f);
 
@@ -158,6 +218,7 @@ QList<BatchStep> batchFromCbor(const QCborValue &value); // throws RemoteError o
 // naming it (an error answer, the session goes on).
 QString argText(const QCborMap &args, const char *name, bool required = true);
 qint64 argInt(const QCborMap &args, const char *name, qint64 defaultValue);
+bool argBool(const QCborMap &args, const char *name, bool defaultValue);
 QVariantList argList(const QCborMap &args, const char *name);
 QVariantMap argMap(const QCborMap &args, const char *name);
 

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QTcpSocket>
+#include <deque>
 
 namespace zq::remote {
 
@@ -53,9 +54,8 @@ struct RemoteConnection::Impl {
 
     QString where() const { return QStringLiteral("%1:%2").arg(host).arg(port); }
 
-    // Sends one request and waits for its answer; readResult parses the result item.
-    void roundTrip(const QString &op, const std::function<void(QCborStreamWriter &)> &writeArgs,
-                   const std::function<void(QCborStreamReader &)> &readResult)
+    // Sends one request (without waiting for its answer); returns its id.
+    qint64 send(const QString &op, const std::function<void(QCborStreamWriter &)> &writeArgs)
     {
         if (socket.state() != QAbstractSocket::ConnectedState)
             throw RemoteError(QStringLiteral("not connected to ZqServer"));
@@ -73,11 +73,18 @@ struct RemoteConnection::Impl {
                          .arg(timeoutMs / 1000.0));
             socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())));
         }
+        return id;
+    }
+
+    // Waits for the next answer frame and returns its body.
+    QByteArray receive()
+    {
+        QDeadlineTimer deadline(timeoutMs);
         QByteArray body;
         for (;;) {
             const auto status = reader.next(&body);
             if (status == protocol::FrameReader::Status::Frame)
-                break;
+                return body;
             if (status == protocol::FrameReader::Status::Error)
                 fail(QStringLiteral("bad answer from ZqServer at %1: %2").arg(where(), reader.errorString()));
             if (socket.bytesAvailable() > 0) {
@@ -98,19 +105,54 @@ struct RemoteConnection::Impl {
                     fail(QStringLiteral("connection to ZqServer at %1 lost").arg(where()));
             }
         }
+    }
+
+    // Decodes an answer body. Returns false with *error set for an error answer; closes the
+    // connection and throws for a malformed body or an answer to another request. An error
+    // answer with id 0 is the server refusing the connection itself (e.g. too many
+    // connections); it closes the connection after it.
+    bool decode(const QByteArray &body, qint64 id, QString *error,
+                const std::function<void(QCborStreamReader &)> &readResult)
+    {
         qint64 answerId = -1;
-        QString error;
         bool ok = false;
         try {
-            ok = protocol::decodeAnswer(body, &answerId, &error, readResult);
+            ok = protocol::decodeAnswer(body, &answerId, error, readResult);
         } catch (const protocol::ProtocolError &e) {
             fail(QStringLiteral("bad answer from ZqServer at %1: %2").arg(where(), e.message()));
         }
-        if (answerId != id)
+        if (answerId != id) {
+            if (answerId == 0 && !ok)
+                fail(QStringLiteral("ZqServer at %1 refused the connection: %2").arg(where(), *error));
             fail(QStringLiteral("answer out of order from ZqServer at %1").arg(where()));
-        if (!ok)
+        }
+        return ok;
+    }
+
+    // Sends one request and waits for its answer; readResult parses the result item.
+    void roundTrip(const QString &op, const std::function<void(QCborStreamWriter &)> &writeArgs,
+                   const std::function<void(QCborStreamReader &)> &readResult)
+    {
+        const qint64 id = send(op, writeArgs);
+        const QByteArray body = receive();
+        QString error;
+        if (!decode(body, id, &error, readResult))
             throw RemoteError(error);
     }
+
+    qint64 sendFetch(const QString &provider, int packetRows)
+    {
+        return send(QStringLiteral("fetch"), [&](QCborStreamWriter &w) {
+            w.append(QLatin1StringView("provider"));
+            w.append(QStringView(provider));
+            w.append(QLatin1StringView("packetRows"));
+            w.append(qint64(packetRows));
+        });
+    }
+
+    void fetchRest(const QString &provider, DataPacket *packet);
+    DataPacket decodePacket(const QByteArray &body, qint64 id, const QList<FieldDesc> &known);
+    bool isConnectedState() const { return socket.state() == QAbstractSocket::ConnectedState; }
 
     QVariant callValue(const QString &op, const std::function<void(QCborStreamWriter &)> &writeArgs)
     {
@@ -215,9 +257,85 @@ int RemoteConnection::timeout() const
     return d->timeoutMs;
 }
 
+namespace {
+// An "all rows" open is pipelined: a small first packet, then fetches of kPipelinePacketRows
+// with kPipelineDepth of them outstanding, so the server encodes the next packets while this
+// side decodes the last one.
+constexpr int kFirstPacketRows = 1000;
+constexpr int kPipelinePacketRows = 5000;
+constexpr int kPipelineDepth = 2;
+
+// Whether an answer body says eof without decoding it: our server ends a packet answer with
+// its "eof" entry. 1 = eof, 0 = more rows, -1 = cannot tell (decode it first to know).
+int eofHint(const QByteArray &body)
+{
+    static const QByteArray yes("\x63" "eof" "\xf5", 5), no("\x63" "eof" "\xf4", 5);
+    if (body.endsWith(yes))
+        return 1;
+    if (body.endsWith(no))
+        return 0;
+    return -1;
+}
+} // namespace
+
+DataPacket RemoteConnection::Impl::decodePacket(const QByteArray &body, qint64 id, const QList<FieldDesc> &known)
+{
+    DataPacket p;
+    if (protocol::decodePacketAnswerFast(body, id, known, &p))
+        return p;
+    QString error;
+    if (!decode(body, id, &error, [&](QCborStreamReader &r) { p = protocol::readPacket(r, known); }))
+        throw RemoteError(error);
+    return p;
+}
+
+void RemoteConnection::Impl::fetchRest(const QString &provider, DataPacket *packet)
+{
+    const QList<FieldDesc> known = packet->fields;
+    std::deque<qint64> outstanding;
+    bool sending = true, eofSeen = false;
+    QString firstError;
+    for (int i = 0; i < kPipelineDepth; ++i)
+        outstanding.push_back(sendFetch(provider, kPipelinePacketRows));
+    while (!outstanding.empty()) {
+        const QByteArray body = receive();
+        const qint64 id = outstanding.front();
+        outstanding.pop_front();
+        const int hint = eofHint(body);
+        // Ask for the next packet before decoding this one, so the server never idles.
+        if (hint == 0 && sending && !eofSeen)
+            outstanding.push_back(sendFetch(provider, kPipelinePacketRows));
+        DataPacket p;
+        try {
+            p = decodePacket(body, id, known);
+        } catch (const RemoteError &e) {
+            // An error answer: the answers still on their way are read before it is thrown.
+            if (!isConnectedState())
+                throw;
+            if (firstError.isEmpty())
+                firstError = e.message();
+            sending = false;
+            continue;
+        }
+        if (eofSeen || !firstError.isEmpty())
+            continue; // answers to fetches sent before eof was known: empty
+        packet->rows.append(std::move(p.rows));
+        if (p.eof)
+            eofSeen = true;
+        else if (hint != 0 && sending)
+            outstanding.push_back(sendFetch(provider, kPipelinePacketRows));
+    }
+    if (!firstError.isEmpty())
+        throw RemoteError(firstError);
+    // Every packet that did not say eof was followed by another fetch (sent early when its
+    // bytes said "more", else after decoding), so the loop ends only at eof or on an error.
+    packet->eof = true;
+}
+
 DataPacket RemoteConnection::open(const QString &provider, const QString &commandText,
                                   const QVariantList &params, int packetRows)
 {
+    const bool allRows = packetRows < 0;
     DataPacket packet;
     d->roundTrip(
         QStringLiteral("open"),
@@ -231,27 +349,25 @@ DataPacket RemoteConnection::open(const QString &provider, const QString &comman
             w.append(QLatin1StringView("params"));
             protocol::writeValue(w, params);
             w.append(QLatin1StringView("packetRows"));
-            w.append(qint64(packetRows));
+            w.append(qint64(allRows ? kFirstPacketRows : packetRows));
+            if (allRows) {
+                // Field types settle as they would over all rows at once.
+                w.append(QLatin1StringView("typesFromAllRows"));
+                w.append(true);
+            }
         },
         [&](QCborStreamReader &r) { packet = protocol::readPacket(r, {}); });
     d->fields.insert(Impl::providerKey(provider), packet.fields);
+    if (allRows && !packet.eof)
+        d->fetchRest(provider, &packet);
     return packet;
 }
 
 DataPacket RemoteConnection::fetch(const QString &provider, int packetRows)
 {
-    DataPacket packet;
     const QList<FieldDesc> known = d->fields.value(Impl::providerKey(provider));
-    d->roundTrip(
-        QStringLiteral("fetch"),
-        [&](QCborStreamWriter &w) {
-            w.append(QLatin1StringView("provider"));
-            w.append(QStringView(provider));
-            w.append(QLatin1StringView("packetRows"));
-            w.append(qint64(packetRows));
-        },
-        [&](QCborStreamReader &r) { packet = protocol::readPacket(r, known); });
-    return packet;
+    const qint64 id = d->sendFetch(provider, packetRows);
+    return d->decodePacket(d->receive(), id, known);
 }
 
 void RemoteConnection::close(const QString &provider)

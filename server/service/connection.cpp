@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QtDebug>
+#include <algorithm>
 #include <limits>
 #include <unistd.h>
 
@@ -32,11 +33,6 @@ int packetRowsArg(const QCborMap &args)
     if (n < 0)
         return -1;
     return int(std::min<qint64>(n, std::numeric_limits<int>::max()));
-}
-
-QString providerKey(const QString &provider)
-{
-    return provider.toLower();
 }
 
 } // namespace
@@ -137,7 +133,6 @@ ClientConnection::~ClientConnection()
     if (m_counted)
         m_ctx.connectionCount->fetch_sub(1);
     m_ctx.registry->leave(m_thread);
-    m_fields.clear();
     m_session.reset(); // the last reference closes the session's databases here
     m_socket.abort();
 }
@@ -155,6 +150,15 @@ bool ClientConnection::start()
     m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(&m_socket, &QTcpSocket::readyRead, this, &ClientConnection::onReadyRead);
     connect(&m_socket, &QTcpSocket::disconnected, this, &ClientConnection::onDisconnected);
+    // A peer that starts a frame and never finishes it would hold its thread and buffer
+    // forever; idling between requests is fine.
+    m_frameTimer.setSingleShot(true);
+    m_frameTimer.setInterval(m_ctx.frameTimeoutMs);
+    connect(&m_frameTimer, &QTimer::timeout, this, [this] {
+        closeWith(QStringLiteral("request frame not completed within %1 s (%2 bytes received)")
+                      .arg(m_ctx.frameTimeoutMs / 1000.0)
+                      .arg(m_reader.buffered()));
+    });
     if (m_socket.bytesAvailable() > 0)
         onReadyRead();
     return true;
@@ -167,12 +171,19 @@ void ClientConnection::onReadyRead()
             m_reader.append(m_socket.readAll());
         QByteArray body;
         const auto status = m_reader.next(&body);
-        if (status == proto::FrameReader::Status::NeedMore)
+        if (status == proto::FrameReader::Status::NeedMore) {
+            // The clock runs from the first byte of a frame we have seen until it is whole.
+            if (m_reader.buffered() == 0)
+                m_frameTimer.stop();
+            else if (!m_frameTimer.isActive())
+                m_frameTimer.start();
             return;
+        }
         if (status == proto::FrameReader::Status::Error) {
             closeWith(m_reader.errorString());
             return;
         }
+        m_frameTimer.stop();
         handleFrame(body);
     }
 }
@@ -199,6 +210,7 @@ void ClientConnection::closeWith(const QString &reason, const QByteArray &lastAn
 {
     qWarning().noquote() << "ZqServer: closing connection from" << m_peer << "-" << reason;
     m_closing = true;
+    m_frameTimer.stop();
     if (!lastAnswer.isEmpty() && m_socket.state() == QAbstractSocket::ConnectedState) {
         m_socket.write(lastAnswer);
         QDeadlineTimer deadline(2000);
@@ -225,8 +237,18 @@ void ClientConnection::handleFrame(const QByteArray &body)
         return;
     }
     const QByteArray answer = dispatch(req);
-    if (!m_closing && !answer.isEmpty())
+    if (!m_closing && !answer.isEmpty()) {
         m_socket.write(answer);
+        // Hand the whole answer to the system before serving the next request: a pipelining
+        // client decodes it while the next one is being encoded. Left in our buffer, its tail
+        // would only go out on the next event-loop pass, after the next request. A client
+        // that does not read holds its own connection's thread for a second at most; then the
+        // rest goes out from the event loop as usual (and a stop is not held up).
+        QDeadlineTimer deadline(std::min(m_ctx.frameTimeoutMs, 1000));
+        while (m_socket.bytesToWrite() > 0 && m_socket.state() == QAbstractSocket::ConnectedState
+               && !deadline.hasExpired())
+            m_socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())));
+    }
 }
 
 QByteArray ClientConnection::hello(const proto::Request &req)
@@ -295,25 +317,23 @@ QByteArray ClientConnection::opOpen(const proto::Request &req)
     const QString text = proto::argText(req.args, "text", false);
     const QVariantList params = proto::argList(req.args, "params");
     const int packetRows = packetRowsArg(req.args);
-    const remote::DataPacket packet = m_session->open(m_module, provider, text, params, packetRows);
-    m_fields.insert(providerKey(provider), packet.fields);
-    return proto::encodeResult(req.id, [&](QCborStreamWriter &w) { proto::writePacket(w, packet, true, {}); });
+    const bool typesFromAllRows = proto::argBool(req.args, "typesFromAllRows", false);
+    const EncodedPacket packet = m_session->openEncoded(m_module, provider, text, params, packetRows, typesFromAllRows);
+    return proto::encodePacketAnswer(req.id, &packet.fields, packet.rows, packet.rowCount, packet.eof);
 }
 
 QByteArray ClientConnection::opFetch(const proto::Request &req)
 {
     const QString provider = proto::argText(req.args, "provider");
     const int packetRows = packetRowsArg(req.args);
-    const remote::DataPacket packet = m_session->fetch(m_module, provider, packetRows);
-    const QList<remote::FieldDesc> types = m_fields.value(providerKey(provider));
-    return proto::encodeResult(req.id, [&](QCborStreamWriter &w) { proto::writePacket(w, packet, false, types); });
+    const EncodedPacket packet = m_session->fetchEncoded(m_module, provider, packetRows);
+    return proto::encodePacketAnswer(req.id, nullptr, packet.rows, packet.rowCount, packet.eof);
 }
 
 QByteArray ClientConnection::opClose(const proto::Request &req)
 {
     const QString provider = proto::argText(req.args, "provider");
     m_session->close(m_module, provider);
-    m_fields.remove(providerKey(provider));
     return proto::encodeResult(req.id, {});
 }
 

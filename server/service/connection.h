@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -57,6 +58,7 @@ struct ConnectionContext {
     SessionRegistry *registry = nullptr;
     qint64 maxFrameBytes = remote::protocol::kDefaultMaxFrameBytes;
     std::atomic<int> *connectionCount = nullptr;
+    int frameTimeoutMs = 30000; // from the first byte of a request frame to its last
 };
 
 // Serves one accepted socket; lives and dies on its ConnectionThread.
@@ -97,6 +99,7 @@ private:
     ConnectionContext m_ctx;
     ConnectionThread *m_thread;
     QTcpSocket m_socket;
+    QTimer m_frameTimer; // runs while a request frame is partly received
     remote::protocol::FrameReader m_reader;
     remote::protocol::RemoteClass m_class = remote::protocol::RemoteClass::None;
     schema::Module m_module = schema::Module::Main;
@@ -104,8 +107,6 @@ private:
     QString m_peer;
     bool m_closing = false;
     bool m_counted = false;
-    // Field descriptions per open provider, to shape the rows of later fetches.
-    QHash<QString, QList<remote::FieldDesc>> m_fields;
 };
 
 // One thread per connection; its run() owns the ClientConnection so that the connection,

@@ -2,11 +2,13 @@
 
 #include "server/service/connection.h"
 #include "server/service/datafolder.h"
+#include "platform/remote/protocol.h"
 
 #include <QPointer>
 #include <QTcpServer>
 #include <atomic>
 #include <map>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace zq::service {
@@ -25,6 +27,20 @@ protected:
             onIncoming(descriptor);
     }
 };
+
+// Over the connection cap: one error answer (id 0, as no request was read) straight on the
+// descriptor, then closed. A fresh socket's send buffer takes the few bytes at once.
+void refuseConnection(qintptr descriptor, int cap)
+{
+    const QByteArray frame = remote::protocol::encodeError(
+        0, QStringLiteral("ZqServer is serving as many connections as it takes (%1); try again later").arg(cap));
+    const int fd = int(descriptor);
+    const ssize_t sent = ::send(fd, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    Q_UNUSED(sent);
+    ::shutdown(fd, SHUT_WR);
+    ::close(fd);
+    qWarning("ZqServer: refused a connection: %d connections already open", cap);
+}
 
 } // namespace
 
@@ -46,11 +62,6 @@ struct DataServer::Impl {
 DataServer::DataServer(const ServerSettings &settings, QObject *parent)
     : QObject(parent), d(std::make_unique<Impl>(settings))
 {
-    // With TZ unset the C library re-checks /etc/localtime (a stat) on every local-time
-    // conversion, which dominates serving date columns. Naming the zone file reads it once.
-    // Done here, on the main thread before any connection thread exists.
-    if (qEnvironmentVariableIsEmpty("TZ"))
-        qputenv("TZ", ":/etc/localtime");
     QPointer<DataServer> self(this);
     d->registry = std::make_unique<SessionRegistry>(d->folder, d->log, [self](int count) {
         // Called from connection threads: hand the news to the server's thread.
@@ -62,11 +73,17 @@ DataServer::DataServer(const ServerSettings &settings, QObject *parent)
     });
     connect(&d->log, &StatementLog::changed, this, &DataServer::logChanged, Qt::QueuedConnection);
     d->listener.onIncoming = [this](qintptr descriptor) {
+        const int cap = d->settings.maxConnections > 0 ? d->settings.maxConnections : 512;
+        if (d->threads.size() >= size_t(cap)) {
+            refuseConnection(descriptor, cap);
+            return;
+        }
         ConnectionContext ctx;
         ctx.registry = d->registry.get();
         ctx.maxFrameBytes = d->settings.maxFrameBytes > 0 ? d->settings.maxFrameBytes
                                                           : remote::protocol::kDefaultMaxFrameBytes;
         ctx.connectionCount = &d->connections;
+        ctx.frameTimeoutMs = d->settings.frameTimeoutMs > 0 ? d->settings.frameTimeoutMs : 30000;
         auto *thread = new ConnectionThread(descriptor, ctx);
         const quint64 serial = d->nextThread++;
         d->threads.emplace(serial, thread);

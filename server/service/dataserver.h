@@ -15,6 +15,8 @@ struct ServerSettings {
     QHostAddress bindAddress = QHostAddress::Any;
     quint16 port = 211;                         // 0 = any free port
     int maxFrameBytes = 64 * 1024 * 1024;       // larger frames close the connection
+    int maxConnections = 512;                   // more are answered with an error frame and closed
+    int frameTimeoutMs = 30000;                 // first to last byte of a request frame; then closed
 };
 
 // The data service: listens on TCP, serves each connection on a thread of its own, keeps the

@@ -296,18 +296,18 @@ public:
         const Target t = target(ds);
         storage::Connection &conn = m_db;
         for (int i = 0; i < changes.size(); ++i) {
-            conn.begin();
+            serverBegin(conn);
             try {
                 applyRow(ds, t, changes.at(i));
-                conn.commit();
+                serverCommit(conn);
             } catch (const RowFailure &f) {
-                conn.rollback();
+                serverRollback(conn);
                 result.errors << remote::RowError{i, f.message, f.current};
             } catch (const storage::StorageError &e) {
-                conn.rollback();
+                serverRollback(conn);
                 result.errors << remote::RowError{i, e.message(), {}};
             } catch (const RemoteError &e) {
-                conn.rollback();
+                serverRollback(conn);
                 result.errors << remote::RowError{i, e.message(), {}};
             }
             result.errorCount = int(result.errors.size());

@@ -25,10 +25,25 @@ struct ProviderDataset {
     bool opened = false;   // opened at least once (fields known)
     bool preLogin = false; // opened with the pre-login user list
     std::optional<storage::Statement> cursor;
-    QList<remote::Row> buffered; // rows read ahead (peeked, or drained before a write)
+    // Rows read ahead of the packets (the peeked row, or the rest drained before a write),
+    // kept as the encoded CBOR row arrays they will be sent as.
+    struct EncodedRows {
+        QByteArray bytes;
+        QList<qsizetype> ends; // end offset of each row in bytes
+        qsizetype first = 0;   // rows before this one have been sent
+        qsizetype count() const { return ends.size() - first; }
+        bool isEmpty() const { return count() == 0; }
+        void clear()
+        {
+            bytes.clear();
+            ends.clear();
+            first = 0;
+        }
+    } buffered;
     QList<remote::FieldDesc> fields;
     QList<int> columns;                    // result column of each field
     QList<bool> inferred;                  // type taken from the values (expressions)
+    QList<bool> typePending;               // inferred, and the open's first packet has had no value yet
     QStringList originTable, originColumn; // where each field comes from (may be empty)
     std::shared_ptr<FilterExpr> filter;    // null: filtering off
 
@@ -48,6 +63,41 @@ struct ProviderDataset {
         return types;
     }
 };
+
+// Client text may not control transactions: a BEGIN would keep the account database's write
+// lock for the rest of the session and block every other one. The authorizer of client
+// connections refuses transaction statements unless the server's own begin/commit/rollback
+// below are running: they set this flag for the moment of the call. The flag is per thread,
+// as SQLite consults the authorizer on the thread that prepares (or re-prepares) a statement.
+class ServerTransactionScope
+{
+public:
+    ServerTransactionScope() : m_previous(s_active) { s_active = true; }
+    ~ServerTransactionScope() { s_active = m_previous; }
+    ServerTransactionScope(const ServerTransactionScope &) = delete;
+    ServerTransactionScope &operator=(const ServerTransactionScope &) = delete;
+    static bool active() { return s_active; }
+
+private:
+    bool m_previous;
+    static inline thread_local bool s_active = false;
+};
+
+inline void serverBegin(storage::Connection &conn, bool immediate = false)
+{
+    ServerTransactionScope scope;
+    conn.begin(immediate);
+}
+inline void serverCommit(storage::Connection &conn)
+{
+    ServerTransactionScope scope;
+    conn.commit();
+}
+inline void serverRollback(storage::Connection &conn)
+{
+    ServerTransactionScope scope;
+    conn.rollback();
+}
 
 // Field and column names compare without regard to case.
 inline bool sameName(const QString &a, const QString &b)

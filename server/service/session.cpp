@@ -1,5 +1,6 @@
 #include "server/service/session.h"
 
+#include "platform/remote/protocol.h"
 #include "schema/tabledef.h"
 #include "server/service/accountdbadmin.h"
 #include "server/service/accountdbusers.h"
@@ -12,7 +13,11 @@
 #include "server/storage/database.h"
 #include "server/storage/jettranslator.h"
 
+#include <QCborStreamReader>
+#include <QCborStreamWriter>
 #include <QSet>
+#include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -28,12 +33,33 @@ namespace
 {
 
 const QString kNotLoggedIn = QStringLiteral("请先登录 (please log in first)");
+const QString kNoClientTransactions =
+    QStringLiteral("事务由服务器控制 (transactions are controlled by the server: BEGIN, COMMIT, END, ROLLBACK, "
+                   "SAVEPOINT and RELEASE are not accepted; use a batch for work that must be all or nothing)");
+
+// A statement that starts with a transaction keyword. The authorizer refuses these anyway
+// (also behind comments); this gives the refusal a clear message.
+bool isTransactionControl(const QString &text)
+{
+    static const char *const keywords[] = {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"};
+    const QStringView t = QStringView(text).trimmed();
+    qsizetype n = 0;
+    while (n < t.size() && t[n].isLetter())
+        ++n;
+    const QStringView word = t.left(n);
+    for (const char *k : keywords) {
+        if (word.compare(QLatin1StringView(k), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 // What a client may read of the user list before it has logged in: codes and names.
 const QString kPreLoginUserSql = QStringLiteral("select ID, uCode, uName from AppUser order by uCode");
 
 // Statements from clients may not reach other files (ATTACH, VACUUM INTO), change the
 // connection (most PRAGMAs), call functions that touch raw memory or code, or see or set
-// the password hashes: reads of AppUser.uPassword
+// the password hashes, or control transactions: reads of AppUser.uPassword
 // yield NULL, writes are refused. Server-internal work on passwords uses connections of
 // its own without this authorizer.
 int clientAuthorizer(void *, int action, const char *a, const char *b, const char *, const char *)
@@ -43,6 +69,10 @@ int clientAuthorizer(void *, int action, const char *a, const char *b, const cha
     case SQLITE_ATTACH:
     case SQLITE_DETACH:
         return SQLITE_DENY;
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+        // Only the server's own begin/commit/rollback (see ServerTransactionScope).
+        return ServerTransactionScope::active() ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_FUNCTION:
         // fts3_tokenizer() can hand out and take raw pointers in this build of the library.
         return b && (qstricmp(b, "fts3_tokenizer") == 0 || qstricmp(b, "load_extension") == 0) ? SQLITE_DENY
@@ -62,6 +92,167 @@ int clientAuthorizer(void *, int action, const char *a, const char *b, const cha
     }
     default:
         return SQLITE_OK;
+    }
+}
+
+namespace proto = remote::protocol;
+
+// A value the fast path does not pass through as it is: converted the general way (the
+// session's wire value, shaped by the field type), exactly as any value once was.
+void appendConverted(QByteArray &out, const storage::Statement &st, int col, FieldType type, bool inferred)
+{
+    const QVariant raw = st.value(col);
+    const QVariant v = inferred ? raw : toWireValue(raw, type);
+    QByteArray item; // a writer on a byte array starts it afresh: write apart, then append
+    {
+        QCborStreamWriter w(&item);
+        proto::writeTypedValue(w, v, type);
+    }
+    out.append(item);
+}
+
+FieldType typeOfKind(int kind)
+{
+    switch (kind) {
+    case SQLITE_INTEGER:
+        return FieldType::Integer;
+    case SQLITE_FLOAT:
+        return FieldType::Float;
+    case SQLITE_BLOB:
+        return FieldType::Binary;
+    default:
+        return FieldType::Text;
+    }
+}
+
+bool fitsInteger(double d)
+{
+    return std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e18;
+}
+
+// Encodes the cursor's current row as one CBOR array straight from the statement: no
+// QVariant per value; date texts go out as stored (the wire carries date text anyway).
+// Values that do not fit their field's type take appendConverted.
+void encodeRow(ProviderDataset &ds, const storage::Statement &stmt, QByteArray &out)
+{
+    sqlite3_stmt *st = stmt.handle();
+    proto::CborAppender a(out);
+    const qsizetype n = ds.fields.size();
+    a.startArray(quint64(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        remote::FieldDesc &f = ds.fields[i];
+        if (f.lazy) {
+            a.appendNull();
+            continue;
+        }
+        const int col = ds.columns.at(i);
+        const int kind = sqlite3_column_type(st, col);
+        if (kind == SQLITE_NULL) {
+            a.appendNull();
+            continue;
+        }
+        const bool inferred = ds.inferred.at(i);
+        if (inferred) {
+            if (ds.typePending.at(i)) {
+                f.type = typeOfKind(kind);
+                ds.typePending[i] = false;
+            }
+            switch (kind) {
+            case SQLITE_INTEGER:
+                if (f.type == FieldType::Float)
+                    a.appendDouble(double(sqlite3_column_int64(st, col)));
+                else
+                    a.appendInt(sqlite3_column_int64(st, col));
+                continue;
+            case SQLITE_FLOAT: {
+                const double d = sqlite3_column_double(st, col);
+                if (f.type == FieldType::Integer && fitsInteger(d))
+                    a.appendInt(qint64(d));
+                else
+                    a.appendDouble(d);
+                continue;
+            }
+            case SQLITE_BLOB:
+                a.appendBytes(static_cast<const char *>(sqlite3_column_blob(st, col)),
+                              sqlite3_column_bytes(st, col));
+                continue;
+            default:
+                break; // text: below
+            }
+        }
+        switch (inferred ? FieldType::Text : f.type) {
+        case FieldType::Text:
+        case FieldType::Memo:
+            if (kind == SQLITE_TEXT) {
+                const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
+                const int size = sqlite3_column_bytes(st, col);
+                if (proto::isValidText(t, size)) {
+                    a.appendText(t, size);
+                    continue;
+                }
+            }
+            break;
+        case FieldType::Integer:
+        case FieldType::SmallInt:
+        case FieldType::AutoInc:
+            if (kind == SQLITE_INTEGER) {
+                a.appendInt(sqlite3_column_int64(st, col));
+                continue;
+            }
+            break;
+        case FieldType::Float:
+            if (kind == SQLITE_FLOAT || kind == SQLITE_INTEGER) {
+                a.appendDouble(sqlite3_column_double(st, col));
+                continue;
+            }
+            break;
+        case FieldType::Currency:
+            if (kind == SQLITE_FLOAT || kind == SQLITE_INTEGER) {
+                // Rounded as the value conversion and then the wire writer each round it.
+                a.appendDouble(proto::roundCurrency(proto::roundCurrency(sqlite3_column_double(st, col))));
+                continue;
+            }
+            break;
+        case FieldType::Boolean:
+            if (kind == SQLITE_INTEGER) {
+                a.appendBool(sqlite3_column_int64(st, col) != 0);
+                continue;
+            }
+            if (kind == SQLITE_FLOAT) {
+                a.appendBool(sqlite3_column_double(st, col) != 0.0);
+                continue;
+            }
+            break;
+        case FieldType::Date:
+        case FieldType::DateTime:
+            if (kind != SQLITE_TEXT) {
+                a.appendNull(); // a number is no date
+                continue;
+            } else {
+                const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
+                const int size = sqlite3_column_bytes(st, col);
+                if (f.type == FieldType::Date) {
+                    // A longer text starting with a date (a date-time) sends its date part.
+                    if (size >= 10 && proto::isPlainDate(t, 10)) {
+                        a.appendText(t, 10);
+                        continue;
+                    }
+                } else if (proto::isPlainDateTime(t, size)) {
+                    a.appendText(t, size);
+                    continue;
+                } else if (proto::isPlainDate(t, size)) {
+                    char buf[19];
+                    std::memcpy(buf, t, 10);
+                    std::memcpy(buf + 10, " 00:00:00", 9);
+                    a.appendText(buf, 19);
+                    continue;
+                }
+            }
+            break;
+        case FieldType::Binary:
+            break;
+        }
+        appendConverted(out, stmt, col, f.type, inferred);
     }
 }
 
@@ -123,6 +314,10 @@ struct Session::Impl {
 
     void guard(const QString &text)
     {
+        if (isTransactionControl(text)) {
+            log.append(text, true);
+            throw RemoteError(kNoClientTransactions);
+        }
         if (isGuardRefused(text)) {
             log.append(text, true);
             throw RemoteError(QStringLiteral(
@@ -170,7 +365,7 @@ struct Session::Impl {
                 if (!ds.cursor)
                     continue;
                 try {
-                    readRows(ds, -1, ds.buffered);
+                    readRows(ds, -1, ds.buffered.bytes, &ds.buffered.ends);
                 } catch (...) {
                     ds.cursor.reset();
                     throw;
@@ -179,6 +374,7 @@ struct Session::Impl {
         }
     }
 
+    // The row as QVariants of the wire types: what a filter evaluates.
     remote::Row convertRow(const ProviderDataset &ds, const storage::Statement &st) const
     {
         remote::Row row;
@@ -195,31 +391,69 @@ struct Session::Impl {
         return row;
     }
 
-    // Reads from the cursor into out until limit rows (limit < 0: all) pass the filter.
-    void readRows(ProviderDataset &ds, int limit, QList<remote::Row> &out)
+    // Reads from the cursor until limit rows (limit < 0: all) pass the filter, encoding each
+    // onto out; ends (if given) receives the end offset of each row. Returns the rows read.
+    qsizetype readRows(ProviderDataset &ds, qsizetype limit, QByteArray &out, QList<qsizetype> *ends)
     {
-        while (ds.cursor && (limit < 0 || out.size() < limit)) {
+        qsizetype n = 0;
+        while (ds.cursor && (limit < 0 || n < limit)) {
             if (!ds.cursor->step()) {
                 ds.cursor.reset();
                 break;
             }
-            remote::Row row = convertRow(ds, *ds.cursor);
-            if (ds.filter && !ds.filter->matches(row))
+            // Only a filtered dataset pays for QVariants.
+            if (ds.filter && !ds.filter->matches(convertRow(ds, *ds.cursor)))
                 continue;
-            out << std::move(row);
+            encodeRow(ds, *ds.cursor, out);
+            if (ends)
+                ends->append(out.size());
+            ++n;
         }
+        return n;
     }
 
-    remote::DataPacket readPacket(ProviderDataset &ds, int packetRows)
+    // typesFromAllRows: columns typed by their values that the packet leaves without a value
+    // read on (into the kept rows) until they have one, as reading all rows at once would.
+    EncodedPacket readPacket(ProviderDataset &ds, int packetRows, bool typesFromAllRows = false)
     {
-        remote::DataPacket p;
-        while (!ds.buffered.isEmpty() && (packetRows < 0 || p.rows.size() < packetRows))
-            p.rows << ds.buffered.takeFirst();
-        readRows(ds, packetRows, p.rows);
+        EncodedPacket p;
+        p.rows.reserve(packetRows < 0 ? (1 << 20) : std::min(packetRows, 100000) * 64);
+        auto &b = ds.buffered;
+        if (!b.isEmpty() && packetRows != 0) {
+            const qsizetype take = packetRows < 0 ? b.count() : std::min<qsizetype>(b.count(), packetRows);
+            const qsizetype from = b.first == 0 ? 0 : b.ends.at(b.first - 1);
+            const qsizetype to = b.ends.at(b.first + take - 1);
+            p.rows.append(b.bytes.constData() + from, to - from);
+            p.rowCount = take;
+            b.first += take;
+            if (b.isEmpty())
+                b.clear();
+        }
+        if (packetRows < 0 || p.rowCount < packetRows)
+            p.rowCount += readRows(ds, packetRows < 0 ? -1 : packetRows - p.rowCount, p.rows, nullptr);
+        if (typesFromAllRows) {
+            while (ds.cursor && ds.typePending.contains(true))
+                readRows(ds, 1, b.bytes, &b.ends);
+        }
+        // Columns typed by their values take the type of the first packet's rows only.
+        ds.typePending.fill(false);
         // Peek one row ahead so that eof is exact.
-        if (ds.buffered.isEmpty() && ds.cursor)
-            readRows(ds, 1, ds.buffered);
-        p.eof = ds.buffered.isEmpty() && !ds.cursor;
+        if (b.isEmpty() && ds.cursor)
+            readRows(ds, 1, b.bytes, &b.ends);
+        p.eof = b.isEmpty() && !ds.cursor;
+        return p;
+    }
+
+    // The rows of an encoded packet as a client receives them.
+    static remote::DataPacket decoded(const EncodedPacket &e, const QList<remote::FieldDesc> &types)
+    {
+        const QByteArray frame = remote::protocol::encodePacketAnswer(0, nullptr, e.rows, e.rowCount, e.eof);
+        remote::DataPacket p;
+        qint64 id = 0;
+        QString error;
+        remote::protocol::decodeAnswer(frame.mid(remote::protocol::kHeaderBytes), &id, &error,
+                                       [&](QCborStreamReader &r) { p = remote::protocol::readPacket(r, types); });
+        p.fields = e.fields;
         return p;
     }
 
@@ -230,8 +464,8 @@ struct Session::Impl {
         return sameName(def.name, QStringLiteral("pAppUser")) && text.trimmed().isEmpty();
     }
 
-    remote::DataPacket open(Module m, const QString &providerName, const QString &commandText,
-                            const QVariantList &params, int packetRows)
+    EncodedPacket open(Module m, const QString &providerName, const QString &commandText,
+                       const QVariantList &params, int packetRows, bool typesFromAllRows = false)
     {
         const schema::ProviderDef &def = provider(m, providerName);
         if (!loggedIn && !openAllowedBeforeLogin(def, commandText))
@@ -274,6 +508,7 @@ struct Session::Impl {
             fresh.preLogin = preLoginUsers;
             fresh.filter = ds.filter;
             describeFields(fresh, st, preLoginUsers);
+            fresh.typePending = fresh.inferred;
             if (fresh.filter) {
                 const QStringList names = fresh.fieldNames();
                 const QString missing = fresh.filter->bind(names, fresh.fieldTypes());
@@ -288,18 +523,8 @@ struct Session::Impl {
             throw RemoteError(e.message());
         }
 
-        remote::DataPacket p = readPacket(ds, packetRows);
-        // Columns without a known type take the type of their first value.
-        for (int i = 0; i < ds.fields.size(); ++i) {
-            if (!ds.inferred.at(i))
-                continue;
-            for (const remote::Row &r : p.rows) {
-                if (!r.at(i).isNull()) {
-                    ds.fields[i].type = inferFieldType(r.at(i));
-                    break;
-                }
-            }
-        }
+        // Columns without a known type take the type of their first value (see encodeRow).
+        EncodedPacket p = readPacket(ds, packetRows, typesFromAllRows);
         p.fields = ds.fields;
         return p;
     }
@@ -380,7 +605,7 @@ struct Session::Impl {
         }
     }
 
-    remote::DataPacket fetch(Module m, const QString &providerName, int packetRows)
+    EncodedPacket fetch(Module m, const QString &providerName, int packetRows)
     {
         const schema::ProviderDef &def = provider(m, providerName);
         ProviderDataset &ds = dataset(def);
@@ -426,16 +651,16 @@ struct Session::Impl {
         drainCursors();
         remote::ApplyResult result;
         try {
-            conn.begin(true);
+            serverBegin(conn, true);
             try {
                 result = applyChangeSet(account(), ds, changes, maxErrors, guardFn());
                 // Like a dataset provider: too many errors undo the whole change set.
                 if (maxErrors >= 0 && result.errorCount > maxErrors)
-                    conn.rollback();
+                    serverRollback(conn);
                 else
-                    conn.commit();
+                    serverCommit(conn);
             } catch (...) {
-                conn.rollback();
+                serverRollback(conn);
                 throw;
             }
         } catch (const storage::StorageError &e) {
@@ -477,7 +702,7 @@ struct Session::Impl {
                 QStringLiteral("批处理第%1步失败 (batch step %1 failed): %2").arg(stepIndex).arg(msg));
         };
         try {
-            conn.begin(true);
+            serverBegin(conn, true);
         } catch (const storage::StorageError &e) {
             throw RemoteError(e.message());
         }
@@ -506,10 +731,10 @@ struct Session::Impl {
                     throw stepError(e.message());
                 }
             }
-            conn.commit();
+            serverCommit(conn);
         } catch (...) {
             try {
-                conn.rollback();
+                serverRollback(conn);
             } catch (const storage::StorageError &) {
             }
             throw;
@@ -679,7 +904,7 @@ struct Session::Impl {
         storage::Connection &c = account();
         drainCursors();
         try {
-            c.begin(true);
+            serverBegin(c, true);
             try {
                 const QString select = QStringLiteral("SELECT MaxNo FROM MaxBillNo WHERE TableName = ?");
                 guard(select);
@@ -693,10 +918,10 @@ struct Session::Impl {
                     execGuarded(QStringLiteral("UPDATE MaxBillNo SET MaxNo = ? WHERE TableName = ?"),
                                 {n + 1, key});
                 }
-                c.commit();
+                serverCommit(c);
                 return n;
             } catch (...) {
-                c.rollback();
+                serverRollback(c);
                 throw;
             }
         } catch (const storage::StorageError &e) {
@@ -722,7 +947,7 @@ struct Session::Impl {
         storage::Connection &c = account();
         drainCursors();
         try {
-            c.begin(true);
+            serverBegin(c, true);
             try {
                 // Reservations survive in the account database, so sessions of other server
                 // processes on the same file see them too.
@@ -742,10 +967,10 @@ struct Session::Impl {
                            "INSERT INTO ZqIdReservation (TableName, ColumnName, LastId) VALUES (?, ?, ?) "
                            "ON CONFLICT (TableName, ColumnName) DO UPDATE SET LastId = excluded.LastId"),
                        {table.toLower(), column.toLower(), next});
-                c.commit();
+                serverCommit(c);
                 return next;
             } catch (...) {
-                c.rollback();
+                serverRollback(c);
                 throw;
             }
         } catch (const storage::StorageError &e) {
@@ -793,6 +1018,7 @@ struct Session::Impl {
                 QStringLiteral("只能备份当前帐套 (only the account set of this session can be backed up)"));
         storage::Connection &source = account();
         drainCursors();
+        ServerTransactionScope scope; // the copy holds a read transaction of its own
         return accountdb::backupAccount(folder, source, no);
     }
 
@@ -902,15 +1128,35 @@ template <typename F> static auto guarded(std::mutex &mutex, F &&f)
     }
 }
 
+EncodedPacket Session::openEncoded(Module module, const QString &provider, const QString &commandText,
+                                  const QVariantList &params, int packetRows, bool typesFromAllRows)
+{
+    return guarded(d->mutex,
+                   [&] { return d->open(module, provider, commandText, params, packetRows, typesFromAllRows); });
+}
+
+EncodedPacket Session::fetchEncoded(Module module, const QString &provider, int packetRows)
+{
+    return guarded(d->mutex, [&] { return d->fetch(module, provider, packetRows); });
+}
+
 remote::DataPacket Session::open(Module module, const QString &provider, const QString &commandText,
                                  const QVariantList &params, int packetRows)
 {
-    return guarded(d->mutex, [&] { return d->open(module, provider, commandText, params, packetRows); });
+    const EncodedPacket e = openEncoded(module, provider, commandText, params, packetRows);
+    return Impl::decoded(e, e.fields);
 }
 
 remote::DataPacket Session::fetch(Module module, const QString &provider, int packetRows)
 {
-    return guarded(d->mutex, [&] { return d->fetch(module, provider, packetRows); });
+    EncodedPacket e = fetchEncoded(module, provider, packetRows);
+    QList<remote::FieldDesc> types;
+    {
+        std::lock_guard lock(d->mutex);
+        if (const schema::ProviderDef *def = schema::findProvider(module, provider))
+            types = d->dataset(*def).fields;
+    }
+    return Impl::decoded(e, types);
 }
 
 void Session::close(Module module, const QString &provider)

@@ -13,6 +13,15 @@ namespace zq::service {
 class DataFolder;
 class StatementLog;
 
+// A packet whose rows are already encoded as the wire carries them (one CBOR array per row),
+// straight from the database cursor: what the transport sends for open and fetch.
+struct EncodedPacket {
+    QList<remote::FieldDesc> fields; // filled by openEncoded
+    QByteArray rows;                 // rowCount CBOR row arrays, concatenated
+    qsizetype rowCount = 0;
+    bool eof = true;
+};
+
 // One client session: the pair of remote objects ("datas" and its "DatasBb") a client opens.
 // Holds the system connection, the account connection (unbound -> bound -> open), the
 // provider datasets of both modules with their command texts and filters, and the login state.
@@ -28,6 +37,13 @@ public:
     remote::DataPacket open(schema::Module module, const QString &provider, const QString &commandText,
                             const QVariantList &params, int packetRows);
     remote::DataPacket fetch(schema::Module module, const QString &provider, int packetRows);
+    // The same, with the rows encoded for the wire (open and fetch above decode these).
+    // typesFromAllRows: columns typed by their values (expressions) take the type of their first
+    // non-null value among all rows, as with packetRows < 0, rather than among the first packet's;
+    // rows read ahead for it are kept for the fetches.
+    EncodedPacket openEncoded(schema::Module module, const QString &provider, const QString &commandText,
+                              const QVariantList &params, int packetRows, bool typesFromAllRows = false);
+    EncodedPacket fetchEncoded(schema::Module module, const QString &provider, int packetRows);
     void close(schema::Module module, const QString &provider);
     remote::ApplyResult apply(schema::Module module, const QString &provider,
                               const remote::ChangeSet &changes, int maxErrors);
