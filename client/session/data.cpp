@@ -143,7 +143,8 @@ CalcKind calcKindOf(const QString &ds, bool *found)
 QString orderNumberOf(const QString &dataSetName, qint64 orderId)
 {
     const QString table = nameIn(dataSetName, {"Xskd"}) ? QStringLiteral("XSDDZB") : QStringLiteral("CGDDZB");
-    return VarToText(QueryValue(QStringLiteral("select DJBH from %1 where ID = %2").arg(table).arg(orderId)));
+    // An order that no longer exists shows an empty number (VarToText would say "0").
+    return QueryValue(QStringLiteral("select DJBH from %1 where ID = %2").arg(table).arg(orderId)).toString();
 }
 
 } // namespace

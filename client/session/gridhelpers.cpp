@@ -6,14 +6,15 @@
 
 bool NumericKeyFilter(int key, const QString &text)
 {
-    if (key == Qt::Key_Backspace || key == Qt::Key_Minus || key == Qt::Key_Period || (key >= Qt::Key_0 && key <= Qt::Key_9))
-        return true;
-    // Keypad and layout variants arrive with text only.
+    // The typed character decides when there is one: an input method in full-width mode sends
+    // Qt::Key_1 with the text "１", which no number parser takes. ASCII digits only.
     if (text.size() == 1) {
         const QChar c = text[0];
-        return c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.') || c == QChar(0x08);
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') || c == QLatin1Char('.')
+               || c == QChar(0x08);
     }
-    return false;
+    return key == Qt::Key_Backspace || key == Qt::Key_Minus || key == Qt::Key_Period
+           || (key >= Qt::Key_0 && key <= Qt::Key_9);
 }
 
 int FindGridColumn(const zq::widgets::DataGrid *grid, const QString &fieldName)

@@ -81,6 +81,11 @@ TEST_F(DataRulesTest, LineAmountsAndOrderNumbersAreCalculated)
     xskd.fieldByName("DDID").setAsInteger(0);
     xskd.post();
     EXPECT_EQ(xskd.fieldByName("cDDBH").asString(), "");
+    // An order that no longer exists leaves the number empty (not "0").
+    xskd.edit();
+    xskd.fieldByName("DDID").setAsInteger(2031059999);
+    xskd.post();
+    EXPECT_EQ(xskd.fieldByName("cDDBH").asString(), "");
     xskd.cancelUpdates();
     xskd.close();
 

@@ -66,7 +66,8 @@ TEST(GridHelpers, MoneyFormatsAndNumericKeys)
     struct Key { int key; const char *text; bool kept; };
     const Key keys[] = {{Qt::Key_5, "5", true},       {Qt::Key_Minus, "-", true}, {Qt::Key_Period, ".", true},
                         {Qt::Key_Backspace, "", true}, {Qt::Key_A, "a", false},   {Qt::Key_Comma, ",", false},
-                        {Qt::Key_Space, " ", false}};
+                        {Qt::Key_Space, " ", false},   {Qt::Key_unknown, "7", true},
+                        {Qt::Key_1, "１", false}, {Qt::Key_unknown, "٣", false}}; // full-width, Arabic-Indic
     for (const auto &k : keys)
         EXPECT_EQ(NumericKeyFilter(k.key, QString::fromUtf8(k.text)), k.kept) << k.text;
 }
