@@ -153,6 +153,12 @@ bool DataFolder::isPlainAccountNo(const QString &accountNo)
 {
     if (accountNo.isEmpty() || accountNo == QLatin1String(".") || accountNo == QLatin1String(".."))
         return false;
+    // The server's own folders beside the account sets: an account set of that name would put
+    // its database among the backups, and deleting it would move every backup (or the trash) aside.
+    for (const char *own : {"Backup", "Deleted"}) {
+        if (accountNo.compare(QLatin1String(own), Qt::CaseInsensitive) == 0)
+            return false;
+    }
     for (const QChar c : accountNo) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QChar(0))
             return false;

@@ -23,7 +23,8 @@ public:
     // its database filled with the seeds and the demo company's master data.
     void ensureDemoAccount();
 
-    // True when accountNo is a plain folder name (not empty, no separators, not "." or "..").
+    // True when accountNo is a plain folder name (not empty, no separators, not "." or "..")
+    // and not one of the server's own folders (Backup, Deleted).
     static bool isPlainAccountNo(const QString &accountNo);
 
 private:

@@ -196,8 +196,10 @@ public:
         QVariantList params;
         if (rc.kind == Kind::Insert) {
             QStringList cols, marks;
+            bool anyColumn = false;
             for (auto it = rc.newValues.begin(); it != rc.newValues.end(); ++it) {
                 const FieldInfo fi = fieldInfo(ds, t, it.key());
+                anyColumn = anyColumn || !fi.column.isEmpty();
                 if (fi.column.isEmpty() || it.value().isNull() ||
                     cols.contains(fi.column, Qt::CaseInsensitive))
                     continue;
@@ -205,6 +207,11 @@ public:
                 marks << QStringLiteral("?");
                 params << it.value();
             }
+            // Values that name no column at all would insert a blank row in their place.
+            if (!anyColumn && !rc.newValues.isEmpty())
+                throw RowFailure{QStringLiteral("新增的记录没有可写入 %1 的字段 (none of the inserted fields is a column of %1)")
+                                     .arg(t.table),
+                                 {}};
             sql = cols.isEmpty()
                       ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(t.table))
                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")

@@ -32,6 +32,16 @@ using schema::Module;
 namespace
 {
 
+// A name from the client as an error message quotes it: a megabyte of name is not sent back whole.
+QString clipped(const QString &name)
+{
+    return name.size() <= 100 ? name : name.left(100) + QStringLiteral("…");
+}
+
+// The most row bytes one packet (or the rows kept for later fetches) may hold: half of what the
+// reference client accepts as one answer.
+constexpr qsizetype kMaxPacketBytes = qsizetype(1) << 30;
+
 const QString kNotLoggedIn = QStringLiteral("请先登录 (please log in first)");
 const QString kNoClientTransactions =
     QStringLiteral("事务由服务器控制 (transactions are controlled by the server: BEGIN, COMMIT, END, ROLLBACK, "
@@ -344,7 +354,7 @@ struct Session::Impl {
     {
         const schema::ProviderDef *def = schema::findProvider(m, name);
         if (!def)
-            throw RemoteError(QStringLiteral("Provider '%1' not found").arg(name));
+            throw RemoteError(QStringLiteral("Provider '%1' not found").arg(clipped(name)));
         return *def;
     }
 
@@ -405,6 +415,14 @@ struct Session::Impl {
             if (ds.filter && !ds.filter->matches(convertRow(ds, *ds.cursor)))
                 continue;
             encodeRow(ds, *ds.cursor, out);
+            if (out.size() > kMaxPacketBytes) {
+                // A runaway query (a recursive CTE without end) read "all rows" would take the
+                // server's memory; no client could take such an answer anyway.
+                ds.cursor.reset();
+                ds.buffered.clear();
+                throw RemoteError(QStringLiteral("结果集太大 (the rows exceed %1 MiB; read them in packets)")
+                                      .arg(kMaxPacketBytes >> 20));
+            }
             if (ends)
                 ends->append(out.size());
             ++n;
@@ -756,7 +774,7 @@ struct Session::Impl {
                 idx = i;
         }
         if (idx < 0)
-            throw RemoteError(QStringLiteral("Field '%1' not found").arg(field));
+            throw RemoteError(QStringLiteral("Field '%1' not found").arg(clipped(field)));
         // The row is found again by its key and identity fields (all non-lazy fields where
         // none are declared) over the dataset's current text.
         QStringList where;
@@ -807,7 +825,7 @@ struct Session::Impl {
         const QString expr = pair.at(1).toString();
         const schema::ProviderDef *def = schema::findProviderByDataset(m, name);
         if (!def)
-            throw RemoteError(QStringLiteral("Dataset '%1' not found").arg(name));
+            throw RemoteError(QStringLiteral("Dataset '%1' not found").arg(clipped(name)));
         std::shared_ptr<FilterExpr> filter;
         if (!expr.trimmed().isEmpty()) {
             try {
@@ -939,10 +957,10 @@ struct Session::Impl {
                                                                                       : QStringLiteral("ID");
         const schema::TableDef *td = schema::findTable(schema::Database::Account, tableArg);
         if (!td)
-            throw RemoteError(QStringLiteral("Table '%1' not found").arg(tableArg));
+            throw RemoteError(QStringLiteral("Table '%1' not found").arg(clipped(tableArg)));
         const schema::ColumnDef *cd = td->column(columnArg);
         if (!cd)
-            throw RemoteError(QStringLiteral("Column '%1' not found in table %2").arg(columnArg, td->name));
+            throw RemoteError(QStringLiteral("Column '%1' not found in table %2").arg(clipped(columnArg), td->name));
         const QString table = td->name, column = cd->name;
         storage::Connection &c = account();
         drainCursors();
@@ -1099,7 +1117,7 @@ struct Session::Impl {
                 requireLogin();
             return method.run(*this, m, args);
         }
-        throw RemoteError(QStringLiteral("Method '%1' not found").arg(name));
+        throw RemoteError(QStringLiteral("Method '%1' not found").arg(clipped(name)));
     }
 };
 

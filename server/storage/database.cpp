@@ -206,6 +206,13 @@ void Statement::bind(int index, const QVariant &value)
             rc = sqlite3_bind_text(m_stmt, pos, text.constData(), int(text.size()), SQLITE_TRANSIENT);
             break;
         }
+        case QMetaType::QVariantList:
+        case QMetaType::QVariantMap:
+        case QMetaType::QVariantHash:
+        case QMetaType::QStringList:
+            // No column stores an array or a map; as text it would be stored as '' silently.
+            throw StorageError(
+                QStringLiteral("parameter %1: an array or a map is not a value that can be stored").arg(pos));
         case QMetaType::QByteArray: {
             const QByteArray blob = value.toByteArray();
             rc = sqlite3_bind_blob64(m_stmt, pos, blob.constData(), sqlite3_uint64(blob.size()),
