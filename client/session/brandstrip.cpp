@@ -1,5 +1,10 @@
 #include "brandstrip.h"
 
+#include "platform/widgets/dbedits.h"
+
+#include <QDialog>
+#include <QVBoxLayout>
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -61,4 +66,14 @@ void BrandStrip::paintEvent(QPaintEvent *)
     p.setFont(f);
     p.setPen(QColor(210, 230, 245));
     p.drawText(QRect(textLeft, 38, width() - textLeft - 10, 20), Qt::AlignLeft | Qt::AlignVCenter, m_subtitle);
+}
+
+void layOutUnderBrandStrip(QDialog *dialog, QWidget *strip, QLayout *body, int frame)
+{
+    auto *main = new QVBoxLayout(dialog);
+    main->setContentsMargins(frame, frame, frame, frame);
+    main->setSpacing(0);
+    main->addWidget(strip);
+    main->addLayout(body, 1);
+    zq::widgets::EnterNavigator::install(dialog);
 }

@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+class QDialog;
+class QLayout;
+
 // The product's picture strip at the top of the start-up dialogs: brand gradient, a small
 // logo and two lines of text.
 class BrandStrip : public QWidget {
@@ -20,3 +23,8 @@ private:
     QString m_title;
     QString m_subtitle;
 };
+
+// Lays a start-up dialog out as the brand strip on top of its body, edge to edge (frame: the
+// width of a drawn border to keep clear, for frameless dialogs), with Enter moving between
+// controls.
+void layOutUnderBrandStrip(QDialog *dialog, QWidget *strip, QLayout *body, int frame = 0);

@@ -86,12 +86,7 @@ TfrmLogin::TfrmLogin(TData &data, QWidget *parent) : QDialog(parent), m_data(dat
     body->addLayout(form);
     body->addStretch();
     body->addLayout(buttons);
-    auto *main = new QVBoxLayout(this);
-    main->setContentsMargins(0, 0, 0, 0);
-    main->setSpacing(0);
-    main->addWidget(strip);
-    main->addLayout(body, 1);
-    zq::widgets::EnterNavigator::install(this);
+    layOutUnderBrandStrip(this, strip, body);
 
     connect(m_ok, &QPushButton::clicked, this, &TfrmLogin::confirm);
     connect(m_code, &QComboBox::editTextChanged, this, &TfrmLogin::updateOkButton);

@@ -7,6 +7,7 @@
 
 #include "platform/remote/protocol.h"
 #include "platform/widgets/dbedits.h"
+#include "platform/widgets/dialogbuttons.h"
 #include "platform/widgets/messageservice.h"
 
 #include <QFileInfo>
@@ -34,35 +35,21 @@ TFrmSeverAdress::TFrmSeverAdress(QWidget *parent) : QDialog(parent, Qt::Frameles
     m_edit = new QLineEdit(QStringLiteral("127.0.0.1"), this);
     m_edit->setObjectName(QStringLiteral("EditSeverAddress"));
     label->setBuddy(m_edit);
-    m_ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    m_ok->setObjectName(QStringLiteral("btnOK"));
-    m_ok->setDefault(false);
-    m_ok->setAutoDefault(false);
-    m_cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    m_cancel->setAutoDefault(false);
+    const zq::widgets::DialogButtons dialogButtons = zq::widgets::makeDialogButtons(this);
+    m_ok = dialogButtons.ok;
+    m_cancel = dialogButtons.cancel;
 
     auto *row = new QHBoxLayout;
     row->addWidget(label);
     row->addWidget(m_edit, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
     auto *body = new QVBoxLayout;
     body->setContentsMargins(18, 14, 18, 14);
     body->addLayout(row);
     body->addStretch();
-    body->addLayout(buttons);
-    auto *main = new QVBoxLayout(this);
-    main->setContentsMargins(1, 1, 1, 1);
-    main->setSpacing(0);
-    main->addWidget(m_picture);
-    main->addLayout(body, 1);
+    body->addLayout(dialogButtons.row);
+    layOutUnderBrandStrip(this, m_picture, body, 1);
 
-    zq::widgets::EnterNavigator::install(this);
     connect(m_ok, &QPushButton::clicked, this, &TFrmSeverAdress::confirm);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFrmSeverAdress::showEvent(QShowEvent *event)

@@ -78,12 +78,7 @@ TfrmZTLogin::TfrmZTLogin(TData &data, QWidget *parent) : QDialog(parent), m_data
     body->setContentsMargins(14, 12, 14, 12);
     body->addWidget(m_grid, 1);
     body->addLayout(buttons);
-    auto *main = new QVBoxLayout(this);
-    main->setContentsMargins(0, 0, 0, 0);
-    main->setSpacing(0);
-    main->addWidget(strip);
-    main->addLayout(body, 1);
-    zq::widgets::EnterNavigator::install(this);
+    layOutUnderBrandStrip(this, strip, body);
 
     passwordPrompt = [this](const QString &name, QString *password) { return askPassword(this, name, password); };
 
