@@ -3,6 +3,8 @@
 // "all rows" open gives what packet-by-packet reading gives. Real TCP on loopback.
 #include "test_session_fixture.h"
 
+#include "serverthread.h"
+
 #include "platform/remote/protocol.h"
 #include "platform/remote/remoteconnection.h"
 
@@ -92,63 +94,12 @@ TEST_F(ClientTransactionTest, TransactionStatementsFromClientsAreRefusedServerWo
 
 // ---- limits over TCP ----------------------------------------------------------------------
 
-class LimitedServerThread : public QThread
-{
-public:
-    LimitedServerThread(const QString &dir, int maxConnections, int frameTimeoutMs)
-        : m_dir(dir), m_maxConnections(maxConnections), m_frameTimeoutMs(frameTimeoutMs)
-    {
-    }
-    ~LimitedServerThread() override
-    {
-        quit();
-        wait();
-    }
-    DataServer *launch()
-    {
-        start();
-        m_ready.acquire();
-        return m_server.load();
-    }
-
-protected:
-    void run() override
-    {
-        service::DataFolder folder(m_dir);
-        folder.ensure();
-        folder.ensureDemoAccount();
-        service::ServerSettings settings;
-        settings.dataFolder = m_dir;
-        settings.bindAddress = QHostAddress::LocalHost;
-        settings.port = 0;
-        settings.maxConnections = m_maxConnections;
-        settings.frameTimeoutMs = m_frameTimeoutMs;
-        DataServer server(settings);
-        if (!server.start()) {
-            m_ready.release();
-            return;
-        }
-        m_server = &server;
-        m_ready.release();
-        exec();
-        server.stop();
-        m_server = nullptr;
-    }
-
-private:
-    QString m_dir;
-    int m_maxConnections;
-    int m_frameTimeoutMs;
-    QSemaphore m_ready;
-    std::atomic<DataServer *> m_server{nullptr};
-};
-
 const QString kHost = QStringLiteral("127.0.0.1");
 
 TEST(ServiceLimits, ConnectionsOverTheCapAreAnsweredWithAnErrorAndClosed)
 {
     QTemporaryDir dir;
-    LimitedServerThread thread(dir.path() + QStringLiteral("/data"), 2, 30000);
+    ServerThread thread(dir.path() + QStringLiteral("/data"), limitedSettings(2, 30000));
     DataServer *server = thread.launch();
     ASSERT_NE(server, nullptr);
 
@@ -185,7 +136,7 @@ TEST(ServiceLimits, ConnectionsOverTheCapAreAnsweredWithAnErrorAndClosed)
 TEST(ServiceLimits, AStalledFrameClosesItsConnectionAnIdleOneStays)
 {
     QTemporaryDir dir;
-    LimitedServerThread thread(dir.path() + QStringLiteral("/data"), 512, 300);
+    ServerThread thread(dir.path() + QStringLiteral("/data"), limitedSettings(512, 300));
     DataServer *server = thread.launch();
     ASSERT_NE(server, nullptr);
 
@@ -217,7 +168,7 @@ TEST(ServicePipeline, AllRowsOpenEqualsPacketByPacketReading)
 {
     QTemporaryDir dir;
     const QString dataDir = dir.path() + QStringLiteral("/data");
-    LimitedServerThread thread(dataDir, 512, 30000);
+    ServerThread thread(dataDir, limitedSettings(512, 30000));
     DataServer *server = thread.launch();
     ASSERT_NE(server, nullptr);
     constexpr int kRows = 12345; // several pipelined packets and a short last one

@@ -1,6 +1,8 @@
 // The server's own view of its connections: session and connection counts, the count signal,
 // and a clean stop with clients attached. DataServer runs on a thread of its own here (as on
 // the main thread of ZqServer), serving real TCP on loopback over a real data folder.
+#include "serverthread.h"
+
 #include "platform/remote/remoteconnection.h"
 #include "server/service/datafolder.h"
 #include "server/service/dataserver.h"
@@ -21,55 +23,7 @@ using zq::service::DataServer;
 
 namespace {
 
-class ServerThread : public QThread {
-public:
-    explicit ServerThread(const QString &dir) : m_dir(dir) {}
-    ~ServerThread() override
-    {
-        quit();
-        wait();
-    }
-    // Starts the thread and waits until the server listens; nullptr if it could not.
-    DataServer *launch()
-    {
-        start();
-        m_ready.acquire();
-        return m_server.load();
-    }
-    // Stops the server on its own thread and ends the thread.
-    void shutdown()
-    {
-        quit();
-        wait();
-    }
-
-protected:
-    void run() override
-    {
-        zq::service::DataFolder folder(m_dir);
-        folder.ensure();
-        folder.ensureDemoAccount();
-        zq::service::ServerSettings settings;
-        settings.dataFolder = m_dir;
-        settings.bindAddress = QHostAddress::LocalHost;
-        settings.port = 0;
-        DataServer server(settings);
-        if (!server.start()) {
-            m_ready.release();
-            return;
-        }
-        m_server = &server;
-        m_ready.release();
-        exec();
-        server.stop();
-        m_server = nullptr;
-    }
-
-private:
-    QString m_dir;
-    QSemaphore m_ready;
-    std::atomic<DataServer *> m_server{nullptr};
-};
+using zq::test::ServerThread;
 
 // Runs the event loop until pred holds or the time is up; the loop wakes on every change signal.
 template <typename Signal>
