@@ -2,7 +2,7 @@
 // columns read through a real ZqServer session over loopback, next to the same rows read
 // in-process with the SQLite C API; plus round trips per second of a small execute.
 // Prints figures only; it checks nothing.
-#include "platform/remote/protocol.h"
+#include "wire/protocol.h"
 #include "platform/remote/remoteconnection.h"
 #include "server/service/datafolder.h"
 #include "server/service/dataserver.h"
@@ -158,12 +158,12 @@ int main(int argc, char **argv)
         constexpr int kRuns = 3;
         double rawMs = 0, remoteMs = 0, rawWorst = 0, remoteWorst = 0;
         QElapsedTimer t;
-        zq::remote::DataPacket all;
+        zq::wire::DataPacket all;
         for (int run = 0; run < kRuns; ++run) {
             const double r = readRaw(dbPath, &checksum);
             rawMs = run == 0 ? r : std::min(rawMs, r);
             rawWorst = std::max(rawWorst, r);
-            all = zq::remote::DataPacket();
+            all = zq::wire::DataPacket();
             t.restart();
             all = conn.open(QStringLiteral("pTmp"), QStringLiteral("select * from BenchRows"));
             const double m = t.nsecsElapsed() / 1e6;
@@ -174,20 +174,20 @@ int main(int argc, char **argv)
 
         // The codec alone, in-process: what encoding and decoding the same rows costs.
         t.restart();
-        const QByteArray frame = zq::remote::protocol::encodeResult(
-            1, [&](QCborStreamWriter &w) { zq::remote::protocol::writePacket(w, all, true, {}); });
+        const QByteArray frame = zq::wire::encodeResult(
+            1, [&](QCborStreamWriter &w) { zq::wire::writePacket(w, all, true, {}); });
         const double encodeMs = t.nsecsElapsed() / 1e6;
         t.restart();
-        zq::remote::DataPacket decoded;
+        zq::wire::DataPacket decoded;
         qint64 id = 0;
         QString error;
-        zq::remote::protocol::decodeAnswer(frame.mid(zq::remote::protocol::kHeaderBytes), &id, &error,
-                                           [&](QCborStreamReader &r) { decoded = zq::remote::protocol::readPacket(r, {}); });
+        zq::wire::decodeAnswer(frame.mid(zq::wire::kHeaderBytes), &id, &error,
+                                           [&](QCborStreamReader &r) { decoded = zq::wire::readPacket(r, {}); });
         const double decodeMs = t.nsecsElapsed() / 1e6;
         t.restart();
         qsizetype packetRowsRead = conn.open(QStringLiteral("pTmp"), QStringLiteral("select * from BenchRows"), {}, 5000).rows.size();
         for (;;) {
-            const zq::remote::DataPacket p = conn.fetch(QStringLiteral("pTmp"), 5000);
+            const zq::wire::DataPacket p = conn.fetch(QStringLiteral("pTmp"), 5000);
             packetRowsRead += p.rows.size();
             if (p.eof)
                 break;
@@ -203,12 +203,12 @@ int main(int argc, char **argv)
                     static_cast<long long>(packetRowsRead), packetMs / rawMs);
 
         // The client's fast decoder on the same rows as a fetch answer (no fields).
-        const QByteArray fetchBody = zq::remote::protocol::encodeResult(2, [&](QCborStreamWriter &w) {
-                                         zq::remote::protocol::writePacket(w, all, false, all.fields);
-                                     }).mid(zq::remote::protocol::kHeaderBytes);
+        const QByteArray fetchBody = zq::wire::encodeResult(2, [&](QCborStreamWriter &w) {
+                                         zq::wire::writePacket(w, all, false, all.fields);
+                                     }).mid(zq::wire::kHeaderBytes);
         t.restart();
-        zq::remote::DataPacket fastDecoded;
-        const bool fastOk = zq::remote::protocol::decodePacketAnswerFast(fetchBody, 2, all.fields, &fastDecoded);
+        zq::wire::DataPacket fastDecoded;
+        const bool fastOk = zq::wire::decodePacketAnswerFast(fetchBody, 2, all.fields, &fastDecoded);
         const double fastMs = t.nsecsElapsed() / 1e6;
 
         std::printf("codec alone: encode %.1f ms, decode %.1f ms (%.1f MB frame); fast decoder %.1f ms%s\n",
@@ -242,7 +242,7 @@ int main(int argc, char **argv)
             conn.call(QStringLiteral("GetServerDate"));
         const double callMs = t.nsecsElapsed() / 1e6;
         std::printf("GetServerDate round trips:      %8.0f per second\n", kRoundTrips / (callMs / 1000.0));
-    } catch (const zq::remote::RemoteError &e) {
+    } catch (const zq::wire::RemoteError &e) {
         std::fprintf(stderr, "bench_fetch: %s\n", qPrintable(e.message()));
         return 1;
     }

@@ -1,9 +1,13 @@
-# zq_library(<name> DEPS <targets...>)
-# Builds every .cpp/.h of the calling folder into one static library. Globbing keeps
-# the folder's CMakeLists stable while files are added.
+# zq_library(<name> [RECURSE] DEPS <targets...>)
+# Builds every .cpp/.h of the calling folder (and, with RECURSE, of its sub-folders) into one
+# static library. Globbing keeps the folder's CMakeLists stable while files are added.
 function(zq_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
+  set(_glob GLOB)
+  if(ARG_RECURSE)
+    set(_glob GLOB_RECURSE)
+  endif()
+  file(${_glob} _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   list(FILTER _src EXCLUDE REGEX "/main\\.cpp$")
   if(NOT _src)

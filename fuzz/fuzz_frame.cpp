@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes through the server's frame splitter and request decoder, and through
 // the client's answer and packet decoder. Every outcome must be a frame, a clean refusal
 // (ProtocolError / RemoteError) or "need more bytes"; anything else is a finding.
-#include "platform/remote/protocol.h"
+#include "wire/protocol.h"
 
 #include <QCborStreamReader>
 #include <cmath>
@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace proto = zq::remote::protocol;
-using zq::remote::RemoteError;
+namespace proto = zq::wire;
+using zq::wire::RemoteError;
 
 namespace {
 
@@ -74,8 +74,8 @@ bool sameValue(const QVariant &a, const QVariant &b)
 // takes a body on; a difference is a finding (abort), a decline is fine.
 void exerciseFastPacket(const QByteArray &body)
 {
-    static const QList<zq::remote::FieldDesc> allTypes = [] {
-        QList<zq::remote::FieldDesc> f;
+    static const QList<zq::wire::FieldDesc> allTypes = [] {
+        QList<zq::wire::FieldDesc> f;
         for (zq::FieldType t : {zq::FieldType::Text, zq::FieldType::Integer, zq::FieldType::SmallInt,
                                 zq::FieldType::Float, zq::FieldType::Currency, zq::FieldType::Date,
                                 zq::FieldType::DateTime, zq::FieldType::Boolean, zq::FieldType::Memo,
@@ -83,12 +83,12 @@ void exerciseFastPacket(const QByteArray &body)
             f.append({QStringLiteral("F%1").arg(f.size()), t, 0, zq::UpdateRole::Data, false});
         return f;
     }();
-    for (const QList<zq::remote::FieldDesc> &types : {QList<zq::remote::FieldDesc>{}, allTypes}) {
-        zq::remote::DataPacket fast;
+    for (const QList<zq::wire::FieldDesc> &types : {QList<zq::wire::FieldDesc>{}, allTypes}) {
+        zq::wire::DataPacket fast;
         qint64 id = -1;
         if (!proto::decodePacketAnswerFast(body, 7, types, &fast))
             continue;
-        zq::remote::DataPacket general;
+        zq::wire::DataPacket general;
         QString error;
         try {
             proto::decodeAnswer(body, &id, &error,

@@ -1,6 +1,6 @@
-#include "clientstartup.h"
-#include "clientsettings.h"
-#include "windowfactory.h"
+#include "client/session/startup/clientstartup.h"
+#include "client/session/data/clientsettings.h"
+#include "client/session/mainwindow/windowfactory.h"
 
 #include "platform/widgets/messageservice.h"
 
@@ -8,6 +8,9 @@
 #include <QCommandLineParser>
 #include <QFont>
 #include <QFontDatabase>
+
+using namespace zq::session;
+
 
 namespace {
 

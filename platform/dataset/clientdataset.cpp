@@ -357,20 +357,20 @@ void ClientDataSet::open()
         throw DataSetError(QStringLiteral("数据集 %1 没有字段，也没有提供者").arg(objectName()));
     fire(m_events.beforeOpen);
     if (remote) {
-        const remote::DataPacket packet = d->connection->open(m_providerName, m_commandText, m_params, m_packetRecords);
+        const wire::DataPacket packet = d->connection->open(m_providerName, m_commandText, m_params, m_packetRecords);
         loadFromPacket(packet);
         m_allFetched = packet.eof;
         // A sorted dataset sorts all rows, so it reads them all.
         if (!m_allFetched && !m_sort.isEmpty())
             fetchAll();
     } else {
-        remote::DataPacket empty;
+        wire::DataPacket empty;
         loadFromPacket(empty);
     }
     fire(m_events.afterOpen);
 }
 
-void ClientDataSet::loadFromPacket(const remote::DataPacket &packet)
+void ClientDataSet::loadFromPacket(const wire::DataPacket &packet)
 {
     if (isActive())
         close();
@@ -380,7 +380,7 @@ void ClientDataSet::loadFromPacket(const remote::DataPacket &packet)
     d->providerColumns.clear();
     if (!packet.fields.isEmpty()) {
         std::vector<std::unique_ptr<Field>> merged;
-        for (const remote::FieldDesc &desc : packet.fields) {
+        for (const wire::FieldDesc &desc : packet.fields) {
             auto it = std::find_if(m_fields.begin(), m_fields.end(), [&](const auto &f) {
                 return f && f->m_kind == FieldKind::Data && f->fieldName().compare(desc.name, Qt::CaseInsensitive) == 0;
             });
@@ -427,7 +427,7 @@ void ClientDataSet::loadFromPacket(const remote::DataPacket &packet)
     {
         // Rows of the packet (validated before anything is stored).
         const int width = int(d->providerColumns.size());
-        for (const remote::Row &r : packet.rows)
+        for (const wire::Row &r : packet.rows)
             if (r.size() != width) {
                 m_state = State::Inactive;
                 throw DataSetError(QStringLiteral("数据包的行有 %1 列，数据集 %2 需要 %3 列")
@@ -437,7 +437,7 @@ void ClientDataSet::loadFromPacket(const remote::DataPacket &packet)
             }
         const int n = fieldCount();
         d->rows.reserve(size_t(packet.rows.size()));
-        for (const remote::Row &r : packet.rows) {
+        for (const wire::Row &r : packet.rows) {
             auto row = std::make_unique<RowRec>();
             row->id = d->nextId++;
             row->values.resize(n);
@@ -471,12 +471,12 @@ void ClientDataSet::loadFromPacket(const remote::DataPacket &packet)
     ZQ_NOTIFY(dataChanged(nullptr));
 }
 
-void ClientDataSet::appendRows(const QList<remote::Row> &rows)
+void ClientDataSet::appendRows(const QList<wire::Row> &rows)
 {
     if (!isActive())
         throw DataSetError(QStringLiteral("数据集 %1 未打开").arg(objectName()));
     const int width = int(d->providerColumns.size());
-    for (const remote::Row &r : rows)
+    for (const wire::Row &r : rows)
         if (r.size() != width)
             throw DataSetError(QStringLiteral("数据包的行有 %1 列，数据集 %2 需要 %3 列")
                                    .arg(r.size())
@@ -485,7 +485,7 @@ void ClientDataSet::appendRows(const QList<remote::Row> &rows)
     const int n = fieldCount();
     const int before = int(d->view.size());
     std::vector<RowRec *> added;
-    for (const remote::Row &r : rows) {
+    for (const wire::Row &r : rows) {
         auto row = std::make_unique<RowRec>();
         row->id = d->nextId++;
         row->values.resize(n);
@@ -525,7 +525,7 @@ void ClientDataSet::close()
     if (d->connection && d->connection->isConnected() && !m_allFetched && !m_providerName.isEmpty()) {
         try {
             d->connection->close(m_providerName);
-        } catch (const remote::RemoteError &) {
+        } catch (const wire::RemoteError &) {
             // The cursor dies with the session anyway; closing locally must not fail.
         }
     }
@@ -621,7 +621,7 @@ bool ClientDataSet::fetchMore()
 {
     if (!isActive() || m_allFetched || !d->connection)
         return false;
-    const remote::DataPacket packet = d->connection->fetch(m_providerName, m_packetRecords > 0 ? m_packetRecords : 50);
+    const wire::DataPacket packet = d->connection->fetch(m_providerName, m_packetRecords > 0 ? m_packetRecords : 50);
     // An empty packet ends the reading even if the server did not say so.
     m_allFetched = packet.eof || packet.rows.isEmpty();
     if (packet.rows.isEmpty())
@@ -1362,18 +1362,18 @@ std::vector<ClientDataSet::RowRec *> ClientDataSet::loggedRows() const
     return out;
 }
 
-remote::RowChange ClientDataSet::rowChange(const RowRec &row) const
+wire::RowChange ClientDataSet::rowChange(const RowRec &row) const
 {
-    remote::RowChange ch;
+    wire::RowChange ch;
     switch (row.status) {
     case UpdateStatus::Inserted:
-        ch.kind = remote::RowChange::Kind::Insert;
+        ch.kind = wire::RowChange::Kind::Insert;
         break;
     case UpdateStatus::Deleted:
-        ch.kind = remote::RowChange::Kind::Delete;
+        ch.kind = wire::RowChange::Kind::Delete;
         break;
     default:
-        ch.kind = remote::RowChange::Kind::Modify;
+        ch.kind = wire::RowChange::Kind::Modify;
         break;
     }
     for (const auto &f : m_fields) {
@@ -1401,9 +1401,9 @@ remote::RowChange ClientDataSet::rowChange(const RowRec &row) const
     return ch;
 }
 
-remote::ChangeSet ClientDataSet::changeSet() const
+wire::ChangeSet ClientDataSet::changeSet() const
 {
-    remote::ChangeSet cs;
+    wire::ChangeSet cs;
     for (const RowRec *r : loggedRows())
         cs << rowChange(*r);
     return cs;
@@ -1506,13 +1506,13 @@ int ClientDataSet::applyUpdates(int maxErrors)
         throw DataSetError(QStringLiteral("数据集 %1 没有提供者，不能提交修改").arg(objectName()));
     fire(m_events.beforeApplyUpdates);
     const std::vector<RowRec *> rows = loggedRows();
-    remote::ChangeSet cs;
+    wire::ChangeSet cs;
     for (const RowRec *r : rows)
         cs << rowChange(*r);
-    const remote::ApplyResult result = d->connection->apply(m_providerName, cs, maxErrors);
+    const wire::ApplyResult result = d->connection->apply(m_providerName, cs, maxErrors);
 
-    QHash<int, const remote::RowError *> failed;
-    for (const remote::RowError &e : result.errors)
+    QHash<int, const wire::RowError *> failed;
+    for (const wire::RowError &e : result.errors)
         if (e.index >= 0 && e.index < int(rows.size()))
             failed.insert(e.index, &e);
     const int errorCount = std::max(result.errorCount, int(failed.size()));
@@ -1526,7 +1526,7 @@ int ClientDataSet::applyUpdates(int maxErrors)
 
     bool stop = false;
     for (int i = 0; i < int(rows.size()) && !stop; ++i) {
-        const remote::RowError *err = failed.value(i);
+        const wire::RowError *err = failed.value(i);
         if (!err)
             continue;
         RowRec *row = rows[size_t(i)];

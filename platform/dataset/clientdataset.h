@@ -2,7 +2,7 @@
 
 #include "platform/dataset/datasetevents.h"
 #include "platform/dataset/field.h"
-#include "platform/remote/types.h"
+#include "wire/types.h"
 
 #include <QList>
 #include <QObject>
@@ -112,9 +112,9 @@ public:
     void setActive(bool active) { active ? open() : close(); }
     // A local dataset from a packet (its fields and rows); no provider needed. When the dataset
     // has no fields the packet must describe them; otherwise rows must match the fields in order.
-    void loadFromPacket(const remote::DataPacket &packet);
+    void loadFromPacket(const wire::DataPacket &packet);
     // Adds rows to an open dataset without logging them (e.g. a further packet).
-    void appendRows(const QList<remote::Row> &rows);
+    void appendRows(const QList<wire::Row> &rows);
     void close();
     bool isActive() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
@@ -178,7 +178,7 @@ public:
     // onReconcileError. Returns the number of refused rows.
     int applyUpdates(int maxErrors = -1);
     // The change set applyUpdates would send (also usable by batch callers).
-    remote::ChangeSet changeSet() const;
+    wire::ChangeSet changeSet() const;
     // Marks every logged change as applied (after a successful batch, for example).
     void mergeChangeLog();
     void cancelUpdates();   // discards every logged change, rows back to their originals
@@ -276,7 +276,7 @@ private:
     const QVariantList *activeValues() const;
     void ensureLazy(int fieldIndex);
     std::vector<RowRec *> loggedRows() const;
-    remote::RowChange rowChange(const RowRec &row) const;
+    wire::RowChange rowChange(const RowRec &row) const;
     void acceptRow(RowRec *row);
     void revertRow(RowRec *row);
     int findRow(const QString &keyFields, const QVariantList &values, LocateOptions options) const;

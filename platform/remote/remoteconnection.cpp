@@ -1,6 +1,6 @@
 #include "platform/remote/remoteconnection.h"
 
-#include "platform/remote/protocol.h"
+#include "wire/protocol.h"
 
 #include <QCborStreamReader>
 #include <QCborStreamWriter>
@@ -10,6 +10,8 @@
 #include <deque>
 
 namespace zq::remote {
+
+using namespace zq::wire;
 
 namespace {
 // Answers may be large (a whole table at once); the server limits what it accepts, the client
@@ -21,7 +23,7 @@ constexpr int kDefaultTimeoutMs = 30000;
 struct RemoteConnection::Impl {
     RemoteConnection *q = nullptr;
     QTcpSocket socket;
-    protocol::FrameReader reader{kMaxAnswerBytes};
+    wire::FrameReader reader{kMaxAnswerBytes};
     QString token;
     QString host;
     quint16 port = 0;
@@ -46,7 +48,7 @@ struct RemoteConnection::Impl {
         closingByUs = true;
         socket.abort();
         closingByUs = false;
-        reader = protocol::FrameReader(kMaxAnswerBytes);
+        reader = wire::FrameReader(kMaxAnswerBytes);
         fields.clear();
         if (wasConnected)
             Q_EMIT q->disconnected();
@@ -61,7 +63,7 @@ struct RemoteConnection::Impl {
             throw RemoteError(QStringLiteral("not connected to ZqServer"));
         const qint64 id = nextId++;
         // A request too large to encode throws here, before anything is sent: the connection stays.
-        const QByteArray frame = protocol::encodeRequest(id, op, writeArgs);
+        const QByteArray frame = wire::encodeRequest(id, op, writeArgs);
         QDeadlineTimer deadline(timeoutMs);
         socket.write(frame);
         while (socket.bytesToWrite() > 0) {
@@ -83,9 +85,9 @@ struct RemoteConnection::Impl {
         QByteArray body;
         for (;;) {
             const auto status = reader.next(&body);
-            if (status == protocol::FrameReader::Status::Frame)
+            if (status == wire::FrameReader::Status::Frame)
                 return body;
-            if (status == protocol::FrameReader::Status::Error)
+            if (status == wire::FrameReader::Status::Error)
                 fail(QStringLiteral("bad answer from ZqServer at %1: %2").arg(where(), reader.errorString()));
             if (socket.bytesAvailable() > 0) {
                 reader.append(socket.readAll());
@@ -117,8 +119,8 @@ struct RemoteConnection::Impl {
         qint64 answerId = -1;
         bool ok = false;
         try {
-            ok = protocol::decodeAnswer(body, &answerId, error, readResult);
-        } catch (const protocol::ProtocolError &e) {
+            ok = wire::decodeAnswer(body, &answerId, error, readResult);
+        } catch (const wire::ProtocolError &e) {
             fail(QStringLiteral("bad answer from ZqServer at %1: %2").arg(where(), e.message()));
         }
         if (answerId != id) {
@@ -157,7 +159,7 @@ struct RemoteConnection::Impl {
     QVariant callValue(const QString &op, const std::function<void(QCborStreamWriter &)> &writeArgs)
     {
         QVariant result;
-        roundTrip(op, writeArgs, [&](QCborStreamReader &r) { result = protocol::readValue(r); });
+        roundTrip(op, writeArgs, [&](QCborStreamReader &r) { result = wire::readValue(r); });
         return result;
     }
 
@@ -191,7 +193,7 @@ void RemoteConnection::connectTo(const QString &host, quint16 port, const QStrin
     d->host = host;
     d->port = port;
     d->token.clear();
-    d->reader = protocol::FrameReader(kMaxAnswerBytes);
+    d->reader = wire::FrameReader(kMaxAnswerBytes);
     d->fields.clear();
     d->socket.connectToHost(host, port);
     if (!d->socket.waitForConnected(d->timeoutMs)) {
@@ -234,7 +236,7 @@ void RemoteConnection::disconnectFromServer()
     d->closingByUs = false;
     d->connected = false;
     d->fields.clear();
-    d->reader = protocol::FrameReader(kMaxAnswerBytes);
+    d->reader = wire::FrameReader(kMaxAnswerBytes);
 }
 
 bool RemoteConnection::isConnected() const
@@ -281,10 +283,10 @@ int eofHint(const QByteArray &body)
 DataPacket RemoteConnection::Impl::decodePacket(const QByteArray &body, qint64 id, const QList<FieldDesc> &known)
 {
     DataPacket p;
-    if (protocol::decodePacketAnswerFast(body, id, known, &p))
+    if (wire::decodePacketAnswerFast(body, id, known, &p))
         return p;
     QString error;
-    if (!decode(body, id, &error, [&](QCborStreamReader &r) { p = protocol::readPacket(r, known); }))
+    if (!decode(body, id, &error, [&](QCborStreamReader &r) { p = wire::readPacket(r, known); }))
         throw RemoteError(error);
     return p;
 }
@@ -347,7 +349,7 @@ DataPacket RemoteConnection::open(const QString &provider, const QString &comman
                 w.append(QStringView(commandText));
             }
             w.append(QLatin1StringView("params"));
-            protocol::writeValue(w, params);
+            wire::writeValue(w, params);
             w.append(QLatin1StringView("packetRows"));
             w.append(qint64(allRows ? kFirstPacketRows : packetRows));
             if (allRows) {
@@ -356,7 +358,7 @@ DataPacket RemoteConnection::open(const QString &provider, const QString &comman
                 w.append(true);
             }
         },
-        [&](QCborStreamReader &r) { packet = protocol::readPacket(r, {}); });
+        [&](QCborStreamReader &r) { packet = wire::readPacket(r, {}); });
     d->fields.insert(Impl::providerKey(provider), packet.fields);
     if (allRows && !packet.eof)
         d->fetchRest(provider, &packet);
@@ -385,13 +387,13 @@ ApplyResult RemoteConnection::apply(const QString &provider, const ChangeSet &ch
         w.append(QLatin1StringView("provider"));
         w.append(QStringView(provider));
         w.append(QLatin1StringView("changes"));
-        protocol::writeChangeSet(w, changes);
+        wire::writeChangeSet(w, changes);
         w.append(QLatin1StringView("maxErrors"));
         w.append(qint64(maxErrors));
     });
     try {
-        return protocol::applyResultFromVariant(v);
-    } catch (const protocol::ProtocolError &e) {
+        return wire::applyResultFromVariant(v);
+    } catch (const wire::ProtocolError &e) {
         d->fail(QStringLiteral("bad answer from ZqServer at %1: %2").arg(d->where(), e.message()));
     }
 }
@@ -404,7 +406,7 @@ int RemoteConnection::execute(const QString &provider, const QString &commandTex
         w.append(QLatin1StringView("text"));
         w.append(QStringView(commandText));
         w.append(QLatin1StringView("params"));
-        protocol::writeValue(w, params);
+        wire::writeValue(w, params);
     });
     return v.toInt();
 }
@@ -422,13 +424,13 @@ QVariant RemoteConnection::fetchBlob(const QString &provider, const QString &fie
         w.append(QLatin1StringView("field"));
         w.append(QStringView(field));
         w.append(QLatin1StringView("key"));
-        protocol::writeValue(w, keyValues);
+        wire::writeValue(w, keyValues);
     });
     // Type the value by the field's description when the provider was opened here.
     const QList<FieldDesc> known = d->fields.value(Impl::providerKey(provider));
     for (const FieldDesc &f : known)
         if (f.name.compare(field, Qt::CaseInsensitive) == 0)
-            return protocol::toFieldType(v, f.type);
+            return wire::toFieldType(v, f.type);
     return v;
 }
 
@@ -438,7 +440,7 @@ QVariant RemoteConnection::call(const QString &method, const QVariantList &args)
         w.append(QLatin1StringView("method"));
         w.append(QStringView(method));
         w.append(QLatin1StringView("args"));
-        protocol::writeValue(w, args);
+        wire::writeValue(w, args);
     });
 }
 
@@ -446,7 +448,7 @@ QList<QVariant> RemoteConnection::applyBatch(const QList<BatchStep> &steps)
 {
     return d->callValue(QStringLiteral("batch"), [&](QCborStreamWriter &w) {
         w.append(QLatin1StringView("steps"));
-        protocol::writeBatch(w, steps);
+        wire::writeBatch(w, steps);
     }).toList();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/remote/types.h"
+#include "wire/types.h"
 
 #include <QObject>
 #include <QStringList>
@@ -28,11 +28,11 @@ public:
     int timeout() const;
 
     // Provider operations. packetRows < 0: all rows.
-    DataPacket open(const QString &provider, const QString &commandText = {},
+    wire::DataPacket open(const QString &provider, const QString &commandText = {},
                     const QVariantList &params = {}, int packetRows = -1);
-    DataPacket fetch(const QString &provider, int packetRows = 50);
+    wire::DataPacket fetch(const QString &provider, int packetRows = 50);
     void close(const QString &provider);
-    ApplyResult apply(const QString &provider, const ChangeSet &changes, int maxErrors = -1);
+    wire::ApplyResult apply(const QString &provider, const wire::ChangeSet &changes, int maxErrors = -1);
     int execute(const QString &provider, const QString &commandText, const QVariantList &params = {});
     QStringList providerNames();
     // A lazy memo/binary value of one row, identified by the row's key/identity values.
@@ -44,7 +44,7 @@ public:
 
     // Atomic batch: all steps in one transaction, all or nothing. Throws RemoteError whose
     // message names the failing step; nothing is kept then.
-    QList<QVariant> applyBatch(const QList<BatchStep> &steps);
+    QList<QVariant> applyBatch(const QList<wire::BatchStep> &steps);
 
 Q_SIGNALS:
     void disconnected();

@@ -1,6 +1,6 @@
 #include "platform/widgets/datagrid.h"
 
-#include "platform/remote/types.h"
+#include "wire/types.h"
 #include "platform/widgets/messageservice.h"
 
 #include <QApplication>
@@ -300,7 +300,7 @@ bool DataGridModel::setData(const QModelIndex &index, const QVariant &value, int
     } catch (const dataset::DataSetError &e) {
         Q_EMIT editFailed(e.message());
         return false;
-    } catch (const remote::RemoteError &e) {
+    } catch (const wire::RemoteError &e) {
         Q_EMIT editFailed(e.message());
         return false;
     }

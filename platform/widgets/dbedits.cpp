@@ -1,6 +1,6 @@
 #include "platform/widgets/dbedits.h"
 
-#include "platform/remote/types.h"
+#include "wire/types.h"
 #include "platform/widgets/messageservice.h"
 
 #include <QAbstractButton>
@@ -87,7 +87,7 @@ bool guarded(QWidget *control, const std::function<void()> &change)
     } catch (const dataset::Abort &) {
     } catch (const dataset::DataSetError &e) {
         MessageService::instance().error(e.message(), {}, control);
-    } catch (const remote::RemoteError &e) {
+    } catch (const wire::RemoteError &e) {
         MessageService::instance().error(e.message(), {}, control);
     }
     return false;

@@ -1,6 +1,6 @@
 #include "server/service/accountdbadmin.h"
 
-#include "platform/remote/types.h"
+#include "wire/types.h"
 #include "schema/seeds.h"
 #include "server/service/accountdbusers.h"
 #include "server/service/datafolder.h"
@@ -16,7 +16,7 @@
 namespace zq::service::accountdb
 {
 
-using remote::RemoteError;
+using wire::RemoteError;
 
 namespace
 {

@@ -15,7 +15,7 @@ class DataFolder;
 
 // Account-set administration in the server's data folder: every path is built from a
 // validated plain account number or backup file name, never from client text as such.
-// Failures are thrown as remote::RemoteError with the account manager's texts.
+// Failures are thrown as wire::RemoteError with the account manager's texts.
 namespace zq::service::accountdb
 {
 

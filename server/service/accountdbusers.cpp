@@ -1,6 +1,6 @@
 #include "server/service/accountdbusers.h"
 
-#include "platform/remote/types.h"
+#include "wire/types.h"
 #include "server/service/passwords.h"
 #include "server/storage/database.h"
 
@@ -9,7 +9,7 @@
 namespace zq::service::accountdb
 {
 
-using remote::RemoteError;
+using wire::RemoteError;
 
 namespace
 {

@@ -23,7 +23,7 @@ std::optional<UserRow> findUserById(storage::Connection &db, qint64 id);
 
 // The work below runs on a private connection to the account database at dbPath, never on
 // a session's client connection (which cannot see or set password hashes). Failures are
-// thrown as remote::RemoteError with the login dialog's texts.
+// thrown as wire::RemoteError with the login dialog's texts.
 
 // Checks code and password; a legacy plain password that matches is replaced by its hash.
 UserRow login(const QString &dbPath, const QString &code, const QString &password);

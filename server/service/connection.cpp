@@ -12,8 +12,8 @@
 
 namespace zq::service {
 
-namespace proto = remote::protocol;
-using remote::RemoteError;
+namespace proto = wire;
+using wire::RemoteError;
 
 namespace {
 
@@ -340,9 +340,9 @@ QByteArray ClientConnection::opClose(const proto::Request &req)
 QByteArray ClientConnection::opApply(const proto::Request &req)
 {
     const QString provider = proto::argText(req.args, "provider");
-    const remote::ChangeSet changes = proto::changeSetFromCbor(req.args.value(QLatin1StringView("changes")));
+    const wire::ChangeSet changes = proto::changeSetFromCbor(req.args.value(QLatin1StringView("changes")));
     const qint64 maxErrors = proto::argInt(req.args, "maxErrors", -1);
-    const remote::ApplyResult result = m_session->apply(
+    const wire::ApplyResult result = m_session->apply(
         m_module, provider, changes, int(std::clamp<qint64>(maxErrors, -1, std::numeric_limits<int>::max())));
     return proto::encodeResult(req.id, [&](QCborStreamWriter &w) { proto::writeApplyResult(w, result); });
 }
@@ -381,7 +381,7 @@ QByteArray ClientConnection::opCall(const proto::Request &req)
 
 QByteArray ClientConnection::opBatch(const proto::Request &req)
 {
-    const QList<remote::BatchStep> steps = proto::batchFromCbor(req.args.value(QLatin1StringView("steps")));
+    const QList<wire::BatchStep> steps = proto::batchFromCbor(req.args.value(QLatin1StringView("steps")));
     const QList<QVariant> results = m_session->applyBatch(m_module, steps);
     return proto::encodeResult(req.id, [&](QCborStreamWriter &w) { proto::writeValue(w, QVariant(results)); });
 }

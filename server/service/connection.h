@@ -4,7 +4,7 @@
 // calling the session and writing answers; and the registry that ties a session's "datas"
 // connection to its "DatasBb" connections by the session token.
 
-#include "platform/remote/protocol.h"
+#include "wire/protocol.h"
 #include "schema/providers.h"
 
 #include <QHash>
@@ -56,7 +56,7 @@ private:
 
 struct ConnectionContext {
     SessionRegistry *registry = nullptr;
-    qint64 maxFrameBytes = remote::protocol::kDefaultMaxFrameBytes;
+    qint64 maxFrameBytes = wire::kDefaultMaxFrameBytes;
     std::atomic<int> *connectionCount = nullptr;
     int frameTimeoutMs = 30000; // from the first byte of a request frame to its last
 };
@@ -73,25 +73,25 @@ private:
     void onReadyRead();
     void onDisconnected();
     void handleFrame(const QByteArray &body);
-    QByteArray dispatch(const remote::protocol::Request &req);
-    QByteArray hello(const remote::protocol::Request &req);
+    QByteArray dispatch(const wire::Request &req);
+    QByteArray hello(const wire::Request &req);
     // Sends a last answer (if any), logs the reason and ends the connection.
     void closeWith(const QString &reason, const QByteArray &lastAnswer = {});
     void finish();
 
-    QByteArray opOpen(const remote::protocol::Request &req);
-    QByteArray opFetch(const remote::protocol::Request &req);
-    QByteArray opClose(const remote::protocol::Request &req);
-    QByteArray opApply(const remote::protocol::Request &req);
-    QByteArray opExecute(const remote::protocol::Request &req);
-    QByteArray opProviderNames(const remote::protocol::Request &req);
-    QByteArray opFetchBlob(const remote::protocol::Request &req);
-    QByteArray opCall(const remote::protocol::Request &req);
-    QByteArray opBatch(const remote::protocol::Request &req);
+    QByteArray opOpen(const wire::Request &req);
+    QByteArray opFetch(const wire::Request &req);
+    QByteArray opClose(const wire::Request &req);
+    QByteArray opApply(const wire::Request &req);
+    QByteArray opExecute(const wire::Request &req);
+    QByteArray opProviderNames(const wire::Request &req);
+    QByteArray opFetchBlob(const wire::Request &req);
+    QByteArray opCall(const wire::Request &req);
+    QByteArray opBatch(const wire::Request &req);
 
     struct Op {
         const char *name;
-        QByteArray (ClientConnection::*handler)(const remote::protocol::Request &);
+        QByteArray (ClientConnection::*handler)(const wire::Request &);
     };
     static const Op kOps[];
 
@@ -100,8 +100,8 @@ private:
     ConnectionThread *m_thread;
     QTcpSocket m_socket;
     QTimer m_frameTimer; // runs while a request frame is partly received
-    remote::protocol::FrameReader m_reader;
-    remote::protocol::RemoteClass m_class = remote::protocol::RemoteClass::None;
+    wire::FrameReader m_reader;
+    wire::RemoteClass m_class = wire::RemoteClass::None;
     schema::Module m_module = schema::Module::Main;
     std::shared_ptr<Session> m_session;
     QString m_peer;

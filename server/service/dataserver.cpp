@@ -2,7 +2,7 @@
 
 #include "server/service/connection.h"
 #include "server/service/datafolder.h"
-#include "platform/remote/protocol.h"
+#include "wire/protocol.h"
 
 #include <QPointer>
 #include <QTcpServer>
@@ -32,7 +32,7 @@ protected:
 // descriptor, then closed. A fresh socket's send buffer takes the few bytes at once.
 void refuseConnection(qintptr descriptor, int cap)
 {
-    const QByteArray frame = remote::protocol::encodeError(
+    const QByteArray frame = wire::encodeError(
         0, QStringLiteral("ZqServer is serving as many connections as it takes (%1); try again later").arg(cap));
     const int fd = int(descriptor);
     const ssize_t sent = ::send(fd, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -81,7 +81,7 @@ DataServer::DataServer(const ServerSettings &settings, QObject *parent)
         ConnectionContext ctx;
         ctx.registry = d->registry.get();
         ctx.maxFrameBytes = d->settings.maxFrameBytes > 0 ? d->settings.maxFrameBytes
-                                                          : remote::protocol::kDefaultMaxFrameBytes;
+                                                          : wire::kDefaultMaxFrameBytes;
         ctx.connectionCount = &d->connections;
         ctx.frameTimeoutMs = d->settings.frameTimeoutMs > 0 ? d->settings.frameTimeoutMs : 30000;
         auto *thread = new ConnectionThread(descriptor, ctx);

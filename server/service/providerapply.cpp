@@ -9,7 +9,7 @@
 namespace zq::service
 {
 
-using remote::RemoteError;
+using wire::RemoteError;
 
 namespace
 {
@@ -189,9 +189,9 @@ public:
         return out;
     }
 
-    void applyRow(const ProviderDataset &ds, const Target &t, const remote::RowChange &rc)
+    void applyRow(const ProviderDataset &ds, const Target &t, const wire::RowChange &rc)
     {
-        using Kind = remote::RowChange::Kind;
+        using Kind = wire::RowChange::Kind;
         QString sql;
         QVariantList params;
         if (rc.kind == Kind::Insert) {
@@ -297,9 +297,9 @@ public:
 
     // Applies inside the caller's transaction. Each row runs in a savepoint of its own.
     // Stops once more than maxErrors rows failed (maxErrors < 0: never).
-    remote::ApplyResult apply(const ProviderDataset &ds, const remote::ChangeSet &changes, int maxErrors)
+    wire::ApplyResult apply(const ProviderDataset &ds, const wire::ChangeSet &changes, int maxErrors)
     {
-        remote::ApplyResult result;
+        wire::ApplyResult result;
         const Target t = target(ds);
         storage::Connection &conn = m_db;
         for (int i = 0; i < changes.size(); ++i) {
@@ -309,13 +309,13 @@ public:
                 serverCommit(conn);
             } catch (const RowFailure &f) {
                 serverRollback(conn);
-                result.errors << remote::RowError{i, f.message, f.current};
+                result.errors << wire::RowError{i, f.message, f.current};
             } catch (const storage::StorageError &e) {
                 serverRollback(conn);
-                result.errors << remote::RowError{i, e.message(), {}};
+                result.errors << wire::RowError{i, e.message(), {}};
             } catch (const RemoteError &e) {
                 serverRollback(conn);
-                result.errors << remote::RowError{i, e.message(), {}};
+                result.errors << wire::RowError{i, e.message(), {}};
             }
             result.errorCount = int(result.errors.size());
             if (maxErrors >= 0 && result.errorCount > maxErrors)
@@ -353,9 +353,9 @@ void addCondition(QStringList &where, QVariantList &params, const QString &quote
     }
 }
 
-void refusePasswordChanges(const remote::ChangeSet &changes)
+void refusePasswordChanges(const wire::ChangeSet &changes)
 {
-    for (const remote::RowChange &rc : changes) {
+    for (const wire::RowChange &rc : changes) {
         for (auto it = rc.newValues.begin(); it != rc.newValues.end(); ++it) {
             if (isPasswordName(it.key()))
                 throw RemoteError(QStringLiteral("密码不能通过数据集修改 (uPassword cannot be written "
@@ -364,8 +364,8 @@ void refusePasswordChanges(const remote::ChangeSet &changes)
     }
 }
 
-remote::ApplyResult applyChangeSet(storage::Connection &db, const ProviderDataset &ds,
-                                   const remote::ChangeSet &changes, int maxErrors,
+wire::ApplyResult applyChangeSet(storage::Connection &db, const ProviderDataset &ds,
+                                   const wire::ChangeSet &changes, int maxErrors,
                                    const std::function<void(const QString &)> &guard)
 {
     return ChangeSetWriter(db, guard).apply(ds, changes, maxErrors);

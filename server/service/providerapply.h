@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/remote/types.h"
+#include "wire/types.h"
 #include "server/service/providerdataset.h"
 
 #include <functional>
@@ -16,12 +16,12 @@ QString rowChangedMessage();
 // caller's transaction, each row in a savepoint of its own, so a failing row leaves no trace
 // while the others apply. Stops once more than maxErrors rows failed (maxErrors < 0: never).
 // guard runs before every statement (the statement guard and log); it may throw.
-remote::ApplyResult applyChangeSet(storage::Connection &db, const ProviderDataset &ds,
-                                   const remote::ChangeSet &changes, int maxErrors,
+wire::ApplyResult applyChangeSet(storage::Connection &db, const ProviderDataset &ds,
+                                   const wire::ChangeSet &changes, int maxErrors,
                                    const std::function<void(const QString &)> &guard);
 
 // Throws RemoteError when any row sets uPassword.
-void refusePasswordChanges(const remote::ChangeSet &changes);
+void refusePasswordChanges(const wire::ChangeSet &changes);
 
 // Appends one WHERE condition: "expr IS NULL" for a null value, else a typed comparison
 // (currency to four places, dates and date-times by value) with the value as a parameter.

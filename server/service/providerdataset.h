@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/remote/types.h"
+#include "wire/types.h"
 #include "schema/providers.h"
 #include "server/service/filterexpr.h"
 #include "server/storage/database.h"
@@ -40,7 +40,7 @@ struct ProviderDataset {
             first = 0;
         }
     } buffered;
-    QList<remote::FieldDesc> fields;
+    QList<wire::FieldDesc> fields;
     QList<int> columns;                    // result column of each field
     QList<bool> inferred;                  // type taken from the values (expressions)
     QList<bool> typePending;               // inferred, and the open's first packet has had no value yet

@@ -1,6 +1,6 @@
 #include "server/service/session.h"
 
-#include "platform/remote/protocol.h"
+#include "wire/protocol.h"
 #include "schema/tabledef.h"
 #include "server/service/accountdbadmin.h"
 #include "server/service/accountdbusers.h"
@@ -26,7 +26,7 @@
 namespace zq::service
 {
 
-using remote::RemoteError;
+using wire::RemoteError;
 using schema::Module;
 
 namespace
@@ -105,7 +105,7 @@ int clientAuthorizer(void *, int action, const char *a, const char *b, const cha
     }
 }
 
-namespace proto = remote::protocol;
+namespace proto = wire;
 
 // A value the fast path does not pass through as it is: converted the general way (the
 // session's wire value, shaped by the field type), exactly as any value once was.
@@ -150,7 +150,7 @@ void encodeRow(ProviderDataset &ds, const storage::Statement &stmt, QByteArray &
     const qsizetype n = ds.fields.size();
     a.startArray(quint64(n));
     for (qsizetype i = 0; i < n; ++i) {
-        remote::FieldDesc &f = ds.fields[i];
+        wire::FieldDesc &f = ds.fields[i];
         if (f.lazy) {
             a.appendNull();
             continue;
@@ -385,12 +385,12 @@ struct Session::Impl {
     }
 
     // The row as QVariants of the wire types: what a filter evaluates.
-    remote::Row convertRow(const ProviderDataset &ds, const storage::Statement &st) const
+    wire::Row convertRow(const ProviderDataset &ds, const storage::Statement &st) const
     {
-        remote::Row row;
+        wire::Row row;
         row.reserve(ds.fields.size());
         for (int i = 0; i < ds.fields.size(); ++i) {
-            const remote::FieldDesc &f = ds.fields.at(i);
+            const wire::FieldDesc &f = ds.fields.at(i);
             if (f.lazy) {
                 row << QVariant();
                 continue;
@@ -463,14 +463,14 @@ struct Session::Impl {
     }
 
     // The rows of an encoded packet as a client receives them.
-    static remote::DataPacket decoded(const EncodedPacket &e, const QList<remote::FieldDesc> &types)
+    static wire::DataPacket decoded(const EncodedPacket &e, const QList<wire::FieldDesc> &types)
     {
-        const QByteArray frame = remote::protocol::encodePacketAnswer(0, nullptr, e.rows, e.rowCount, e.eof);
-        remote::DataPacket p;
+        const QByteArray frame = wire::encodePacketAnswer(0, nullptr, e.rows, e.rowCount, e.eof);
+        wire::DataPacket p;
         qint64 id = 0;
         QString error;
-        remote::protocol::decodeAnswer(frame.mid(remote::protocol::kHeaderBytes), &id, &error,
-                                       [&](QCborStreamReader &r) { p = remote::protocol::readPacket(r, types); });
+        wire::decodeAnswer(frame.mid(wire::kHeaderBytes), &id, &error,
+                                       [&](QCborStreamReader &r) { p = wire::readPacket(r, types); });
         p.fields = e.fields;
         return p;
     }
@@ -565,7 +565,7 @@ struct Session::Impl {
             }
             return -1;
         };
-        auto add = [&](remote::FieldDesc f, int col, bool inferred) {
+        auto add = [&](wire::FieldDesc f, int col, bool inferred) {
             f.lazy = isLazyType(f.type);
             ds.fields << f;
             ds.columns << col;
@@ -585,7 +585,7 @@ struct Session::Impl {
                 const int col = indexOf(pf.name);
                 if (col < 0)
                     throw RemoteError(QStringLiteral("Field '%1' not found").arg(pf.name));
-                remote::FieldDesc f;
+                wire::FieldDesc f;
                 f.name = pf.name;
                 f.type = pf.type;
                 f.size = pf.size;
@@ -604,7 +604,7 @@ struct Session::Impl {
             if (isPasswordName(name) || seen.contains(name.toLower()))
                 continue;
             seen.insert(name.toLower());
-            remote::FieldDesc f;
+            wire::FieldDesc f;
             f.name = name;
             f.role = UpdateRole::Data;
             bool inferred = false;
@@ -658,7 +658,7 @@ struct Session::Impl {
         return def;
     }
 
-    remote::ApplyResult apply(Module m, const QString &providerName, const remote::ChangeSet &changes,
+    wire::ApplyResult apply(Module m, const QString &providerName, const wire::ChangeSet &changes,
                               int maxErrors)
     {
         requireLogin();
@@ -667,7 +667,7 @@ struct Session::Impl {
         ProviderDataset &ds = dataset(def);
         storage::Connection &conn = account();
         drainCursors();
-        remote::ApplyResult result;
+        wire::ApplyResult result;
         try {
             serverBegin(conn, true);
             try {
@@ -708,7 +708,7 @@ struct Session::Impl {
         }
     }
 
-    QList<QVariant> applyBatch(Module m, const QList<remote::BatchStep> &steps)
+    QList<QVariant> applyBatch(Module m, const QList<wire::BatchStep> &steps)
     {
         requireLogin();
         storage::Connection &conn = account();
@@ -726,13 +726,13 @@ struct Session::Impl {
         }
         try {
             for (stepIndex = 0; stepIndex < steps.size(); ++stepIndex) {
-                const remote::BatchStep &step = steps.at(stepIndex);
+                const wire::BatchStep &step = steps.at(stepIndex);
                 try {
                     const schema::ProviderDef &def = writableProvider(m, step.provider);
                     ProviderDataset &ds = dataset(def);
                     if (step.commandText.trimmed().isEmpty()) {
                         refusePasswordChanges(step.changes);
-                        const remote::ApplyResult r = applyChangeSet(conn, ds, step.changes, 0, guardFn());
+                        const wire::ApplyResult r = applyChangeSet(conn, ds, step.changes, 0, guardFn());
                         if (r.errorCount > 0)
                             throw RemoteError(QStringLiteral("row %1: %2")
                                                   .arg(r.errors.first().index)
@@ -780,7 +780,7 @@ struct Session::Impl {
         QStringList where;
         QVariantList params = ds.params;
         for (int i = 0; i < ds.fields.size(); ++i) {
-            const remote::FieldDesc &f = ds.fields.at(i);
+            const wire::FieldDesc &f = ds.fields.at(i);
             const bool useIt =
                 def.fields.empty() ? !f.lazy : (f.role == UpdateRole::Key || f.role == UpdateRole::Identity);
             if (!useIt)
@@ -1158,17 +1158,17 @@ EncodedPacket Session::fetchEncoded(Module module, const QString &provider, int 
     return guarded(d->mutex, [&] { return d->fetch(module, provider, packetRows); });
 }
 
-remote::DataPacket Session::open(Module module, const QString &provider, const QString &commandText,
+wire::DataPacket Session::open(Module module, const QString &provider, const QString &commandText,
                                  const QVariantList &params, int packetRows)
 {
     const EncodedPacket e = openEncoded(module, provider, commandText, params, packetRows);
     return Impl::decoded(e, e.fields);
 }
 
-remote::DataPacket Session::fetch(Module module, const QString &provider, int packetRows)
+wire::DataPacket Session::fetch(Module module, const QString &provider, int packetRows)
 {
     EncodedPacket e = fetchEncoded(module, provider, packetRows);
-    QList<remote::FieldDesc> types;
+    QList<wire::FieldDesc> types;
     {
         std::lock_guard lock(d->mutex);
         if (const schema::ProviderDef *def = schema::findProvider(module, provider))
@@ -1182,7 +1182,7 @@ void Session::close(Module module, const QString &provider)
     guarded(d->mutex, [&] { d->close(module, provider); });
 }
 
-remote::ApplyResult Session::apply(Module module, const QString &provider, const remote::ChangeSet &changes,
+wire::ApplyResult Session::apply(Module module, const QString &provider, const wire::ChangeSet &changes,
                                    int maxErrors)
 {
     return guarded(d->mutex, [&] { return d->apply(module, provider, changes, maxErrors); });
@@ -1215,7 +1215,7 @@ QVariant Session::call(Module module, const QString &method, const QVariantList 
     return guarded(d->mutex, [&] { return d->call(module, method, args); });
 }
 
-QList<QVariant> Session::applyBatch(Module module, const QList<remote::BatchStep> &steps)
+QList<QVariant> Session::applyBatch(Module module, const QList<wire::BatchStep> &steps)
 {
     return guarded(d->mutex, [&] { return d->applyBatch(module, steps); });
 }

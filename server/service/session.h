@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/remote/types.h"
+#include "wire/types.h"
 #include "schema/providers.h"
 
 #include <QString>
@@ -16,7 +16,7 @@ class StatementLog;
 // A packet whose rows are already encoded as the wire carries them (one CBOR array per row),
 // straight from the database cursor: what the transport sends for open and fetch.
 struct EncodedPacket {
-    QList<remote::FieldDesc> fields; // filled by openEncoded
+    QList<wire::FieldDesc> fields; // filled by openEncoded
     QByteArray rows;                 // rowCount CBOR row arrays, concatenated
     qsizetype rowCount = 0;
     bool eof = true;
@@ -27,16 +27,16 @@ struct EncodedPacket {
 // provider datasets of both modules with their command texts and filters, and the login state.
 // Thread-safe: every public call is serialised by one mutex, so the two connection threads of
 // a session use the account connection one request at a time.
-// Every failure is thrown as remote::RemoteError with a clear message; the session stays usable.
+// Every failure is thrown as wire::RemoteError with a clear message; the session stays usable.
 class Session {
 public:
     Session(const DataFolder &folder, StatementLog &log);
     ~Session(); // closes both connections
 
     // Provider operations on one module. packetRows < 0: all rows.
-    remote::DataPacket open(schema::Module module, const QString &provider, const QString &commandText,
+    wire::DataPacket open(schema::Module module, const QString &provider, const QString &commandText,
                             const QVariantList &params, int packetRows);
-    remote::DataPacket fetch(schema::Module module, const QString &provider, int packetRows);
+    wire::DataPacket fetch(schema::Module module, const QString &provider, int packetRows);
     // The same, with the rows encoded for the wire (open and fetch above decode these).
     // typesFromAllRows: columns typed by their values (expressions) take the type of their first
     // non-null value among all rows, as with packetRows < 0, rather than among the first packet's;
@@ -45,8 +45,8 @@ public:
                               const QVariantList &params, int packetRows, bool typesFromAllRows = false);
     EncodedPacket fetchEncoded(schema::Module module, const QString &provider, int packetRows);
     void close(schema::Module module, const QString &provider);
-    remote::ApplyResult apply(schema::Module module, const QString &provider,
-                              const remote::ChangeSet &changes, int maxErrors);
+    wire::ApplyResult apply(schema::Module module, const QString &provider,
+                              const wire::ChangeSet &changes, int maxErrors);
     int execute(schema::Module module, const QString &provider, const QString &commandText,
                 const QVariantList &params);
     QStringList providerNames(schema::Module module) const;
@@ -59,7 +59,7 @@ public:
 
     // All steps in one transaction; all or nothing. Returns one result per step (ApplyResult error
     // count or rows affected). Throws RemoteError naming the failing step.
-    QList<QVariant> applyBatch(schema::Module module, const QList<remote::BatchStep> &steps);
+    QList<QVariant> applyBatch(schema::Module module, const QList<wire::BatchStep> &steps);
 
     bool isLoggedIn() const;
     QString accountNo() const; // bound account number, empty while unbound

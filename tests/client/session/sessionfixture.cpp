@@ -1,10 +1,13 @@
 #include "sessionfixture.h"
 
-#include "client/session/clientsettings.h"
-#include "client/session/datahelpers.h"
-#include "client/session/sessioninfo.h"
+#include "client/session/data/clientsettings.h"
+#include "client/session/data/datahelpers.h"
+#include "client/session/data/sessioninfo.h"
 
 #include "platform/widgets/messageservice.h"
+
+using namespace zq::session;
+
 
 namespace {
 zq::test::TestServer *g_server = nullptr;

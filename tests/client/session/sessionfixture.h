@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/session/data.h"
+#include "client/session/data/data.h"
 
 #include "support/serverfixture.h"
 
@@ -24,7 +24,7 @@ protected:
     static zq::test::TestServer *server();
     // A data module connected to the test server, bound to the account set and logged in;
     // fills the session state as the login dialog does.
-    std::unique_ptr<TData> login(const QString &code, const QString &password = {},
+    std::unique_ptr<zq::session::TData> login(const QString &code, const QString &password = {},
                                  const QString &accountNo = QStringLiteral("001"));
     // Points SysConfig.ini at the test server.
     void writeServerHost();

@@ -1,13 +1,16 @@
 #include "sessionfixture.h"
 
-#include "client/session/datahelpers.h"
-#include "client/session/sessioninfo.h"
-#include "client/session/texthelpers.h"
+#include "client/session/data/datahelpers.h"
+#include "client/session/data/sessioninfo.h"
+#include "client/session/data/texthelpers.h"
 
 #include "platform/widgets/messageservice.h"
 
 #include <QComboBox>
 #include <QRegularExpression>
+
+using namespace zq::session;
+
 
 using zq::dataset::ClientDataSet;
 using zq::widgets::messages;

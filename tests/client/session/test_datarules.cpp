@@ -1,7 +1,10 @@
 #include "sessionfixture.h"
 
-#include "client/session/datahelpers.h"
-#include "client/session/databb.h"
+#include "client/session/data/datahelpers.h"
+#include "client/session/data/databb.h"
+
+using namespace zq::session;
+
 
 using zq::dataset::ClientDataSet;
 

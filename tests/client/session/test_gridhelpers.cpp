@@ -1,5 +1,5 @@
-#include "client/session/datahelpers.h"
-#include "client/session/gridhelpers.h"
+#include "client/session/data/datahelpers.h"
+#include "client/session/data/gridhelpers.h"
 
 #include "platform/widgets/datagrid.h"
 
@@ -7,6 +7,9 @@
 
 #include <QImage>
 #include <QPainter>
+
+using namespace zq::session;
+
 
 using zq::dataset::ClientDataSet;
 

@@ -1,6 +1,8 @@
-#include "client/session/lunarcalendar.h"
+#include "client/session/calendar/lunarcalendar.h"
 
 #include <gtest/gtest.h>
+
+using namespace zq::session;
 
 TEST(LunarCalendar, KnownLunarDates)
 {
@@ -56,10 +58,11 @@ TEST(LunarCalendar, NamesTermsAndFestivals)
     EXPECT_EQ(LunarCalendar::cellText(QDate(2024, 3, 11)), "初二");
 }
 
-#include "client/session/calendarexfrm.h"
+#include "client/session/calendar/calendarexfrm.h"
 
 #include <QFontDatabase>
 #include <QLabel>
+
 
 TEST(CalendarTool, DescribesTheChosenDay)
 {

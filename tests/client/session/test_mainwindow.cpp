@@ -1,12 +1,12 @@
 #include "sessionfixture.h"
 
-#include "client/session/datahelpers.h"
-#include "client/session/frmmain.h"
-#include "client/session/frmmdiclient.h"
-#include "client/session/frmstart.h"
-#include "client/session/global.h"
-#include "client/session/sessioninfo.h"
-#include "client/session/windowfactory.h"
+#include "client/session/data/datahelpers.h"
+#include "client/session/mainwindow/frmmain.h"
+#include "client/session/mainwindow/frmmdiclient.h"
+#include "client/session/startup/frmstart.h"
+#include "client/session/data/global.h"
+#include "client/session/data/sessioninfo.h"
+#include "client/session/mainwindow/windowfactory.h"
 
 #include "platform/widgets/messageservice.h"
 #include "platform/widgets/pagecontrol.h"
@@ -20,6 +20,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+using namespace zq::session;
+
 
 using zq::widgets::messages;
 

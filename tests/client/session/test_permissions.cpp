@@ -1,6 +1,9 @@
-#include "client/session/systemfunctionright.h"
+#include "client/session/rights/systemfunctionright.h"
 
 #include <gtest/gtest.h>
+
+using namespace zq::session;
+
 
 TEST(FunctionRights, FuncItemsGrantBySubstring)
 {

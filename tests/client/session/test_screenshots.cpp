@@ -1,11 +1,11 @@
 #include "sessionfixture.h"
 
-#include "client/session/frmlogin.h"
-#include "client/session/frmmain.h"
-#include "client/session/frmmdiclient.h"
-#include "client/session/frmstart.h"
-#include "client/session/frmztlogin.h"
-#include "client/session/sessioninfo.h"
+#include "client/session/startup/frmlogin.h"
+#include "client/session/mainwindow/frmmain.h"
+#include "client/session/mainwindow/frmmdiclient.h"
+#include "client/session/startup/frmstart.h"
+#include "client/session/startup/frmztlogin.h"
+#include "client/session/data/sessioninfo.h"
 
 #include "platform/widgets/messageservice.h"
 
@@ -15,6 +15,9 @@
 #include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QPushButton>
+
+using namespace zq::session;
+
 
 // Renders the start-up dialogs and the main window offscreen with the Chinese font and keeps
 // the pictures in /tmp for review (zq-start.png, zq-accounts.png, zq-login.png, zq-main.png).

@@ -1,7 +1,7 @@
-#include "client/session/clientsettings.h"
-#include "client/session/frmseveradress.h"
-#include "client/session/inifile.h"
-#include "client/session/sessioninfo.h"
+#include "client/session/data/clientsettings.h"
+#include "client/session/startup/frmseveradress.h"
+#include "client/session/data/inifile.h"
+#include "client/session/data/sessioninfo.h"
 
 #include "platform/widgets/messageservice.h"
 
@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+using namespace zq::session;
+
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include "sessionfixture.h"
 
-#include "client/session/clientsettings.h"
-#include "client/session/clientstartup.h"
-#include "client/session/frmlogin.h"
-#include "client/session/frmmain.h"
-#include "client/session/frmseveradress.h"
-#include "client/session/frmztlogin.h"
-#include "client/session/newztfrm.h"
-#include "client/session/sessioninfo.h"
-#include "client/session/texthelpers.h"
+#include "client/session/data/clientsettings.h"
+#include "client/session/startup/clientstartup.h"
+#include "client/session/startup/frmlogin.h"
+#include "client/session/mainwindow/frmmain.h"
+#include "client/session/startup/frmseveradress.h"
+#include "client/session/startup/frmztlogin.h"
+#include "client/session/startup/newztfrm.h"
+#include "client/session/data/sessioninfo.h"
+#include "client/session/data/texthelpers.h"
 
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/messageservice.h"
@@ -19,6 +19,9 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
+
+using namespace zq::session;
+
 
 using zq::dataset::ClientDataSet;
 using zq::widgets::messages;

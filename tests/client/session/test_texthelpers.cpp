@@ -1,9 +1,12 @@
-#include "client/session/datahelpers.h"
-#include "client/session/texthelpers.h"
+#include "client/session/data/datahelpers.h"
+#include "client/session/data/texthelpers.h"
 
 #include "platform/widgets/messageservice.h"
 
 #include <gtest/gtest.h>
+
+using namespace zq::session;
+
 
 TEST(PadDigitRuns, PadsOrCutsEveryRunOfDigits)
 {

@@ -8,10 +8,10 @@
 namespace zq::test {
 
 // A small goods table as a packet: ID (identity), BH, MC, SL, DJ, RQ, FLAG.
-inline remote::DataPacket goodsPacket()
+inline wire::DataPacket goodsPacket()
 {
-    using remote::FieldDesc;
-    remote::DataPacket p;
+    using wire::FieldDesc;
+    wire::DataPacket p;
     p.fields = {FieldDesc{QStringLiteral("ID"), FieldType::Integer, 0, UpdateRole::Identity, false},
                 FieldDesc{QStringLiteral("BH"), FieldType::Text, 10, UpdateRole::Data, false},
                 FieldDesc{QStringLiteral("MC"), FieldType::Text, 20, UpdateRole::Data, false},
@@ -20,7 +20,7 @@ inline remote::DataPacket goodsPacket()
                 FieldDesc{QStringLiteral("RQ"), FieldType::Date, 0, UpdateRole::Data, false},
                 FieldDesc{QStringLiteral("FLAG"), FieldType::Boolean, 0, UpdateRole::Data, false}};
     auto row = [](qint64 id, const char *bh, const QString &mc, double sl, double dj, QDate rq, bool flag) {
-        return remote::Row{id, QString::fromLatin1(bh), mc, sl, dj, rq, flag};
+        return wire::Row{id, QString::fromLatin1(bh), mc, sl, dj, rq, flag};
     };
     p.rows = {row(1, "A01", QStringLiteral("螺丝"), 10, 1.5, QDate(2026, 1, 5), true),
               row(2, "B02", QStringLiteral("螺母"), 4, 0.8, QDate(2026, 2, 1), false),

@@ -19,7 +19,7 @@
 #include <thread>
 
 using zq::remote::RemoteConnection;
-using zq::remote::RemoteError;
+using zq::wire::RemoteError;
 
 namespace
 {

@@ -3,7 +3,7 @@
 // that must be refused, calls before login, stale tokens, huge batches and a bounded stream of
 // pseudo-random requests. After each group the server still runs, a fresh client logs in and
 // reads pKh, and the data and files that must not change did not.
-#include "platform/remote/protocol.h"
+#include "wire/protocol.h"
 #include "platform/remote/remoteconnection.h"
 #include "schema/providers.h"
 #include "support/serverfixture.h"
@@ -28,9 +28,9 @@
 namespace
 {
 
-namespace proto = zq::remote::protocol;
+namespace proto = zq::wire;
 using zq::remote::RemoteConnection;
-using zq::remote::RemoteError;
+using zq::wire::RemoteError;
 
 const QString kAccount = QStringLiteral("001");
 const QString kScratchAccount = QStringLiteral("R01"); // where random requests may write

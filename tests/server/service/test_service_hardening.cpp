@@ -5,7 +5,7 @@
 
 #include "serverthread.h"
 
-#include "platform/remote/protocol.h"
+#include "wire/protocol.h"
 #include "platform/remote/remoteconnection.h"
 
 #include <QSemaphore>
@@ -21,7 +21,7 @@ namespace
 {
 
 using remote::RemoteConnection;
-using remote::RemoteError;
+using wire::RemoteError;
 using service::DataServer;
 
 // ---- transactions from clients --------------------------------------------------------
@@ -60,7 +60,7 @@ TEST_F(ClientTransactionTest, TransactionStatementsFromClientsAreRefusedServerWo
         const QString part = QString::fromUtf8(t.message);
         expectRemoteError([&] { m_s->execute(Module::Main, QStringLiteral("pTmpf"), text, {}); }, part);
         expectRemoteError([&] { m_s->open(Module::Main, QStringLiteral("pTmp"), text, {}, -1); }, part);
-        remote::BatchStep step;
+        wire::BatchStep step;
         step.provider = QStringLiteral("pTmpf");
         step.commandText = text;
         expectRemoteError([&] { m_s->applyBatch(Module::Main, {step}); }, part);
@@ -75,14 +75,14 @@ TEST_F(ClientTransactionTest, TransactionStatementsFromClientsAreRefusedServerWo
 
     // The server's own transactions still work: a change set, a batch (all or nothing) and
     // the numbering methods.
-    remote::RowChange insert;
-    insert.kind = remote::RowChange::Kind::Insert;
+    wire::RowChange insert;
+    insert.kind = wire::RowChange::Kind::Insert;
     insert.newValues = {{QStringLiteral("ID"), 2}, {QStringLiteral("MC"), QStringLiteral("华北")}};
     EXPECT_EQ(m_s->apply(Module::Main, QStringLiteral("pDq"), {insert}, 0).errorCount, 0);
-    remote::BatchStep good;
+    wire::BatchStep good;
     good.provider = QStringLiteral("pTmpf");
     good.commandText = QStringLiteral("insert into DQ (ID, MC) values (3, '西南')");
-    remote::BatchStep bad;
+    wire::BatchStep bad;
     bad.provider = QStringLiteral("pTmpf");
     bad.commandText = QStringLiteral("insert into DQ (ID, MC) values (1, 'duplicate')");
     EXPECT_THROW(m_s->applyBatch(Module::Main, {good, bad}), RemoteError);
@@ -194,14 +194,14 @@ TEST(ServicePipeline, AllRowsOpenEqualsPacketByPacketReading)
     conn.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
 
     const QString sql = QStringLiteral("select * from P order by ID");
-    remote::DataPacket paged = conn.open(QStringLiteral("pTmp"), sql, {}, 1000);
-    QList<remote::Row> pagedRows = paged.rows;
+    wire::DataPacket paged = conn.open(QStringLiteral("pTmp"), sql, {}, 1000);
+    QList<wire::Row> pagedRows = paged.rows;
     while (!paged.eof) {
         paged = conn.fetch(QStringLiteral("pTmp"), 777);
         pagedRows << paged.rows;
     }
     for (int round = 0; round < 2; ++round) { // twice: the pipeline leaves no answer behind
-        const remote::DataPacket all = conn.open(QStringLiteral("pTmp"), sql);
+        const wire::DataPacket all = conn.open(QStringLiteral("pTmp"), sql);
         EXPECT_TRUE(all.eof);
         EXPECT_EQ(all.fields.size(), 4);
         ASSERT_EQ(all.rows.size(), kRows);
@@ -215,7 +215,7 @@ TEST(ServicePipeline, AllRowsOpenEqualsPacketByPacketReading)
     conn.call(QStringLiteral("SetFilter"),
               QVariantList{QVariant(QVariantList{
                   schema::findProvider(Module::Main, QStringLiteral("pTmp"))->dataset, QStringLiteral("JE >= 6000")})});
-    const remote::DataPacket filtered = conn.open(QStringLiteral("pTmp"), sql);
+    const wire::DataPacket filtered = conn.open(QStringLiteral("pTmp"), sql);
     EXPECT_EQ(filtered.rows.size(), kRows - 11999);
     EXPECT_EQ(filtered.rows.first().at(0), QVariant(qint64(12000)));
     // An error answer to the open is the caller's error; the connection goes on.
@@ -227,7 +227,7 @@ TEST(ServicePipeline, AllRowsOpenEqualsPacketByPacketReading)
                   schema::findProvider(Module::Main, QStringLiteral("pTmp"))->dataset, QString()})});
     // A column typed by its values takes the type of its first value among all rows, as a
     // one-packet open does, even when the first packet holds none.
-    const remote::DataPacket late = conn.open(
+    const wire::DataPacket late = conn.open(
         QStringLiteral("pTmp"), QStringLiteral("select ID, case when ID > 4321 then ID * 2 end as X from P order by ID"));
     ASSERT_EQ(late.fields.size(), 2);
     EXPECT_EQ(late.fields.at(1).type, FieldType::Integer);

@@ -70,8 +70,8 @@ TEST_F(AccountTest, RenameChangesOnlyTheName)
     service::Session s(*m_folder, m_log);
     call(s, "RenameAccount", {QStringLiteral("001"), QStringLiteral("新名")});
     EXPECT_EQ(registryName(QStringLiteral("001")), QStringLiteral("新名"));
-    EXPECT_THROW(call(s, "RenameAccount", {QStringLiteral("001"), QString()}), remote::RemoteError);
-    EXPECT_THROW(call(s, "RenameAccount", {QStringLiteral("404"), QStringLiteral("x")}), remote::RemoteError);
+    EXPECT_THROW(call(s, "RenameAccount", {QStringLiteral("001"), QString()}), wire::RemoteError);
+    EXPECT_THROW(call(s, "RenameAccount", {QStringLiteral("404"), QStringLiteral("x")}), wire::RemoteError);
 }
 
 TEST_F(AccountTest, DeleteNeedsTheSysPassword)
@@ -104,7 +104,7 @@ TEST_F(AccountTest, DeleteNeedsTheSysPassword)
     EXPECT_TRUE(registryName(QStringLiteral("002")).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(m_folder->accountDbPath(QStringLiteral("002"))));
     EXPECT_FALSE(QDir(m_tmp.path() + QStringLiteral("/Deleted")).isEmpty()); // moved aside, not destroyed
-    EXPECT_THROW(call(s, "DeleteAccount", {QStringLiteral(".."), QString()}), remote::RemoteError);
+    EXPECT_THROW(call(s, "DeleteAccount", {QStringLiteral(".."), QString()}), wire::RemoteError);
 }
 
 TEST_F(AccountTest, BackupAndRestoreAsANewAccountSet)
@@ -117,7 +117,7 @@ TEST_F(AccountTest, BackupAndRestoreAsANewAccountSet)
     EXPECT_EQ(first, QStringLiteral("001_20060308_ZqData.db"));
     const QString second = call(*s, "BackupAccount", {QStringLiteral("001")}).toString();
     EXPECT_NE(second, first); // the first backup is never overwritten
-    EXPECT_THROW(call(*s, "BackupAccount", {QStringLiteral("002")}), remote::RemoteError);
+    EXPECT_THROW(call(*s, "BackupAccount", {QStringLiteral("002")}), wire::RemoteError);
 
     const QVariantList backups = call(*s, "ListBackups").toList();
     ASSERT_EQ(backups.size(), 2);
@@ -135,13 +135,13 @@ TEST_F(AccountTest, BackupAndRestoreAsANewAccountSet)
           QVariantList{first, QStringLiteral("001"), QStringLiteral("x")},
           QVariantList{first, QStringLiteral("../009"), QStringLiteral("x")},
           QVariantList{QStringLiteral("missing.db"), QStringLiteral("009"), QStringLiteral("x")}})
-        EXPECT_THROW(call(*s, "RestoreAccount", bad), remote::RemoteError);
+        EXPECT_THROW(call(*s, "RestoreAccount", bad), wire::RemoteError);
     EXPECT_FALSE(QDir(m_tmp.path() + QStringLiteral("/009")).exists());
 
     call(*s, "RestoreAccount", {first, QStringLiteral("009"), QStringLiteral("恢复")});
     EXPECT_EQ(registryName(QStringLiteral("009")), QStringLiteral("恢复"));
     auto r = loggedIn(QStringLiteral("009"));
-    const remote::DataPacket p = r->open(Module::Main, QStringLiteral("pDq"), {}, {}, -1);
+    const wire::DataPacket p = r->open(Module::Main, QStringLiteral("pDq"), {}, {}, -1);
     ASSERT_EQ(p.rows.size(), 1);
     EXPECT_EQ(field(p, 0, QStringLiteral("MC")).toString(), QStringLiteral("备份前"));
     qunsetenv("ZQ_FAKE_NOW");

@@ -8,11 +8,11 @@ namespace zq::test
 namespace
 {
 
-using Kind = remote::RowChange::Kind;
+using Kind = wire::RowChange::Kind;
 
-remote::RowChange change(Kind kind, QVariantMap oldValues, QVariantMap newValues)
+wire::RowChange change(Kind kind, QVariantMap oldValues, QVariantMap newValues)
 {
-    remote::RowChange rc;
+    wire::RowChange rc;
     rc.kind = kind;
     rc.oldValues = std::move(oldValues);
     rc.newValues = std::move(newValues);
@@ -42,7 +42,7 @@ TEST_F(ApplyTest, JoinWritesTheFirstTableOnly)
               QStringLiteral("select D.*, H.BH as aBH, H.PM as aPM, H.DW as aDW, H.GG as aGG "
                              "from (CGSH D inner join HP H on D.HPID=H.ID) where D.ZBID = 10"),
               {}, -1);
-    const remote::ApplyResult r =
+    const wire::ApplyResult r =
         m_s->apply(Module::Main, QStringLiteral("pCgsh"),
                    {change(Kind::Modify, {{"ZBID", 10}, {"HH", 1}, {"aPM", QStringLiteral("螺丝")}},
                            {{"SL", 4}, {"aPM", QStringLiteral("改了")}}),
@@ -62,7 +62,7 @@ TEST_F(ApplyTest, JoinedColumnWithTheTargetsNameIsNotWrittenThere)
     db()->exec(QStringLiteral("INSERT INTO KH (ID, BH, MC, DQID) VALUES (1, 'K1', '客户', 1)"));
     m_s->open(Module::Main, QStringLiteral("pTmp"),
               QStringLiteral("select K.ID, K.BH, D.MC from KH K inner join DQ D on K.DQID = D.ID"), {}, -1);
-    const remote::ApplyResult r =
+    const wire::ApplyResult r =
         m_s->apply(Module::Main, QStringLiteral("pTmp"),
                    {change(Kind::Modify, {{"ID", 1}, {"BH", "K1"}, {"MC", QStringLiteral("华东")}},
                            {{"BH", "K2"}, {"MC", QStringLiteral("不写")}})},
@@ -76,7 +76,7 @@ TEST_F(ApplyTest, JoinedColumnWithTheTargetsNameIsNotWrittenThere)
 TEST_F(ApplyTest, RowChangedByAnotherUserIsThatRowsErrorOthersApply)
 {
     m_s->open(Module::Main, QStringLiteral("pDq"), {}, {}, -1);
-    const remote::ApplyResult r = m_s->apply(
+    const wire::ApplyResult r = m_s->apply(
         Module::Main, QStringLiteral("pDq"),
         {change(Kind::Modify, {{"ID", 1}, {"MC", QStringLiteral("华东")}}, {{"MC", QStringLiteral("东部")}}),
          change(Kind::Modify, {{"ID", 99}, {"MC", QStringLiteral("gone")}}, {{"MC", QStringLiteral("x")}}),
@@ -95,7 +95,7 @@ TEST_F(ApplyTest, ConflictCarriesTheCurrentServerRow)
     // Scratch providers put every column in the WHERE: a changed name is a conflict.
     m_s->open(Module::Main, QStringLiteral("pTmp"), QStringLiteral("select * from DQ"), {}, -1);
     db()->exec(QStringLiteral("UPDATE DQ SET MC = '被改' WHERE ID = 1"));
-    const remote::ApplyResult r = m_s->apply(
+    const wire::ApplyResult r = m_s->apply(
         Module::Main, QStringLiteral("pTmp"),
         {change(Kind::Modify, {{"ID", 1}, {"MC", QStringLiteral("华东")}}, {{"MC", QStringLiteral("mine")}}),
          change(Kind::Modify, {{"ID", 2}, {"MC", QVariant()}}, {{"MC", QStringLiteral("was null")}})},
@@ -110,12 +110,12 @@ TEST_F(ApplyTest, ConflictCarriesTheCurrentServerRow)
 TEST_F(ApplyTest, MaxErrorsExceededUndoesTheWholeChangeSet)
 {
     m_s->open(Module::Main, QStringLiteral("pDq"), {}, {}, -1);
-    const remote::ChangeSet changes = {
+    const wire::ChangeSet changes = {
         change(Kind::Modify, {{"ID", 1}}, {{"MC", QStringLiteral("A")}}),
         change(Kind::Modify, {{"ID", 98}}, {{"MC", QStringLiteral("B")}}),
         change(Kind::Modify, {{"ID", 99}}, {{"MC", QStringLiteral("C")}}),
     };
-    remote::ApplyResult r = m_s->apply(Module::Main, QStringLiteral("pDq"), changes, 0);
+    wire::ApplyResult r = m_s->apply(Module::Main, QStringLiteral("pDq"), changes, 0);
     EXPECT_EQ(r.errorCount, 1); // stopped after the first error
     EXPECT_EQ(value(QStringLiteral("SELECT MC FROM DQ WHERE ID = 1")).toString(), QStringLiteral("华东"));
     r = m_s->apply(Module::Main, QStringLiteral("pDq"), changes, 2);
@@ -126,7 +126,7 @@ TEST_F(ApplyTest, MaxErrorsExceededUndoesTheWholeChangeSet)
 TEST_F(ApplyTest, EngineErrorIsThatRowsError)
 {
     m_s->open(Module::Main, QStringLiteral("pDq"), {}, {}, -1);
-    const remote::ApplyResult r =
+    const wire::ApplyResult r =
         m_s->apply(Module::Main, QStringLiteral("pDq"),
                    {change(Kind::Insert, {},
                            {{"ID", 7}, {"MC", QStringLiteral("这个名称远远超过十二个字符的宽度限制")}}),
@@ -144,7 +144,7 @@ TEST_F(ApplyTest, UpdateModes)
     m_s->open(Module::Main, QStringLiteral("pAppUser"), {}, {}, -1);
     // Changed mode: key, identity and changed fields compare; the password takes no part.
     db()->exec(QStringLiteral("UPDATE AppUser SET uPassword = 'other' WHERE ID = 5"));
-    remote::ApplyResult r = m_s->apply(
+    wire::ApplyResult r = m_s->apply(
         Module::Main, QStringLiteral("pAppUser"),
         {change(Kind::Modify, {{"ID", 5}, {"uCode", "ZS"}, {"uName", QStringLiteral("张三")}, {"gName", "g"}},
                 {{"uName", QStringLiteral("张三丰")}})},
@@ -199,7 +199,7 @@ TEST_F(ApplyTest, DatesCompareByValueInWhere)
     db()->exec(QStringLiteral(
         "INSERT INTO AppLog (uName, cName, CZ, RQ, SJ) VALUES ('u', 'pc', 'a', '2009-03-03', '09:05')"));
     m_s->open(Module::Main, QStringLiteral("pTmp"), QStringLiteral("select * from AppLog"), {}, -1);
-    const remote::ApplyResult r = m_s->apply(
+    const wire::ApplyResult r = m_s->apply(
         Module::Main, QStringLiteral("pTmp"),
         {change(Kind::Delete,
                 {{"uName", "u"}, {"cName", "pc"}, {"CZ", "a"}, {"RQ", QDate(2009, 3, 3)}, {"SJ", "09:05"}},
@@ -218,35 +218,35 @@ TEST_F(ApplyTest, ExecuteReturnsRowsAffected)
                            QStringLiteral("delete from DQ where ID = 1"), {}),
               1);
     EXPECT_THROW(m_s->execute(Module::Main, QStringLiteral("pNoSuch"), QStringLiteral("delete from DQ"), {}),
-                 remote::RemoteError);
+                 wire::RemoteError);
     // Client text cannot reach other files of the server.
     const QString outside = m_tmp.path() + QStringLiteral("/outside.db");
     for (const QString &sql :
          {QStringLiteral("attach '%1' as x").arg(outside), QStringLiteral("vacuum into '%1'").arg(outside)}) {
-        EXPECT_THROW(m_s->execute(Module::Main, QStringLiteral("pTmp"), sql, {}), remote::RemoteError)
+        EXPECT_THROW(m_s->execute(Module::Main, QStringLiteral("pTmp"), sql, {}), wire::RemoteError)
             << sql.toStdString();
-        EXPECT_THROW(m_s->open(Module::Main, QStringLiteral("pTmp"), sql, {}, -1), remote::RemoteError)
+        EXPECT_THROW(m_s->open(Module::Main, QStringLiteral("pTmp"), sql, {}, -1), wire::RemoteError)
             << sql.toStdString();
         EXPECT_FALSE(QFileInfo::exists(outside)) << sql.toStdString();
     }
     for (const char *sql : {"select fts3_tokenizer('simple')", "select load_extension('libc.so.6')",
                             "pragma writable_schema = 1"})
         EXPECT_THROW(m_s->open(Module::Main, QStringLiteral("pTmp"), QString::fromLatin1(sql), {}, -1),
-                     remote::RemoteError)
+                     wire::RemoteError)
             << sql;
 }
 
 TEST_F(ApplyTest, BatchIsAllOrNothing)
 {
     m_s->open(Module::Main, QStringLiteral("pDq"), {}, {}, -1);
-    remote::BatchStep insert;
+    wire::BatchStep insert;
     insert.provider = QStringLiteral("pDq");
     insert.changes = {change(Kind::Insert, {}, {{"ID", 20}, {"MC", QStringLiteral("新")}})};
-    remote::BatchStep statement;
+    wire::BatchStep statement;
     statement.provider = QStringLiteral("pTmp");
     statement.commandText = QStringLiteral("update DQ set MC = 'y' where ID = ?");
     statement.params = {1};
-    remote::BatchStep failing;
+    wire::BatchStep failing;
     failing.provider = QStringLiteral("pTmp");
     failing.commandText = QStringLiteral("insert into NoSuchTable values (1)");
     expectRemoteError(
@@ -258,7 +258,7 @@ TEST_F(ApplyTest, BatchIsAllOrNothing)
     EXPECT_EQ(value(QStringLiteral("SELECT MC FROM DQ WHERE ID = 1")).toString(), QStringLiteral("华东"));
 
     // A row error inside a change-set step fails the batch too.
-    remote::BatchStep stale;
+    wire::BatchStep stale;
     stale.provider = QStringLiteral("pDq");
     stale.changes = {change(Kind::Delete, {{"ID", 77}}, {})};
     expectRemoteError([&] { m_s->applyBatch(Module::Main, {statement, stale}); }, QStringLiteral("step 1"));

@@ -18,11 +18,11 @@ TEST_F(CatalogueTest, EveryDefaultTextOpens)
         if (def.module != Module::Main || def.defaultSql.trimmed().isEmpty())
             continue;
         try {
-            const remote::DataPacket p = s->open(def.module, def.name, {}, {}, 50);
+            const wire::DataPacket p = s->open(def.module, def.name, {}, {}, 50);
             if (!def.fields.empty() && p.fields.size() + 1 < int(def.fields.size()))
                 failures << def.name + QStringLiteral(": fields missing");
             ++opened;
-        } catch (const remote::RemoteError &e) {
+        } catch (const wire::RemoteError &e) {
             failures << def.name + QStringLiteral(": ") + e.message();
         }
     }

@@ -32,7 +32,7 @@ TEST_F(ConnectActTest, MissingFolderIsAcceptedAndFirstRequestFails)
     service::Session s(*m_folder, m_log);
     EXPECT_EQ(connectAct(s, QStringLiteral("999")), 0);
     EXPECT_EQ(s.accountNo(), QStringLiteral("999"));
-    EXPECT_THROW(s.open(Module::Main, QStringLiteral("pAppUser"), {}, {}, -1), remote::RemoteError);
+    EXPECT_THROW(s.open(Module::Main, QStringLiteral("pAppUser"), {}, {}, -1), wire::RemoteError);
     EXPECT_FALSE(QDir(m_tmp.path() + QStringLiteral("/999")).exists()); // nothing created on the way
 }
 
@@ -53,7 +53,7 @@ TEST_F(ConnectActTest, SameNumberIsNoOpOtherNumberRefusedOnceOpen)
     EXPECT_EQ(connectAct(s, QStringLiteral("001")), 0);
     EXPECT_EQ(connectAct(s, QStringLiteral("002")), 0);
     s.call(Module::Main, QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
-    remote::DataPacket p = s.open(Module::Main, QStringLiteral("pDq"), {}, {}, -1);
+    wire::DataPacket p = s.open(Module::Main, QStringLiteral("pDq"), {}, {}, -1);
     ASSERT_EQ(p.rows.size(), 1);
     EXPECT_EQ(connectAct(s, QStringLiteral("002")), 0);
     EXPECT_EQ(connectAct(s, QStringLiteral("001")), -1);
@@ -91,7 +91,7 @@ TEST_F(ConnectActTest, GetAccountsFollowsTheRegistry)
     t.call(Module::Main, QStringLiteral("CreateAccount"),
            {QStringLiteral("003"), QStringLiteral("三"), QString()});
     EXPECT_EQ(t.call(Module::Main, QStringLiteral("GetAccounts"), {}).toInt(), 0);
-    const remote::DataPacket p = t.open(Module::Main, QStringLiteral("dspAccounts"), {}, {}, -1);
+    const wire::DataPacket p = t.open(Module::Main, QStringLiteral("dspAccounts"), {}, {}, -1);
     ASSERT_EQ(p.rows.size(), 1);
     EXPECT_EQ(field(p, 0, QStringLiteral("AccountNo")).toString(), QStringLiteral("003"));
 }
@@ -101,22 +101,22 @@ TEST_F(ConnectActTest, GetAccountsAnswersMinusOneWithoutRegistry)
     QFile::remove(m_folder->systemDbPath());
     service::Session s(*m_folder, m_log);
     EXPECT_EQ(s.call(Module::Main, QStringLiteral("GetAccounts"), {}).toInt(), -1);
-    EXPECT_THROW(s.open(Module::Main, QStringLiteral("dspAccounts"), {}, {}, -1), remote::RemoteError);
+    EXPECT_THROW(s.open(Module::Main, QStringLiteral("dspAccounts"), {}, {}, -1), wire::RemoteError);
 }
 
 TEST_F(ConnectActTest, DspAccountsRefusesWrites)
 {
     auto s = loggedIn();
-    remote::RowChange rc;
-    rc.kind = remote::RowChange::Kind::Insert;
+    wire::RowChange rc;
+    rc.kind = wire::RowChange::Kind::Insert;
     rc.newValues = {{QStringLiteral("AccountNo"), QStringLiteral("x")}};
-    EXPECT_THROW(s->apply(Module::Main, QStringLiteral("dspAccounts"), {rc}, -1), remote::RemoteError);
+    EXPECT_THROW(s->apply(Module::Main, QStringLiteral("dspAccounts"), {rc}, -1), wire::RemoteError);
     EXPECT_THROW(
         s->execute(Module::Main, QStringLiteral("dspAccounts"), QStringLiteral("delete from Act_ZQSys"), {}),
-        remote::RemoteError);
+        wire::RemoteError);
     EXPECT_THROW(
         s->open(Module::Main, QStringLiteral("dspAccounts"), QStringLiteral("delete from Act_ZQSys"), {}, -1),
-        remote::RemoteError);
+        wire::RemoteError);
     EXPECT_EQ(s->call(Module::Main, QStringLiteral("GetAccounts"), {}).toInt(), 0);
 }
 
@@ -125,9 +125,9 @@ TEST_F(ConnectActTest, MethodsOfTheMainModuleOnly)
     service::Session s(*m_folder, m_log);
     EXPECT_THROW(s.call(Module::Report, QStringLiteral("ConnectAct"),
                         {QString(), QStringLiteral("001"), QString(), QString()}),
-                 remote::RemoteError);
-    EXPECT_THROW(s.call(Module::Report, QStringLiteral("GetAccounts"), {}), remote::RemoteError);
-    EXPECT_THROW(s.call(Module::Main, QStringLiteral("NoSuchMethod"), {}), remote::RemoteError);
+                 wire::RemoteError);
+    EXPECT_THROW(s.call(Module::Report, QStringLiteral("GetAccounts"), {}), wire::RemoteError);
+    EXPECT_THROW(s.call(Module::Main, QStringLiteral("NoSuchMethod"), {}), wire::RemoteError);
 }
 
 // ---- login gate ---------------------------------------------------------------------
@@ -140,7 +140,7 @@ TEST_F(LoginTest, BeforeLoginOnlyTheLoginTrafficPasses)
     // Allowed: the registry, the clock, the user list without command text.
     EXPECT_NO_THROW(s->open(Module::Main, QStringLiteral("dspAccounts"), {}, {}, -1));
     EXPECT_NO_THROW(s->call(Module::Main, QStringLiteral("GetServerDate"), {}));
-    const remote::DataPacket users = s->open(Module::Main, QStringLiteral("pAppUser"), {}, {}, -1);
+    const wire::DataPacket users = s->open(Module::Main, QStringLiteral("pAppUser"), {}, {}, -1);
     EXPECT_EQ(fieldNames(users),
               (QStringList{QStringLiteral("ID"), QStringLiteral("uCode"), QStringLiteral("uName")}));
     ASSERT_EQ(users.rows.size(), 1);
@@ -259,7 +259,7 @@ TEST_F(LoginTest, ChangePasswordNeedsTheOldOneAndStoresAHash)
     EXPECT_TRUE(service::passwords::isHashed(stored));
     auto t = newSession();
     EXPECT_THROW(t->call(Module::Main, QStringLiteral("Login"), {QStringLiteral("SYS"), QString()}),
-                 remote::RemoteError);
+                 wire::RemoteError);
     EXPECT_NO_THROW(
         t->call(Module::Main, QStringLiteral("Login"), {QStringLiteral("SYS"), QStringLiteral("新密码")}));
 }

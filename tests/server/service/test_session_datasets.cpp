@@ -26,7 +26,7 @@ protected:
 
 TEST_F(DatasetTest, DeclaredFieldsAreExactlyWhatIsSent)
 {
-    const remote::DataPacket p = m_s->open(Module::Main, QStringLiteral("pKh"), {}, {}, -1);
+    const wire::DataPacket p = m_s->open(Module::Main, QStringLiteral("pKh"), {}, {}, -1);
     const schema::ProviderDef *def = schema::findProvider(Module::Main, QStringLiteral("pKh"));
     ASSERT_NE(def, nullptr);
     ASSERT_EQ(p.fields.size(), int(def->fields.size()));
@@ -51,7 +51,7 @@ TEST_F(DatasetTest, MissingDeclaredFieldFailsTheOpenNamingIt)
 
 TEST_F(DatasetTest, UndeclaredColumnsAreNotSent)
 {
-    const remote::DataPacket p =
+    const wire::DataPacket p =
         m_s->open(Module::Main, QStringLiteral("pKh"),
                   QStringLiteral("select K.*, D.MC as aDQMC, 0 as aSJJE, 'extra' as NotDeclared from KH K "
                                  "inner join DQ D on K.DQID=D.ID"),
@@ -64,7 +64,7 @@ TEST_F(DatasetTest, UndeclaredColumnsAreNotSent)
 TEST_F(DatasetTest, PasswordIsNeverSent)
 {
     db()->exec(QStringLiteral("UPDATE AppUser SET uPassword = 'secret' WHERE ID = 1"));
-    const remote::DataPacket users = m_s->open(Module::Main, QStringLiteral("pAppUser"), {}, {}, -1);
+    const wire::DataPacket users = m_s->open(Module::Main, QStringLiteral("pAppUser"), {}, {}, -1);
     EXPECT_FALSE(fieldNames(users).contains(QStringLiteral("uPassword"), Qt::CaseInsensitive));
     EXPECT_TRUE(fieldNames(users).contains(QStringLiteral("gName")));
     const struct {
@@ -77,13 +77,13 @@ TEST_F(DatasetTest, PasswordIsNeverSent)
         {"select uCode from AppUser where uPassword = 'secret'"},
     };
     for (const auto &t : texts) {
-        remote::DataPacket p;
+        wire::DataPacket p;
         try {
             p = m_s->open(Module::Main, QStringLiteral("pTmp"), QString::fromUtf8(t.sql), {}, -1);
-        } catch (const remote::RemoteError &) {
+        } catch (const wire::RemoteError &) {
             continue; // refusing is fine too
         }
-        for (const remote::Row &r : p.rows)
+        for (const wire::Row &r : p.rows)
             for (const QVariant &v : r)
                 EXPECT_FALSE(v.toString().contains(QStringLiteral("secret"), Qt::CaseInsensitive)) << t.sql;
         EXPECT_FALSE(fieldNames(p).contains(QStringLiteral("uPassword"), Qt::CaseInsensitive)) << t.sql;
@@ -94,7 +94,7 @@ TEST_F(DatasetTest, PasswordIsNeverSent)
     // Nor can a statement set it.
     EXPECT_THROW(m_s->execute(Module::Main, QStringLiteral("pTmp"),
                               QStringLiteral("update AppUser set uPassword = 'x'"), {}),
-                 remote::RemoteError);
+                 wire::RemoteError);
     EXPECT_EQ(db()->scalar(QStringLiteral("SELECT uPassword FROM AppUser WHERE ID = 1")).toString(),
               QStringLiteral("secret"));
 }
@@ -103,7 +103,7 @@ TEST_F(DatasetTest, CommandTextStaysForFetchesAndDefaultComesBackWithoutText)
 {
     const QString text = QStringLiteral("select K.*, D.MC as aDQMC, 0 as aSJJE from KH K inner join DQ D on "
                                         "K.DQID=D.ID where K.DQID = 1 order by K.ID");
-    remote::DataPacket p = m_s->open(Module::Main, QStringLiteral("pKh"), text, {}, 50);
+    wire::DataPacket p = m_s->open(Module::Main, QStringLiteral("pKh"), text, {}, 50);
     EXPECT_EQ(p.rows.size(), 50);
     EXPECT_FALSE(p.eof);
     p = m_s->fetch(Module::Main, QStringLiteral("pKh"), 50);
@@ -111,8 +111,8 @@ TEST_F(DatasetTest, CommandTextStaysForFetchesAndDefaultComesBackWithoutText)
     EXPECT_TRUE(p.eof);
     EXPECT_TRUE(p.fields.isEmpty());
     // The text is the update target's source: a change set goes to KH.
-    remote::RowChange rc;
-    rc.kind = remote::RowChange::Kind::Modify;
+    wire::RowChange rc;
+    rc.kind = wire::RowChange::Kind::Modify;
     rc.oldValues = {{QStringLiteral("ID"), 2}};
     rc.newValues = {{QStringLiteral("MC"), QStringLiteral("改名")}};
     EXPECT_EQ(m_s->apply(Module::Main, QStringLiteral("pKh"), {rc}, 0).errorCount, 0);
@@ -124,7 +124,7 @@ TEST_F(DatasetTest, CommandTextStaysForFetchesAndDefaultComesBackWithoutText)
 
 TEST_F(DatasetTest, PacketsContinueTheOpenCursorWithoutRerunning)
 {
-    remote::DataPacket p = m_s->open(Module::Main, QStringLiteral("pTmp"),
+    wire::DataPacket p = m_s->open(Module::Main, QStringLiteral("pTmp"),
                                      QStringLiteral("select ID from KH order by ID"), {}, 50);
     ASSERT_EQ(p.rows.size(), 50);
     // Rows written after the open do not show up in later packets of the same cursor.
@@ -135,11 +135,11 @@ TEST_F(DatasetTest, PacketsContinueTheOpenCursorWithoutRerunning)
     m_s->execute(Module::Main, QStringLiteral("pTmpf"), QStringLiteral("update KH set MC = 'w' where ID = 1"),
                  {});
     QList<qint64> ids;
-    for (const remote::Row &r : p.rows)
+    for (const wire::Row &r : p.rows)
         ids << r.at(0).toLongLong();
     while (!p.eof) {
         p = m_s->fetch(Module::Main, QStringLiteral("pTmp"), 50);
-        for (const remote::Row &r : p.rows)
+        for (const wire::Row &r : p.rows)
             ids << r.at(0).toLongLong();
     }
     ASSERT_EQ(ids.size(), 120);
@@ -153,7 +153,7 @@ TEST_F(DatasetTest, PacketsContinueTheOpenCursorWithoutRerunning)
 
 TEST_F(DatasetTest, ScratchProviderReturnsEveryColumnWithTypes)
 {
-    const remote::DataPacket p =
+    const wire::DataPacket p =
         m_s->open(Module::Main, QStringLiteral("pTmp"),
                   QStringLiteral("select K.*, D.MC as aDQMC, K.ID * 2 as N, 1.5 as R from KH K inner join DQ "
                                  "D on K.DQID=D.ID where K.ID = ?"),
@@ -162,7 +162,7 @@ TEST_F(DatasetTest, ScratchProviderReturnsEveryColumnWithTypes)
     ASSERT_NE(kh, nullptr);
     EXPECT_EQ(p.fields.size(), int(kh->columns.size()) + 3);
     ASSERT_EQ(p.rows.size(), 1);
-    for (const remote::FieldDesc &f : p.fields)
+    for (const wire::FieldDesc &f : p.fields)
         EXPECT_EQ(f.role, UpdateRole::Data);
     EXPECT_EQ(p.fields.at(fieldNames(p).indexOf(QStringLiteral("ZT"))).type, FieldType::Boolean);
     EXPECT_EQ(p.fields.at(fieldNames(p).indexOf(QStringLiteral("BH"))).size, 12);
@@ -177,7 +177,7 @@ TEST_F(DatasetTest, DatesAndBinaryColumns)
     auto c = db();
     c->exec(QStringLiteral(
         "INSERT INTO AppLog (uName, cName, CZ, RQ, SJ) VALUES ('u', 'pc', 'x', '2009-03-03', '09:05')"));
-    remote::DataPacket p = m_s->open(Module::Main, QStringLiteral("pAppLog"), {}, {}, -1);
+    wire::DataPacket p = m_s->open(Module::Main, QStringLiteral("pAppLog"), {}, {}, -1);
     ASSERT_EQ(p.rows.size(), 1);
     EXPECT_EQ(field(p, 0, QStringLiteral("RQ")).toDate(), QDate(2009, 3, 3));
 
@@ -210,7 +210,7 @@ QVariant setFilter(service::Session &s, const QVariant &arg, Module m = Module::
 TEST_F(DatasetTest, FilterByDatasetNameThenOffAgain)
 {
     setFilter(*m_s, QVariantList{QStringLiteral("Kh"), QStringLiteral("BH = 'K007'")});
-    remote::DataPacket p = m_s->open(Module::Main, QStringLiteral("pKh"), {}, {}, 50);
+    wire::DataPacket p = m_s->open(Module::Main, QStringLiteral("pKh"), {}, {}, 50);
     ASSERT_EQ(p.rows.size(), 1);
     EXPECT_EQ(field(p, 0, QStringLiteral("ID")).toLongLong(), 7);
     EXPECT_TRUE(p.eof);
@@ -251,7 +251,7 @@ TEST_F(DatasetTest, FilterRefusals)
     for (const auto &c : cases)
         expectRemoteError([&] { setFilter(*m_s, c.arg); }, QString::fromUtf8(c.message));
     // Nothing changed: the first filter still holds.
-    const remote::DataPacket p = m_s->open(Module::Main, QStringLiteral("pKh"), {}, {}, -1);
+    const wire::DataPacket p = m_s->open(Module::Main, QStringLiteral("pKh"), {}, {}, -1);
     EXPECT_EQ(p.rows.size(), 1);
     // The report module has its own datasets.
     expectRemoteError(
@@ -270,7 +270,7 @@ TEST_F(DatasetTest, FilterOnReportDatasetChecksFieldsAtOpen)
         },
         QStringLiteral("Missing"));
     setFilter(*m_s, QVariantList{QStringLiteral("adoPub"), QStringLiteral("ID <= 3")}, Module::Report);
-    const remote::DataPacket p =
+    const wire::DataPacket p =
         m_s->open(Module::Report, QStringLiteral("pBbPub"), QStringLiteral("select ID from KH"), {}, -1);
     EXPECT_EQ(p.rows.size(), 3);
 }

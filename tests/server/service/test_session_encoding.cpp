@@ -3,7 +3,7 @@
 // wire value, the typed wire writer, the typed reader) delivers it; filters still see rows.
 #include "test_session_fixture.h"
 
-#include "platform/remote/protocol.h"
+#include "wire/protocol.h"
 #include "server/service/providervalues.h"
 
 #include <QCborStreamReader>
@@ -38,15 +38,15 @@ protected:
 
     // What the general conversion makes of the same query: raw value, wire value, typed
     // writer, typed reader, for the types the open reported.
-    QList<remote::Row> expectedRows(const QString &sql, const QList<remote::FieldDesc> &fields)
+    QList<wire::Row> expectedRows(const QString &sql, const QList<wire::FieldDesc> &fields)
     {
         auto c = db();
         storage::Statement st = c->prepare(sql);
-        QList<remote::Row> rows;
+        QList<wire::Row> rows;
         while (st.step()) {
-            remote::Row row;
+            wire::Row row;
             for (int i = 0; i < fields.size(); ++i) {
-                const remote::FieldDesc &f = fields.at(i);
+                const wire::FieldDesc &f = fields.at(i);
                 if (f.lazy) {
                     row << QVariant();
                     continue;
@@ -57,18 +57,18 @@ protected:
                 QByteArray bytes;
                 {
                     QCborStreamWriter w(&bytes);
-                    remote::protocol::writeTypedValue(w, wire, f.type);
+                    wire::writeTypedValue(w, wire, f.type);
                 }
                 QCborStreamReader r(bytes);
-                row << remote::protocol::readTypedValue(r, f.type);
+                row << wire::readTypedValue(r, f.type);
             }
             rows << row;
         }
         return rows;
     }
 
-    static void expectSameRows(const QList<remote::Row> &got, const QList<remote::Row> &want,
-                               const QList<remote::FieldDesc> &fields)
+    static void expectSameRows(const QList<wire::Row> &got, const QList<wire::Row> &want,
+                               const QList<wire::FieldDesc> &fields)
     {
         ASSERT_EQ(got.size(), want.size());
         for (int r = 0; r < got.size(); ++r) {
@@ -90,14 +90,14 @@ TEST_F(EncodingTest, EveryStoredKindArrivesAsTheGeneralConversionMakesIt)
     const QString sql = QStringLiteral("select N, T, I, F, D, DT, B, X from Odd order by N");
     // In one packet, and in packets of two with the peeked row carried between them.
     for (int packetRows : {-1, 2}) {
-        remote::DataPacket p = m_s->open(Module::Main, QStringLiteral("pTmp"), sql, {}, packetRows);
-        const QList<remote::FieldDesc> fields = p.fields;
+        wire::DataPacket p = m_s->open(Module::Main, QStringLiteral("pTmp"), sql, {}, packetRows);
+        const QList<wire::FieldDesc> fields = p.fields;
         ASSERT_EQ(fields.size(), 8);
         EXPECT_EQ(fields.at(4).type, FieldType::Date);
         EXPECT_EQ(fields.at(5).type, FieldType::DateTime);
         EXPECT_EQ(fields.at(6).type, FieldType::Boolean);
         EXPECT_EQ(fields.at(7).type, FieldType::Integer) << "no declared type: the first value's";
-        QList<remote::Row> rows = p.rows;
+        QList<wire::Row> rows = p.rows;
         while (!p.eof) {
             p = m_s->fetch(Module::Main, QStringLiteral("pTmp"), packetRows);
             rows << p.rows;
@@ -120,7 +120,7 @@ TEST_F(EncodingTest, EveryStoredKindArrivesAsTheGeneralConversionMakesIt)
 TEST_F(EncodingTest, CurrencyIsRoundedToFourPlaces)
 {
     const QString sql = QStringLiteral("select ID, F_Dj from Gz_GXu order by ID");
-    const remote::DataPacket p = m_s->open(Module::Main, QStringLiteral("pTmp"), sql, {}, -1);
+    const wire::DataPacket p = m_s->open(Module::Main, QStringLiteral("pTmp"), sql, {}, -1);
     ASSERT_EQ(p.fields.at(1).type, FieldType::Currency);
     expectSameRows(p.rows, expectedRows(sql, p.fields), p.fields);
     EXPECT_DOUBLE_EQ(p.rows.at(0).at(1).toDouble(), 1.2346);
@@ -136,8 +136,8 @@ TEST_F(EncodingTest, FilteredRowsAreTheMatchingRowsEncodedAlike)
     ASSERT_NE(tmp, nullptr);
     m_s->call(Module::Main, QStringLiteral("SetFilter"),
               QVariantList{QVariant(QVariantList{tmp->dataset, QStringLiteral("(N > 1 and N < 5) or D = #2024-06-15#")})});
-    const remote::DataPacket p = m_s->open(Module::Main, QStringLiteral("pTmp"), sql, {}, -1);
-    const QList<remote::Row> all = expectedRows(sql, p.fields);
+    const wire::DataPacket p = m_s->open(Module::Main, QStringLiteral("pTmp"), sql, {}, -1);
+    const QList<wire::Row> all = expectedRows(sql, p.fields);
     // Rows 2 to 4, and those whose date column reads as 2024-06-15: 1, and 7 ('2024-06-15xyz').
     expectSameRows(p.rows, {all.at(0), all.at(1), all.at(2), all.at(3), all.at(6)}, p.fields);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/remote/types.h"
+#include "wire/types.h"
 #include "schema/providers.h"
 #include "schema/tabledef.h"
 #include "server/service/datafolder.h"
@@ -60,7 +60,7 @@ protected:
         return std::make_unique<storage::Connection>(m_folder->accountDbPath(accountNo));
     }
 
-    static QVariant field(const remote::DataPacket &p, int row, const QString &name)
+    static QVariant field(const wire::DataPacket &p, int row, const QString &name)
     {
         for (int i = 0; i < p.fields.size(); ++i) {
             if (p.fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
@@ -70,7 +70,7 @@ protected:
         return {};
     }
 
-    static QStringList fieldNames(const remote::DataPacket &p)
+    static QStringList fieldNames(const wire::DataPacket &p)
     {
         QStringList out;
         for (const auto &f : p.fields)
@@ -89,7 +89,7 @@ template <typename F> void expectRemoteError(F &&fn, const QString &part)
     try {
         fn();
         ADD_FAILURE() << "no error; expected one containing " << part.toStdString();
-    } catch (const remote::RemoteError &e) {
+    } catch (const wire::RemoteError &e) {
         EXPECT_TRUE(e.message().contains(part, Qt::CaseInsensitive))
             << "message: " << e.message().toStdString() << " expected: " << part.toStdString();
     }

@@ -42,7 +42,7 @@ TEST_F(GuardTest, UpdateWithoutSetIsRefusedAndLogged)
         m_log.clear();
         try {
             m_s->execute(Module::Main, QStringLiteral("pTmp"), sql, {});
-        } catch (const remote::RemoteError &e) {
+        } catch (const wire::RemoteError &e) {
             if (!c.runs) {
                 EXPECT_TRUE(e.message().contains(QStringLiteral("cancel"), Qt::CaseInsensitive))
                     << e.message().toStdString();
@@ -55,7 +55,7 @@ TEST_F(GuardTest, UpdateWithoutSetIsRefusedAndLogged)
     // Opens from the report module pass the same guard.
     m_log.clear();
     EXPECT_THROW(m_s->open(Module::Report, QStringLiteral("pBbPub"), QStringLiteral("update x"), {}, -1),
-                 remote::RemoteError);
+                 wire::RemoteError);
     EXPECT_EQ(m_log.text(), QStringLiteral("Not Execute: update x") + kSep);
 }
 

@@ -36,7 +36,7 @@ TEST_F(NumberTest, BillNumbersFollowTheCounterTable)
     EXPECT_EQ(
         db()->scalar(QStringLiteral("SELECT MaxNo FROM MaxBillNo WHERE TableName = 'XSKD200902'")).toInt(),
         58);
-    EXPECT_THROW(s->call(Module::Main, QStringLiteral("NextBillNo"), {QString()}), remote::RemoteError);
+    EXPECT_THROW(s->call(Module::Main, QStringLiteral("NextBillNo"), {QString()}), wire::RemoteError);
 }
 
 TEST_F(NumberTest, IdsAreOneMoreThanTheLargestAboveZero)
@@ -54,7 +54,7 @@ TEST_F(NumberTest, IdsAreOneMoreThanTheLargestAboveZero)
     EXPECT_EQ(next(QStringLiteral("KH"), QStringLiteral("ID")), 101);
     for (const auto &bad : {std::pair{"KH; drop table KH", "ID"}, std::pair{"KH", "ID) from KH --"},
                             std::pair{"NoTable", "ID"}, std::pair{"KH", "Nope"}})
-        EXPECT_THROW(next(QString::fromUtf8(bad.first), QString::fromUtf8(bad.second)), remote::RemoteError);
+        EXPECT_THROW(next(QString::fromUtf8(bad.first), QString::fromUtf8(bad.second)), wire::RemoteError);
     EXPECT_EQ(db()->scalar(QStringLiteral("SELECT count(*) FROM KH")).toInt(), 3);
 }
 
@@ -82,7 +82,7 @@ TEST_F(NumberTest, ConcurrentSessionsNeverShareANumber)
                     std::lock_guard lock(m);
                     bills << b;
                     ids << id;
-                } catch (const remote::RemoteError &e) {
+                } catch (const wire::RemoteError &e) {
                     std::lock_guard lock(m);
                     failures << e.message();
                 }

@@ -18,7 +18,7 @@
 #include <atomic>
 
 using zq::remote::RemoteConnection;
-using zq::remote::RemoteError;
+using zq::wire::RemoteError;
 using zq::service::DataServer;
 
 namespace {

@@ -1,7 +1,7 @@
 // What crosses the wire between RemoteConnection and a real ZqServer: class naming, session
 // tokens, the shared account of a session, hostile bytes, errors that keep the session, and
 // parallel sessions.
-#include "platform/remote/protocol.h"
+#include "wire/protocol.h"
 #include "platform/remote/remoteconnection.h"
 #include "support/serverfixture.h"
 
@@ -18,8 +18,8 @@
 #include <thread>
 
 using zq::remote::RemoteConnection;
-using zq::remote::RemoteError;
-namespace proto = zq::remote::protocol;
+using zq::wire::RemoteError;
+namespace proto = zq::wire;
 
 namespace {
 
@@ -206,7 +206,7 @@ TEST_F(TransportTest, ReportConnectionSharesTheSessionsAccountSet)
     };
     const Case cases[] = {{&one.main, "pTmp", 4}, {&one.report, "pBbPub", 4}, {&two.main, "pTmp", 2}, {&two.report, "pBbPub", 2}};
     for (const Case &c : cases) {
-        const zq::remote::DataPacket p = c.conn->open(QString::fromLatin1(c.provider), sql);
+        const zq::wire::DataPacket p = c.conn->open(QString::fromLatin1(c.provider), sql);
         ASSERT_EQ(p.rows.size(), 1) << c.provider;
         EXPECT_EQ(p.rows[0][0].toLongLong(), c.expected) << c.provider;
     }
@@ -316,7 +316,7 @@ TEST_F(TransportTest, ErrorsAreAnswersAndTheSessionLives)
 // Every provider operation of the client API, as it crosses the wire.
 TEST_F(TransportTest, ProviderOperationsOverTheWire)
 {
-    using zq::remote::RowChange;
+    using zq::wire::RowChange;
     Client c;
     ASSERT_NO_FATAL_FAILURE(c.connect(*s_server));
     const QStringList mainNames = c.main.providerNames();
@@ -327,7 +327,7 @@ TEST_F(TransportTest, ProviderOperationsOverTheWire)
 
     // Packets continue where the last stopped; eof marks the end.
     const QString fiveRegions = QStringLiteral("select * from DQ where ID <= 5 order by ID");
-    const zq::remote::DataPacket first = c.main.open(QStringLiteral("pDq"), fiveRegions, {}, 2);
+    const zq::wire::DataPacket first = c.main.open(QStringLiteral("pDq"), fiveRegions, {}, 2);
     ASSERT_EQ(first.fields.size(), 2);
     EXPECT_EQ(first.fields[0].name, QStringLiteral("ID"));
     EXPECT_EQ(first.fields[0].role, zq::UpdateRole::Identity);
@@ -336,10 +336,10 @@ TEST_F(TransportTest, ProviderOperationsOverTheWire)
     ASSERT_EQ(first.rows.size(), 2);
     EXPECT_FALSE(first.eof);
     EXPECT_EQ(first.rows[1][0], QVariant(qint64(2)));
-    const zq::remote::DataPacket second = c.main.fetch(QStringLiteral("PDQ"), 2);
+    const zq::wire::DataPacket second = c.main.fetch(QStringLiteral("PDQ"), 2);
     ASSERT_EQ(second.rows.size(), 2);
     EXPECT_EQ(second.rows[0][0], QVariant(qint64(3)));
-    const zq::remote::DataPacket last = c.main.fetch(QStringLiteral("pDq"), 2);
+    const zq::wire::DataPacket last = c.main.fetch(QStringLiteral("pDq"), 2);
     EXPECT_EQ(last.rows.size(), 1);
     EXPECT_TRUE(last.eof);
     c.main.close(QStringLiteral("pDq"));
@@ -347,14 +347,14 @@ TEST_F(TransportTest, ProviderOperationsOverTheWire)
     // A change set: an insert applies; a modify of a row that is gone comes back as that row's
     // error, and the rows beside it are applied.
     c.main.open(QStringLiteral("pDq"), QStringLiteral("select * from DQ where ID >= 901"));
-    zq::remote::ChangeSet insert{RowChange{RowChange::Kind::Insert, {}, {{QStringLiteral("ID"), 901}, {QStringLiteral("MC"), QStringLiteral("西北")}}}};
+    zq::wire::ChangeSet insert{RowChange{RowChange::Kind::Insert, {}, {{QStringLiteral("ID"), 901}, {QStringLiteral("MC"), QStringLiteral("西北")}}}};
     EXPECT_EQ(c.main.apply(QStringLiteral("pDq"), insert).errorCount, 0);
-    zq::remote::ChangeSet mixed{
+    zq::wire::ChangeSet mixed{
         RowChange{RowChange::Kind::Modify, {{QStringLiteral("ID"), 999}, {QStringLiteral("MC"), QStringLiteral("无")}},
                   {{QStringLiteral("MC"), QStringLiteral("新名")}}},
         RowChange{RowChange::Kind::Modify, {{QStringLiteral("ID"), 901}, {QStringLiteral("MC"), QStringLiteral("西北")}},
                   {{QStringLiteral("MC"), QStringLiteral("西北二")}}}};
-    const zq::remote::ApplyResult refused = c.main.apply(QStringLiteral("pDq"), mixed);
+    const zq::wire::ApplyResult refused = c.main.apply(QStringLiteral("pDq"), mixed);
     EXPECT_EQ(refused.errorCount, 1);
     ASSERT_EQ(refused.errors.size(), 1);
     EXPECT_EQ(refused.errors[0].index, 0);
@@ -368,7 +368,7 @@ TEST_F(TransportTest, ProviderOperationsOverTheWire)
               1);
 
     // A batch stands or falls as a whole.
-    QList<zq::remote::BatchStep> steps;
+    QList<zq::wire::BatchStep> steps;
     steps.append({QStringLiteral("pDq"), {RowChange{RowChange::Kind::Insert, {}, {{QStringLiteral("ID"), 902}, {QStringLiteral("MC"), QStringLiteral("东南")}}}}, {}, {}});
     steps.append({QStringLiteral("pTmp"), {}, QStringLiteral("update NoSuchTable set X = 1"), {}});
     EXPECT_THROW(c.main.applyBatch(steps), RemoteError);
@@ -385,7 +385,7 @@ TEST_F(TransportTest, ValuesCrossTheWireTyped)
 {
     Client c;
     ASSERT_NO_FATAL_FAILURE(c.connect(*s_server));
-    const zq::remote::DataPacket p = c.main.open(
+    const zq::wire::DataPacket p = c.main.open(
         QStringLiteral("pTmp"),
         QStringLiteral("select ? as T, ? as I, ? as F, ? as N, ? as B"),
         {QStringLiteral("中文 text"), qint64(1234567890123LL), 2.5, QVariant(), QByteArray("\x01\x02", 2)});

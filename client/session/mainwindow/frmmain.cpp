@@ -1,0 +1,341 @@
+#include "client/session/mainwindow/frmmain.h"
+
+#include "client/session/data/data.h"
+#include "client/session/data/datahelpers.h"
+#include "client/session/mainwindow/frmmdiclient.h"
+#include "client/session/data/global.h"
+#include "client/session/mainwindow/product.h"
+#include "client/session/data/sessioninfo.h"
+#include "client/session/data/texthelpers.h"
+#include "client/session/mainwindow/tileicons.h"
+#include "client/session/mainwindow/windowfactory.h"
+
+#include "platform/widgets/messageservice.h"
+#include "schema/windowregistry.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QUrl>
+
+using zq::dataset::ClientDataSet;
+using zq::schema::MenuEntry;
+
+namespace zq::session {
+
+namespace {
+
+// The work area draws the product background stretched over itself.
+class WorkArea : public QMdiArea {
+public:
+    explicit WorkArea(QWidget *parent) : QMdiArea(parent) { setObjectName(QStringLiteral("WorkArea")); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        setBackground(QBrush(tileicons::background(viewport()->size())));
+        QMdiArea::resizeEvent(event);
+    }
+};
+
+const char *const kMenuStyle =
+    "QMenuBar { background: #f6f8fc; border-bottom: 1px solid #d5dde9; padding: 2px; }"
+    "QMenuBar::item { padding: 4px 10px; background: transparent; border-radius: 3px; }"
+    "QMenuBar::item:selected { background: #dbe7fb; color: #12346e; }"
+    "QMenu { background: white; border: 1px solid #b9c7dc; padding: 3px 0; }"
+    "QMenu::item { padding: 5px 28px 5px 26px; }"
+    "QMenu::item:selected { background: #dbe7fb; color: #12346e; }"
+    "QMenu::item:disabled { color: #a8b0bc; }"
+    "QMenu::separator { height: 1px; background: #e1e7f0; margin: 3px 8px; }";
+
+} // namespace
+
+TfrmMain::TfrmMain(TData &data, QWidget *parent) : QMainWindow(parent), m_data(data)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    SessionInfo &s = sessionInfo();
+
+    // 1. The session's permission object and its department scope.
+    m_global = std::make_unique<TGlobal>();
+    TSystemFunctionRight &rights = m_global->rights();
+    rights.ApplyDepartmentScope(s.userCode, s.userGroup);
+    ClientDataSet &ck = m_data.Ck();
+    if (ck.isActive())
+        ck.close();
+    ck.setCommandText(rights.CkSql);
+    ClientDataSet &bm = m_data.Bm();
+    if (bm.isActive())
+        bm.close();
+    bm.setCommandText(rights.BmSql);
+
+    m_mdi = new WorkArea(this);
+    setCentralWidget(m_mdi);
+
+    // 2.-3. Menus, window placement at the top edge of the screen, caption, work area.
+    buildMenus();
+    setWindowTitle(QString::fromUtf8(product::kTitle));
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        setGeometry(avail);
+        move(avail.left(), avail.top());
+    }
+    recordWorkArea();
+
+    // 5. Status panels.
+    buildStatusBar();
+
+    // 6. Permission-driven enabling. The objects the user may open are also what pickers
+    // consult before offering to add or change master data.
+    loadPermissions();
+    applyMenuPermissions();
+    rights.AccessibleObjects.clear();
+    if (s.isAdministrator()) {
+        for (const MenuEntry &e : zq::schema::menuEntries())
+            if (e.name.startsWith(QLatin1String("mnu")))
+                rights.AccessibleObjects << e.name;
+    } else {
+        rights.AccessibleObjects = QStringList(m_granted.cbegin(), m_granted.cend());
+        rights.AccessibleObjects.sort();
+    }
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::buildMenus()
+{
+    menuBar()->setStyleSheet(QLatin1String(kMenuStyle));
+    for (const MenuEntry &e : zq::schema::menuEntries()) {
+        if (e.level == 0) {
+            QMenu *menu = menuBar()->addMenu(e.caption);
+            menu->setObjectName(e.name);
+            menu->menuAction()->setObjectName(e.name);
+            menu->setStyleSheet(QLatin1String(kMenuStyle));
+            m_menus.insert(e.name, menu);
+            m_actions.insert(e.name, menu->menuAction());
+            continue;
+        }
+        QMenu *parentMenu = m_menus.value(e.parent);
+        if (!parentMenu)
+            continue;
+        if (e.separatorBefore)
+            parentMenu->addSeparator();
+        if (e.isParent) {
+            QMenu *menu = parentMenu->addMenu(e.caption);
+            menu->setObjectName(e.name);
+            menu->menuAction()->setObjectName(e.name);
+            m_menus.insert(e.name, menu);
+            m_actions.insert(e.name, menu->menuAction());
+            continue;
+        }
+        QAction *action = parentMenu->addAction(e.caption);
+        action->setObjectName(e.name);
+        const QString name = e.name;
+        connect(action, &QAction::triggered, this, [this, name] { runMenuEntry(name); });
+        m_actions.insert(e.name, action);
+    }
+}
+
+void TfrmMain::recordWorkArea()
+{
+    SessionInfo &s = sessionInfo();
+    // The client area is the window without its menu bar and status bar.
+    const int clientHeight = height() - menuBar()->sizeHint().height() - statusBar()->sizeHint().height();
+    s.workTop = y() + 15;
+    s.workLeft = x();
+    s.workHeight = clientHeight - 50;
+    s.workWidth = width() - 20;
+}
+
+void TfrmMain::buildStatusBar()
+{
+    const SessionInfo &s = sessionInfo();
+    const int widths[] = {180, 120, 110, 50};
+    const QString texts[] = {QStringLiteral("帐套：") + s.accountName, QStringLiteral("操作员：") + s.userName,
+                             QStringLiteral("时间：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+                             QString::fromUtf8(product::kProductLine)};
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->setStyleSheet(QStringLiteral("QStatusBar { background: #f6f8fc; border-top: 1px solid #d5dde9; }"
+                                              "QStatusBar::item { border: none; }"
+                                              "QLabel { padding: 2px 3px; border-right: 1px solid #d5dde9; color: #33415c; font-size: 12px; }"));
+    for (int i = 0; i < 4; ++i) {
+        auto *panel = new QLabel(texts[i], this);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
+        // The last panel takes the rest of the bar, as a status bar's last panel does.
+        if (i < 3)
+            panel->setFixedWidth(widths[i]);
+        else
+            panel->setMinimumWidth(widths[i]);
+        statusBar()->addWidget(panel, i == 3 ? 1 : 0);
+        m_panels << panel;
+    }
+}
+
+void TfrmMain::loadPermissions()
+{
+    m_granted.clear();
+    const SessionInfo &s = sessionInfo();
+    if (s.isAdministrator())
+        return;
+    ClientDataSet &tmpl = m_data.Tmpl();
+    if (tmpl.isActive())
+        tmpl.close();
+    tmpl.setCommandText(QStringLiteral("select * from Sys_GroupFuncRight where UserGroupNo = ") + QuotedStr(s.userGroup));
+    tmpl.setParams({});
+    tmpl.open();
+    tmpl.fetchAll();
+    if (auto *object = tmpl.findField(QStringLiteral("ObjectName")))
+        for (int row = 0; row < tmpl.recordCount(); ++row)
+            m_granted.insert(tmpl.valueAt(row, object->index()).toString());
+    tmpl.close();
+}
+
+void TfrmMain::applyMenuPermissions()
+{
+    const bool admin = sessionInfo().isAdministrator();
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        // Only entries named "mnu..." are governed by permission rows (exact, case-sensitive).
+        if (!it.key().startsWith(QLatin1String("mnu")))
+            continue;
+        it.value()->setEnabled(admin || m_granted.contains(it.key()));
+    }
+}
+
+TfrmMDIClient *TfrmMain::createNavigator()
+{
+    if (m_navigator)
+        return m_navigator;
+    m_navigator = new TfrmMDIClient([this](const QString &name) { runMenuEntry(name); });
+    m_navigatorWindow = new QMdiSubWindow(m_mdi, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    m_navigatorWindow->setObjectName(QStringLiteral("NavigatorWindow"));
+    m_navigatorWindow->setWidget(m_navigator);
+    m_navigatorWindow->setWindowTitle(m_navigator->windowTitle());
+    m_navigatorWindow->setOption(QMdiSubWindow::RubberBandResize, false);
+    m_navigatorWindow->setWindowIcon(QIcon(tileicons::tilePicture(QStringLiteral("导"), tileicons::moduleColor(0), 16)));
+    // A fixed frame: no resizing, no system buttons, no closing.
+    m_navigatorWindow->setSystemMenu(nullptr);
+    m_navigatorWindow->installEventFilter(this);
+    m_mdi->addSubWindow(m_navigatorWindow);
+    m_navigatorWindow->setFixedSize(m_navigatorWindow->sizeHint());
+    m_navigatorWindow->move(24, 18);
+    m_navigator->applyPermissions(sessionInfo().isAdministrator(), m_granted);
+    m_navigatorWindow->show();
+    return m_navigator;
+}
+
+QAction *TfrmMain::menuAction(const QString &name) const
+{
+    return m_actions.value(name);
+}
+
+QMenu *TfrmMain::subMenu(const QString &name) const
+{
+    return m_menus.value(name);
+}
+
+void TfrmMain::runMenuEntry(const QString &name)
+{
+    const MenuEntry *e = zq::schema::findMenuEntry(name);
+    if (!e || e->isParent)
+        return;
+    if (name == QLatin1String("Exit_mnu")) {
+        close();
+        return;
+    }
+    if (name == QLatin1String("HelpBook_mnu")) {
+        // The system's viewer opens the file; a missing file is for it to report. Where no
+        // compiled help is installed but an HTML help is, that one opens instead.
+        const QString dir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        QString file = dir + QLatin1String(product::kHelpFile);
+        if (!QFileInfo::exists(file) && QFileInfo::exists(dir + QStringLiteral("help.html")))
+            file = dir + QStringLiteral("help.html");
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        return;
+    }
+    try {
+        ShowModalByClass(e->windowClass, e->mode, e->name, this);
+    } catch (const zq::dataset::Abort &) {
+    } catch (const std::exception &ex) {
+        zq::widgets::messages().error(QString::fromUtf8(ex.what()), {}, this);
+    }
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    // The navigator cannot be closed or minimised; it ends with the main window.
+    if (watched == m_navigatorWindow && !m_exitConfirmed) {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::WindowStateChange && m_navigatorWindow->isMinimized()) {
+            m_navigatorWindow->showNormal();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_defaultsRead) {
+        m_defaultsRead = true;
+        try {
+            readSessionDefaults();
+        } catch (const std::exception &e) {
+            // Never let an exception leave an event handler; the defaults stay 0.
+            zq::widgets::messages().error(QString::fromUtf8(e.what()), {}, this);
+        }
+    }
+}
+
+void TfrmMain::readSessionDefaults()
+{
+    SessionInfo &s = sessionInfo();
+    s.defaultWarehouseId = VarToText(QueryValue(QStringLiteral("select Top 1 ID from CK "))).toLongLong();
+    s.defaultSupplierId = VarToText(QueryValue(QStringLiteral("select Top 1 ID from GYS "))).toLongLong();
+    s.defaultCustomerId = VarToText(QueryValue(QStringLiteral("select Top 1 ID from KH "))).toLongLong();
+    s.defaultEmployeeName = QueryValue(QStringLiteral("select Top 1 XM from YG ")).toString();
+}
+
+bool TfrmMain::confirmExit()
+{
+    zq::widgets::MessageRequest request;
+    request.kind = zq::widgets::MessageKind::Information;
+    request.text = QStringLiteral("确实要退出系统吗？");
+    request.title = QStringLiteral("退出系统");
+    request.buttons = QMessageBox::Yes | QMessageBox::No;
+    request.defaultButton = QMessageBox::Yes;
+    request.parent = this;
+    if (zq::widgets::messages().show(request) != QMessageBox::Yes)
+        return false;
+    try {
+        m_data.disconnectServer();
+    } catch (const std::exception &) {
+        QCoreApplication::exit(1);
+    }
+    return true;
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    if (!m_exitConfirmed && !confirmExit()) {
+        event->ignore();
+        return;
+    }
+    m_exitConfirmed = true;
+    event->accept();
+}
+
+} // namespace zq::session

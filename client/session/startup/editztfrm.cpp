@@ -1,0 +1,48 @@
+#include "client/session/startup/editztfrm.h"
+
+#include "platform/widgets/dialogbuttons.h"
+#include "platform/widgets/dbedits.h"
+#include "platform/widgets/messageservice.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace zq::session {
+
+TEditZTFrm::TEditZTFrm(const QString &currentName, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("EditZTFrm"));
+    setWindowTitle(QStringLiteral("修改帐套"));
+    m_name = new QLineEdit(currentName, this);
+    m_name->setObjectName(QStringLiteral("edtAccountName"));
+    m_name->setMaxLength(50);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("帐套名称"), m_name);
+    const zq::widgets::DialogButtons buttons =
+        zq::widgets::makeDialogButtons(this, QStringLiteral("确定"), QStringLiteral("btnOK"), QStringLiteral("取消"));
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(form);
+    main->addLayout(buttons.row);
+    setMinimumWidth(320);
+    zq::widgets::EnterNavigator::install(this);
+    connect(buttons.ok, &QPushButton::clicked, this, &TEditZTFrm::confirm);
+}
+
+QString TEditZTFrm::accountName() const
+{
+    return m_name->text().trimmed();
+}
+
+void TEditZTFrm::confirm()
+{
+    if (accountName().isEmpty()) {
+        zq::widgets::messages().warning(QStringLiteral("帐套名称不能为空"), {}, this);
+        m_name->setFocus();
+        return;
+    }
+    accept();
+}
+
+} // namespace zq::session

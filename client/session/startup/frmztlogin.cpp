@@ -1,0 +1,275 @@
+#include "client/session/startup/frmztlogin.h"
+
+#include "client/session/startup/brandstrip.h"
+#include "client/session/data/clientsettings.h"
+#include "client/session/data/data.h"
+#include "client/session/startup/editztfrm.h"
+#include "client/session/startup/newztfrm.h"
+#include "client/session/mainwindow/product.h"
+#include "client/session/data/sessioninfo.h"
+#include "client/session/data/texthelpers.h"
+
+#include "wire/protocol.h"
+#include "platform/widgets/dialogbuttons.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbedits.h"
+#include "platform/widgets/messageservice.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using zq::dataset::ClientDataSet;
+using zq::widgets::messages;
+
+namespace zq::session {
+
+namespace {
+
+bool askPassword(QWidget *parent, const QString &accountName, QString *password)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, QStringLiteral("删除帐套"),
+                                               QStringLiteral("请输入帐套<%1>的系统管理员(SYS)密码：").arg(accountName),
+                                               QLineEdit::Password, QString(), &ok);
+    if (ok)
+        *password = text;
+    return ok;
+}
+
+} // namespace
+
+TfrmZTLogin::TfrmZTLogin(TData &data, QWidget *parent) : QDialog(parent), m_data(data)
+{
+    setObjectName(QStringLiteral("frmZTLogin"));
+    setWindowTitle(QString::fromUtf8(product::kTitle));
+    resize(440, 360);
+
+    auto *strip = new BrandStrip(QStringLiteral("选择帐套"), QStringLiteral("请选择要登录的帐套"), this);
+    m_grid = new zq::widgets::DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setReadOnly(true);
+    m_grid->setRowSelect(true);
+    m_grid->setTitleSort(false);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("PopupMenu1"));
+    m_menu->addAction(QStringLiteral("新建帐套..."), this, &TfrmZTLogin::newAccountSet)->setObjectName(QStringLiteral("N1"));
+    m_menu->addAction(QStringLiteral("删除帐套...."), this, &TfrmZTLogin::deleteAccountSet)->setObjectName(QStringLiteral("N2"));
+    m_menu->addAction(QStringLiteral("修改帐套名称...."), this, &TfrmZTLogin::renameAccountSet)->setObjectName(QStringLiteral("N3"));
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_menu->popup(m_grid->viewport()->mapToGlobal(pos)); });
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { confirm(); });
+
+    const zq::widgets::DialogButtons dialogButtons = zq::widgets::makeDialogButtons(this);
+    m_ok = dialogButtons.ok;
+    m_cancel = dialogButtons.cancel;
+    connect(m_ok, &QPushButton::clicked, this, &TfrmZTLogin::confirm);
+
+    auto *hint = new QLabel(QStringLiteral("右键单击列表可新建、修改或删除帐套"), this);
+    hint->setStyleSheet(QStringLiteral("color: #667788;"));
+    QHBoxLayout *buttons = dialogButtons.row;
+    buttons->insertWidget(0, hint);
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(14, 12, 14, 12);
+    body->addWidget(m_grid, 1);
+    body->addLayout(buttons);
+    layOutUnderBrandStrip(this, strip, body);
+
+    passwordPrompt = [this](const QString &name, QString *password) { return askPassword(this, name, password); };
+
+    m_connected = connectToServer();
+    m_ok->setEnabled(m_connected);
+    if (m_connected) {
+        try {
+            reloadAccounts();
+        } catch (const std::exception &e) {
+            messages().error(QString::fromUtf8(e.what()), {}, this);
+            m_connected = false;
+            m_ok->setEnabled(false);
+        }
+    }
+}
+
+bool TfrmZTLogin::connectToServer()
+{
+    SessionInfo &s = sessionInfo();
+    if (!s.hostFromCommandLine) {
+        if (!QFileInfo::exists(ClientSettings::sysConfigPath())) {
+            QString name;
+            try {
+                name = ComputerName();
+            } catch (const std::exception &) {
+                name = QStringLiteral("127.0.0.1");
+            }
+            ClientSettings::writeHost(name);
+        }
+        QString host;
+        quint16 port = zq::wire::kDefaultPort;
+        if (!ClientSettings::splitHostPort(ClientSettings::readHost(), &host, &port, zq::wire::kDefaultPort))
+            host.clear(); // an unusable entry fails like an unreachable host
+        s.serverHost = host;
+        s.serverPort = port;
+    }
+    try {
+        m_data.disconnectServer();
+        m_data.connectServer(s.serverHost, s.serverPort);
+        if (!m_data.isConnected()) {
+            m_data.disconnectServer();
+            messages().error(QStringLiteral("连接服务器错误！"), {}, this);
+            return false;
+        }
+    } catch (const std::exception &) {
+        messages().error(QStringLiteral("找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！"), {}, this);
+        return false;
+    }
+    return true;
+}
+
+void TfrmZTLogin::reloadAccounts(const QString &selectNo)
+{
+    ClientDataSet &accounts = m_data.Accounts();
+    if (accounts.isActive())
+        accounts.close();
+    accounts.open();
+    accounts.fetchAll();
+    if (m_grid->dataSet() != &accounts) {
+        m_grid->setDataSet(&accounts);
+        QList<zq::widgets::GridColumn> columns(2);
+        columns[0].fieldName = QStringLiteral("AccountNo");
+        columns[0].title = QStringLiteral("帐套编码");
+        columns[0].width = 120;
+        columns[1].fieldName = QStringLiteral("AccountName");
+        columns[1].title = QStringLiteral("帐套名称");
+        columns[1].width = 260;
+        m_grid->setColumns(columns);
+    }
+    if (!selectNo.isEmpty())
+        accounts.locate(QStringLiteral("AccountNo"), selectNo);
+    else if (!accounts.isEmpty())
+        accounts.first();
+}
+
+void TfrmZTLogin::refreshAccounts(const QString &selectNo)
+{
+    try {
+        reloadAccounts(selectNo);
+    } catch (const std::exception &e) {
+        messages().error(QString::fromUtf8(e.what()), {}, this);
+    }
+}
+
+void TfrmZTLogin::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ClientDataSet &accounts = m_data.Accounts();
+    if (accounts.isActive() && !accounts.isEmpty()) {
+        accounts.first();
+        m_grid->setFocus();
+    }
+}
+
+void TfrmZTLogin::confirm()
+{
+    ClientDataSet &accounts = m_data.Accounts();
+    if (!m_connected || !accounts.isActive() || accounts.isEmpty())
+        return;
+    sessionInfo().accountNo = accounts.fieldByName(QStringLiteral("AccountNo")).asString();
+    sessionInfo().accountName = accounts.fieldByName(QStringLiteral("AccountName")).asString();
+    accept();
+}
+
+bool TfrmZTLogin::createAccount(const QString &accountNo, const QString &accountName, const QString &companyName)
+{
+    try {
+        m_data.cn().call(QStringLiteral("CreateAccount"), {accountNo, accountName, companyName});
+    } catch (const std::exception &e) {
+        const QString reason = QString::fromUtf8(e.what());
+        messages().error(reason.startsWith(QStringLiteral("新建帐套出错！")) ? reason
+                                                                           : QStringLiteral("新建帐套出错！\n") + reason,
+                         {}, this);
+        return false;
+    }
+    refreshAccounts(accountNo);
+    return true;
+}
+
+bool TfrmZTLogin::renameCurrentAccount(const QString &newName)
+{
+    ClientDataSet &accounts = m_data.Accounts();
+    if (!accounts.isActive() || accounts.isEmpty())
+        return false;
+    const QString no = accounts.fieldByName(QStringLiteral("AccountNo")).asString();
+    try {
+        m_data.cn().call(QStringLiteral("RenameAccount"), {no, newName});
+    } catch (const std::exception &e) {
+        messages().error(QString::fromUtf8(e.what()), {}, this);
+        return false;
+    }
+    refreshAccounts(no);
+    return true;
+}
+
+bool TfrmZTLogin::deleteCurrentAccount(const QString &sysPassword)
+{
+    ClientDataSet &accounts = m_data.Accounts();
+    if (!accounts.isActive() || accounts.isEmpty())
+        return false;
+    const QString no = accounts.fieldByName(QStringLiteral("AccountNo")).asString();
+    try {
+        m_data.cn().call(QStringLiteral("DeleteAccount"), {no, sysPassword});
+    } catch (const std::exception &e) {
+        const QString reason = QString::fromUtf8(e.what());
+        messages().error(reason.startsWith(QStringLiteral("删除帐套出错")) ? reason
+                                                                         : QStringLiteral("删除帐套出错！\n") + reason,
+                         {}, this);
+        return false;
+    }
+    refreshAccounts();
+    return true;
+}
+
+void TfrmZTLogin::newAccountSet()
+{
+    if (!m_connected)
+        return;
+    TNewZTFrm dlg(this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    createAccount(dlg.accountNo(), dlg.accountName(), dlg.companyName());
+}
+
+void TfrmZTLogin::renameAccountSet()
+{
+    ClientDataSet &accounts = m_data.Accounts();
+    if (!m_connected || !accounts.isActive() || accounts.isEmpty())
+        return;
+    TEditZTFrm dlg(accounts.fieldByName(QStringLiteral("AccountName")).asString(), this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    renameCurrentAccount(dlg.accountName());
+}
+
+void TfrmZTLogin::deleteAccountSet()
+{
+    ClientDataSet &accounts = m_data.Accounts();
+    if (!m_connected || !accounts.isActive() || accounts.isEmpty())
+        return;
+    const QString name = accounts.fieldByName(QStringLiteral("AccountName")).asString();
+    if (messages().question(QStringLiteral("真的要删除<%1>帐套吗？").arg(name), QStringLiteral("提醒"),
+                            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, this)
+        != QMessageBox::Ok)
+        return;
+    QString password;
+    if (!passwordPrompt || !passwordPrompt(name, &password))
+        return;
+    deleteCurrentAccount(password);
+}
+
+} // namespace zq::session

@@ -1,0 +1,225 @@
+#pragma once
+
+// The wire codec shared by the client connection, the server and the fuzz target.
+// A frame is a 4-byte big-endian body length followed by that many bytes of one CBOR map.
+// Requests:  {"id": uint, "op": text, "args": map}
+// Answers:   {"id": uint, "result": any}  or  {"id": uint, "error": text}
+// docs/protocol.md describes every operation; this header only encodes and decodes.
+
+#include "wire/types.h"
+
+#include <QByteArray>
+#include <QCborMap>
+#include <QCborValue>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+class QBuffer;
+class QCborStreamReader;
+class QCborStreamWriter;
+
+namespace zq::wire {
+
+constexpr int kHeaderBytes = 4;
+constexpr quint16 kDefaultPort = 211;
+constexpr qint64 kDefaultMaxFrameBytes = 64 * 1024 * 1024;
+
+// Class names of the two remote objects, with their class and program identifiers.
+enum class RemoteClass { None, Datas, DatasBb };
+// Accepts "datas"/"DatasBb", "VtxS.datas"/"VtxS.DatasBb" and the class identifiers (with or
+// without braces), all case-insensitively. Returns None for anything else.
+RemoteClass remoteClassFromName(const QString &name);
+QString remoteClassName(RemoteClass cls); // "datas", "DatasBb"
+
+// A protocol violation (malformed frame or answer): the connection cannot go on.
+class ProtocolError : public std::runtime_error {
+public:
+    explicit ProtocolError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// Splits a byte stream into frame bodies. Oversized or empty frames are errors as soon as their
+// header arrives, so a hostile length never makes us buffer its body.
+class FrameReader {
+public:
+    enum class Status { NeedMore, Frame, Error };
+    explicit FrameReader(qint64 maxFrameBytes = kDefaultMaxFrameBytes) : m_max(maxFrameBytes) {}
+    void append(const QByteArray &bytes);
+    void append(const char *data, qsizetype size);
+    // Takes the next complete frame body out of the buffer.
+    Status next(QByteArray *body);
+    QString errorString() const { return m_error; }
+    qsizetype buffered() const { return m_buf.size() - m_pos; }
+    // Bytes still missing for the frame in progress (0 when between frames or unknown).
+    qint64 pendingBodyBytes() const;
+
+private:
+    QByteArray m_buf;
+    qsizetype m_pos = 0;
+    qint64 m_max;
+    QString m_error;
+};
+
+// Builds one frame: the header is reserved first and patched in finish(), so the body is
+// streamed straight into the output buffer.
+class FrameBuilder {
+public:
+    FrameBuilder();
+    ~FrameBuilder();
+    QCborStreamWriter &writer();
+    QByteArray finish(); // the whole frame, header included
+private:
+    QByteArray m_buf;
+    std::unique_ptr<QBuffer> m_device;
+    std::unique_ptr<QCborStreamWriter> m_writer;
+};
+
+// --- requests ---------------------------------------------------------------------------
+
+struct Request {
+    qint64 id = -1;
+    QString op;
+    QCborMap args;
+};
+// Decodes one request body. Throws ProtocolError when the body is not exactly one CBOR map
+// with a non-negative integer "id", a text "op" and (optionally) a map "args".
+Request decodeRequest(const QByteArray &body);
+
+// Encodes a request frame; writeArgs writes the args map's entries (keys and values) into
+// an open indefinite-length map.
+QByteArray encodeRequest(qint64 id, const QString &op,
+                         const std::function<void(QCborStreamWriter &)> &writeArgs);
+
+// --- answers ----------------------------------------------------------------------------
+
+QByteArray encodeError(qint64 id, const QString &message);
+// writeResult writes exactly one CBOR item: the result.
+QByteArray encodeResult(qint64 id, const std::function<void(QCborStreamWriter &)> &writeResult);
+
+// Decodes one answer body. readResult is called with the reader positioned on the result item
+// and must consume exactly that item. Returns false with *error set for an error answer.
+// Throws ProtocolError for a malformed body.
+bool decodeAnswer(const QByteArray &body, qint64 *id, QString *error,
+                  const std::function<void(QCborStreamReader &)> &readResult);
+
+// --- values -----------------------------------------------------------------------------
+
+// A value as the wire carries it: null, bool, integer, double, text, bytes, array, map.
+// QDate -> 'YYYY-MM-DD', QDateTime -> 'YYYY-MM-DD HH:MM:SS', QTime -> 'HH:MM:SS'.
+void writeValue(QCborStreamWriter &w, const QVariant &value);
+// The same, shaped by a field's type (currency rounded to 4 places, booleans as CBOR bool,
+// dates as text); values that do not fit the type travel as they are.
+void writeTypedValue(QCborStreamWriter &w, const QVariant &value, FieldType type);
+// Reads any item into QVariant (null -> QVariant(), integer -> qint64, text -> QString,
+// bytes -> QByteArray, array -> QVariantList, map -> QVariantMap). Tags are refused.
+QVariant readValue(QCborStreamReader &r);
+// Reads one item and converts it to the QVariant type documented for the field type.
+QVariant readTypedValue(QCborStreamReader &r, FieldType type);
+// Converts a value received without its field type into the field type's QVariant type;
+// values that cannot be converted come back unchanged.
+QVariant toFieldType(const QVariant &value, FieldType type);
+
+// The QVariant of a decoded CBOR value (same mapping as readValue). Throws ProtocolError for
+// tags and other items the protocol does not use.
+QVariant cborToVariant(const QCborValue &value);
+
+double roundCurrency(double v);
+QString formatDate(const QDate &d);          // 'YYYY-MM-DD'
+QString formatDateTime(const QDateTime &dt); // 'YYYY-MM-DD HH:MM:SS'
+QDate parseDate(QStringView s);              // accepts a longer date-time text too
+QDateTime parseDateTime(QStringView s);      // accepts a date alone (midnight) or 'T'
+
+// --- the packet fast path ----------------------------------------------------------------
+
+// Appends CBOR items straight to a byte array: the server encodes rows from the database
+// cursor with it, one value at a time, without a QVariant or a QIODevice call per value.
+// Definite lengths only, shortest heads; the caller keeps the item counts of arrays right.
+// Text must be valid UTF-8 (see isValidText).
+class CborAppender {
+public:
+    explicit CborAppender(QByteArray &out) : m_out(out) {}
+    void appendNull() { m_out.append(char(0xf6)); }
+    void appendBool(bool b) { m_out.append(char(b ? 0xf5 : 0xf4)); }
+    void appendInt(qint64 v)
+    {
+        if (v >= 0)
+            head(0, quint64(v));
+        else
+            head(1, quint64(-1 - v));
+    }
+    void appendDouble(double d);
+    void appendText(const char *utf8, qsizetype size)
+    {
+        head(3, quint64(size));
+        m_out.append(utf8, size);
+    }
+    void appendText(const QString &s);
+    void appendBytes(const char *data, qsizetype size)
+    {
+        head(2, quint64(size));
+        m_out.append(data, size);
+    }
+    void startArray(quint64 count) { head(4, count); }
+    void startMap(quint64 pairs) { head(5, pairs); }
+
+private:
+    void head(int major, quint64 value);
+    QByteArray &m_out;
+};
+
+// True when bytes are valid UTF-8 (what a CBOR text string must hold); checks ASCII fast.
+bool isValidText(const char *utf8, qsizetype size);
+// The date texts the fast path passes through unchanged: exactly 'YYYY-MM-DD' with a valid
+// date, and 'YYYY-MM-DD HH:MM:SS' with a valid date and time. Anything else is converted the
+// general way (parsed, reformatted, or null when it is no date).
+bool isPlainDate(const char *text, qsizetype size);
+bool isPlainDateTime(const char *text, qsizetype size);
+
+// The whole answer frame of an open or fetch, header included:
+// {"id": id, "result": {"fields": [...] (when fields is given), "rows": [...], "eof": eof}}.
+// rowItems holds rowCount complete CBOR row arrays, encoded by the caller.
+QByteArray encodePacketAnswer(qint64 id, const QList<FieldDesc> *fields, const QByteArray &rowItems,
+                              qsizetype rowCount, bool eof);
+
+// --- composite shapes ---------------------------------------------------------------------
+
+// {"fields": [...], "rows": [[...]], "eof": bool}; fields only when withFields.
+void writePacket(QCborStreamWriter &w, const DataPacket &packet, bool withFields,
+                 const QList<FieldDesc> &typesForRows);
+// Reads a packet; rows are typed by the packet's own fields, else by knownFields, else generic.
+DataPacket readPacket(QCborStreamReader &r, const QList<FieldDesc> &knownFields);
+// The fast decoder of a packet answer without fields (the answer to fetch): reads the body
+// bytes directly, without a stream reader call or an intermediate QVariant per value. It
+// gives exactly what decodeAnswer with readPacket(types) gives, and returns false without
+// touching *packet for anything it does not take on (an error answer, fields, another id,
+// tags, nested or indefinite-length strings, half floats, malformed bytes): the caller then
+// decodes the body the general way, which also reports what is wrong.
+bool decodePacketAnswerFast(const QByteArray &body, qint64 expectedId, const QList<FieldDesc> &types,
+                            DataPacket *packet);
+
+void writeFieldDesc(QCborStreamWriter &w, const FieldDesc &f);
+
+// [{"kind": "insert"|"modify"|"delete", "old": {...}, "new": {...}}]
+void writeChangeSet(QCborStreamWriter &w, const ChangeSet &changes);
+ChangeSet changeSetFromCbor(const QCborValue &value); // throws RemoteError on a bad shape
+
+// {"errorCount": n, "errors": [{"index": i, "message": text, "current": {...}}]}
+void writeApplyResult(QCborStreamWriter &w, const ApplyResult &result);
+ApplyResult applyResultFromVariant(const QVariant &value);
+
+// [{"provider": text, "changes": [...]} or {"provider": text, "text": text, "params": [...]}]
+void writeBatch(QCborStreamWriter &w, const QList<BatchStep> &steps);
+QList<BatchStep> batchFromCbor(const QCborValue &value); // throws RemoteError on a bad shape
+
+// Checked access to request arguments; a missing or mistyped argument throws RemoteError
+// naming it (an error answer, the session goes on).
+QString argText(const QCborMap &args, const char *name, bool required = true);
+qint64 argInt(const QCborMap &args, const char *name, qint64 defaultValue);
+bool argBool(const QCborMap &args, const char *name, bool defaultValue);
+QVariantList argList(const QCborMap &args, const char *name);
+QVariantMap argMap(const QCborMap &args, const char *name);
+
+} // namespace zq::wire

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "schema/fieldtype.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <stdexcept>
+
+namespace zq::wire {
+
+// Field description sent with the first packet of an open.
+struct FieldDesc {
+    QString name;
+    FieldType type = FieldType::Text;
+    int size = 0;                        // text width, 0 otherwise
+    UpdateRole role = UpdateRole::Data;  // Data for providers without declared fields
+    bool lazy = false;                   // memo/binary: values fetched on request (fetchBlob)
+};
+
+// Values in rows: QVariant() for NULL; Text/Memo -> QString; Integer/SmallInt/AutoInc -> qint64;
+// Float -> double; Currency -> double rounded to 4 places; Date -> QDate; DateTime -> QDateTime;
+// Boolean -> bool; Binary -> QByteArray. A lazy column carries QVariant() in rows until fetched.
+using Row = QVariantList;
+
+struct DataPacket {
+    QList<FieldDesc> fields; // filled on open; empty on fetch
+    QList<Row> rows;
+    bool eof = true;         // no more rows after these
+};
+
+// One changed row of a change set. Values are keyed by field name.
+struct RowChange {
+    enum class Kind { Insert, Modify, Delete };
+    Kind kind = Kind::Modify;
+    QVariantMap oldValues; // Modify/Delete: the original values of all fields as read
+    QVariantMap newValues; // Insert: every field; Modify: only the changed fields
+};
+using ChangeSet = QList<RowChange>;
+
+struct RowError {
+    int index = -1;          // position in the change set
+    QString message;         // e.g. the engine's message, or that the row was changed by another user
+    QVariantMap current;     // the row as it now stands on the server (empty if deleted)
+};
+struct ApplyResult {
+    int errorCount = 0;
+    QList<RowError> errors;
+};
+
+// One step of an atomic batch: either a change set for a provider or a statement.
+struct BatchStep {
+    QString provider;
+    ChangeSet changes;       // used when commandText is empty
+    QString commandText;     // a statement to execute (Jet-flavoured)
+    QVariantList params;
+};
+
+// A failed call: carries the server's message (or a transport message).
+class RemoteError : public std::runtime_error {
+public:
+    explicit RemoteError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+} // namespace zq::wire
