@@ -1,7 +1,7 @@
 #include "server/app/serverapp.h"
 
 #include "server/app/frmmains.h"
-#include "server/app/promptservice.h"
+#include "server/app/messageboxprompt.h"
 #include "server/app/signalwatcher.h"
 #include "server/app/singleinstance.h"
 #include "server/service/datafolder.h"

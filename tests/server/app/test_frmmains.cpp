@@ -1,6 +1,6 @@
 // The server's log window, driven offscreen through its controls' object names.
 #include "server/app/frmmains.h"
-#include "server/app/promptservice.h"
+#include "server/app/scriptedprompt.h"
 #include "server/service/dataserver.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // The server program's parts together, in-process: a real DataServer with real client sessions.
 #include "platform/remote/remoteconnection.h"
 #include "server/app/frmmains.h"
-#include "server/app/promptservice.h"
+#include "server/app/scriptedprompt.h"
 #include "server/app/serverapp.h"
 #include "server/app/singleinstance.h"
 #include "server/service/datafolder.h"

@@ -1,0 +1,84 @@
+#include "platform/widgets/enternavigator.h"
+
+#include "wire/types.h"
+#include "platform/widgets/messageservice.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTextEdit>
+#include <QToolButton>
+#include <cmath>
+
+namespace zq::widgets {
+
+
+EnterNavigator::EnterNavigator(QWidget *container) : QObject(container), m_container(container)
+{
+    qApp->installEventFilter(this);
+}
+
+EnterNavigator *EnterNavigator::install(QWidget *container)
+{
+    if (auto *existing = container->findChild<EnterNavigator *>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new EnterNavigator(container);
+}
+
+namespace {
+bool keepsOwnEnter(QWidget *w)
+{
+    for (QWidget *p = w; p; p = p->parentWidget()) {
+        if (qobject_cast<QAbstractButton *>(p) || qobject_cast<QPlainTextEdit *>(p) || qobject_cast<QTextEdit *>(p)
+            || qobject_cast<QAbstractItemView *>(p))
+            return true;
+        if (p->isWindow())
+            break;
+    }
+    return false;
+}
+
+bool acceptsFocus(QWidget *w)
+{
+    return w->isVisibleTo(w->window()) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
+}
+} // namespace
+
+bool EnterNavigator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !m_container)
+        return false;
+    auto *ke = static_cast<QKeyEvent *>(event);
+    if (ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter)
+        return false;
+    if (ke->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
+        return false;
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || watched != focus || !m_container->isAncestorOf(focus) || keepsOwnEnter(focus))
+        return false;
+    // An open combo list takes Enter for its choice.
+    if (auto *combo = qobject_cast<QComboBox *>(focus); combo && combo->view() && combo->view()->isVisible())
+        return false;
+    const bool back = ke->modifiers() & Qt::ShiftModifier;
+    QWidget *w = focus;
+    for (int guard = 0; guard < 1000; ++guard) {
+        w = back ? w->previousInFocusChain() : w->nextInFocusChain();
+        if (!w || w == focus)
+            return true;
+        if (m_container->isAncestorOf(w) && acceptsFocus(w)) {
+            w->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return true;
+}
+
+} // namespace zq::widgets
