@@ -1,6 +1,7 @@
 #pragma once
 
 #include "schema/fieldtype.h"
+#include "wire/remoteerror.h"
 
 #include <QList>
 #include <QString>
@@ -54,14 +55,12 @@ struct BatchStep {
     QString provider;
     ChangeSet changes;       // used when commandText is empty
     QString commandText;     // a statement to execute (Jet-flavoured)
-    QVariantList params;
-};
-
-// A failed call: carries the server's message (or a transport message).
-class RemoteError : public std::runtime_error {
-public:
-    explicit RemoteError(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromStdString(what()); }
+    QVariantList params;     // of the statement or the guard
+    // A guard step (guardText not empty): a query that must return no rows when the batch
+    // commits, else the whole batch is refused with guardMessage and guardCode.
+    QString guardText;
+    QString guardMessage;
+    ErrorCode guardCode = ErrorCode::GuardRefused;
 };
 
 } // namespace zq::wire

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QTcpSocket>
 #include <deque>
+#include <optional>
 
 namespace zq::remote {
 
@@ -38,7 +39,7 @@ struct RemoteConnection::Impl {
     [[noreturn]] void fail(const QString &message)
     {
         drop();
-        throw RemoteError(message);
+        throw RemoteError(message, wire::ErrorCode::Disconnected);
     }
 
     void drop()
@@ -60,7 +61,7 @@ struct RemoteConnection::Impl {
     qint64 send(const QString &op, const std::function<void(QCborStreamWriter &)> &writeArgs)
     {
         if (socket.state() != QAbstractSocket::ConnectedState)
-            throw RemoteError(QStringLiteral("not connected to ZqServer"));
+            throw RemoteError(QStringLiteral("not connected to ZqServer"), wire::ErrorCode::Disconnected);
         const qint64 id = nextId++;
         // A request too large to encode throws here, before anything is sent: the connection stays.
         const QByteArray frame = wire::encodeRequest(id, op, writeArgs);
@@ -114,12 +115,12 @@ struct RemoteConnection::Impl {
     // answer with id 0 is the server refusing the connection itself (e.g. too many
     // connections); it closes the connection after it.
     bool decode(const QByteArray &body, qint64 id, QString *error,
-                const std::function<void(QCborStreamReader &)> &readResult)
+                const std::function<void(QCborStreamReader &)> &readResult, wire::ErrorCode *code = nullptr)
     {
         qint64 answerId = -1;
         bool ok = false;
         try {
-            ok = wire::decodeAnswer(body, &answerId, error, readResult);
+            ok = wire::decodeAnswer(body, &answerId, error, readResult, code);
         } catch (const wire::ProtocolError &e) {
             fail(QStringLiteral("bad answer from ZqServer at %1: %2").arg(where(), e.message()));
         }
@@ -138,8 +139,9 @@ struct RemoteConnection::Impl {
         const qint64 id = send(op, writeArgs);
         const QByteArray body = receive();
         QString error;
-        if (!decode(body, id, &error, readResult))
-            throw RemoteError(error);
+        wire::ErrorCode code = wire::ErrorCode::Failed;
+        if (!decode(body, id, &error, readResult, &code))
+            throw RemoteError(error, code);
     }
 
     qint64 sendFetch(const QString &provider, int packetRows)
@@ -201,7 +203,8 @@ void RemoteConnection::connectTo(const QString &host, quint16 port, const QStrin
         d->closingByUs = true;
         d->socket.abort();
         d->closingByUs = false;
-        throw RemoteError(QStringLiteral("cannot connect to ZqServer at %1: %2").arg(d->where(), why));
+        throw RemoteError(QStringLiteral("cannot connect to ZqServer at %1: %2").arg(d->where(), why),
+                          wire::ErrorCode::Disconnected);
     }
     d->socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     QVariantMap answer;
@@ -286,8 +289,9 @@ DataPacket RemoteConnection::Impl::decodePacket(const QByteArray &body, qint64 i
     if (wire::decodePacketAnswerFast(body, id, known, &p))
         return p;
     QString error;
-    if (!decode(body, id, &error, [&](QCborStreamReader &r) { p = wire::readPacket(r, known); }))
-        throw RemoteError(error);
+    wire::ErrorCode code = wire::ErrorCode::Failed;
+    if (!decode(body, id, &error, [&](QCborStreamReader &r) { p = wire::readPacket(r, known); }, &code))
+        throw RemoteError(error, code);
     return p;
 }
 
@@ -296,7 +300,7 @@ void RemoteConnection::Impl::fetchRest(const QString &provider, DataPacket *pack
     const QList<FieldDesc> known = packet->fields;
     std::deque<qint64> outstanding;
     bool sending = true, eofSeen = false;
-    QString firstError;
+    std::optional<RemoteError> firstError;
     for (int i = 0; i < kPipelineDepth; ++i)
         outstanding.push_back(sendFetch(provider, kPipelinePacketRows));
     while (!outstanding.empty()) {
@@ -314,12 +318,12 @@ void RemoteConnection::Impl::fetchRest(const QString &provider, DataPacket *pack
             // An error answer: the answers still on their way are read before it is thrown.
             if (!isConnectedState())
                 throw;
-            if (firstError.isEmpty())
-                firstError = e.message();
+            if (!firstError)
+                firstError = e;
             sending = false;
             continue;
         }
-        if (eofSeen || !firstError.isEmpty())
+        if (eofSeen || firstError)
             continue; // answers to fetches sent before eof was known: empty
         packet->rows.append(std::move(p.rows));
         if (p.eof)
@@ -327,8 +331,8 @@ void RemoteConnection::Impl::fetchRest(const QString &provider, DataPacket *pack
         else if (hint != 0 && sending)
             outstanding.push_back(sendFetch(provider, kPipelinePacketRows));
     }
-    if (!firstError.isEmpty())
-        throw RemoteError(firstError);
+    if (firstError)
+        throw *firstError;
     // Every packet that did not say eof was followed by another fetch (sent early when its
     // bytes said "more", else after decoding), so the loop ends only at eof or on an error.
     packet->eof = true;

@@ -33,7 +33,8 @@ protected:
 void refuseConnection(qintptr descriptor, int cap)
 {
     const QByteArray frame = wire::encodeError(
-        0, QStringLiteral("ZqServer is serving as many connections as it takes (%1); try again later").arg(cap));
+        0, QStringLiteral("ZqServer is serving as many connections as it takes (%1); try again later").arg(cap),
+        wire::ErrorCode::Busy);
     const int fd = int(descriptor);
     const ssize_t sent = ::send(fd, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
     Q_UNUSED(sent);
