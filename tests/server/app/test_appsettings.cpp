@@ -141,7 +141,7 @@ TEST_F(AppSettingsTest, BadValuesAreRefusedWithClearMessage)
         {"cli frame too big", {}, {"--max-frame-bytes", "99999999999"}, "99999999999"},
         {"ini connections", "[server]\nMaxConnections=-3\n", {}, "MaxConnections"},
         {"ini timeout", "[server]\nFrameTimeoutMs=1.5\n", {}, "FrameTimeoutMs"},
-        {"ini frame", "[server]\nMaxFrameBytes=lots\n", {}, "MaxFrameBytes"},
+        {"ini frame", "[server]\nMaxFrameBytes=plenty\n", {}, "plenty"},
     };
     for (const Case &c : cases) {
         QFile::remove(programDir() + QStringLiteral("/ZqServer.ini"));
