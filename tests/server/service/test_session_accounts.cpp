@@ -2,6 +2,7 @@
 #include "test_session_fixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace zq::test
@@ -108,6 +109,23 @@ TEST_F(AccountTest, RefusedCreateLeavesNothingBehind)
     }
     call(s, "CreateAccount", {QStringLiteral("003"), QStringLiteral("三"), QString()});
     EXPECT_EQ(registryName(QStringLiteral("003")), QStringLiteral("三"));
+}
+
+// Only account sets of the registry can be bound to: a database in a folder of the data folder
+// that the registry does not list (left by hand, or by an older failed creation) is not served.
+TEST_F(AccountTest, BindingIsOnlyToRegisteredAccountSets)
+{
+    for (const QString &no : {QString(51, QLatin1Char('9')), QStringLiteral("stray")}) {
+        const QString path = m_folder->accountDbPath(no);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        ASSERT_TRUE(QFile::copy(m_folder->templateDbPath(), path));
+        service::Session s(*m_folder, m_log);
+        EXPECT_EQ(call(s, "ConnectAct", {QString(), no, QString(), QString()}).toInt(), -1);
+        EXPECT_THROW(call(s, "Login", {QStringLiteral("SYS"), QString()}), wire::RemoteError);
+        EXPECT_FALSE(s.isLoggedIn());
+    }
+    service::Session s(*m_folder, m_log);
+    EXPECT_EQ(call(s, "ConnectAct", {QString(), QStringLiteral("001"), QString(), QString()}).toInt(), 0);
 }
 
 TEST_F(AccountTest, CreateKeepsAnExistingDatabase)
