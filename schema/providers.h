@@ -1,6 +1,7 @@
 #pragma once
 
 #include "schema/fieldtype.h"
+#include "schema/updatetarget.h"
 
 #include <QString>
 #include <vector>

@@ -1574,11 +1574,13 @@ void writeApplyResult(QCborStreamWriter &w, const ApplyResult &result)
     w.append(QLatin1StringView("errors"));
     w.startArray(quint64(result.errors.size()));
     for (const RowError &e : result.errors) {
-        w.startMap(3);
+        w.startMap(4);
         w.append(QLatin1StringView("index"));
         w.append(qint64(e.index));
         w.append(QLatin1StringView("message"));
         w.append(QStringView(e.message));
+        w.append(QLatin1StringView("code"));
+        w.append(QStringView(errorCodeText(e.code)));
         w.append(QLatin1StringView("current"));
         writeMapEntries(w, e.current);
         w.endMap();
@@ -1600,6 +1602,7 @@ ApplyResult applyResultFromVariant(const QVariant &value)
         e.index = em.value(QStringLiteral("index"), -1).toInt();
         e.message = em.value(QStringLiteral("message")).toString();
         e.current = em.value(QStringLiteral("current")).toMap();
+        e.code = errorCodeFromText(em.value(QStringLiteral("code")).toString());
         res.errors.append(std::move(e));
     }
     return res;

@@ -44,6 +44,7 @@ struct RowError {
     int index = -1;          // position in the change set
     QString message;         // e.g. the engine's message, or that the row was changed by another user
     QVariantMap current;     // the row as it now stands on the server (empty if deleted)
+    ErrorCode code = ErrorCode::Failed; // e.g. conflict, duplicate, too-long
 };
 struct ApplyResult {
     int errorCount = 0;

@@ -1,6 +1,8 @@
 #include "platform/remote/remoteconnection.h"
 
+#include "platform/remote/connectionlost.h"
 #include "wire/protocol.h"
+#include "wire/rowmemory.h"
 
 #include <QCborStreamReader>
 #include <QCborStreamWriter>
@@ -42,6 +44,16 @@ struct RemoteConnection::Impl {
         throw RemoteError(message, wire::ErrorCode::Disconnected);
     }
 
+    // Drops the connection after it broke or stopped answering: the user hears one sentence
+    // for every cause, and the session is resumed over a new connection.
+    [[noreturn]] void lost(bool timedOut = false)
+    {
+        drop();
+        if (timedOut)
+            throw ConnectionLost(QStringLiteral("服务器 %1 秒内没有应答").arg(timeoutMs / 1000.0));
+        throw ConnectionLost();
+    }
+
     void drop()
     {
         const bool wasConnected = connected;
@@ -60,8 +72,11 @@ struct RemoteConnection::Impl {
     // Sends one request (without waiting for its answer); returns its id.
     qint64 send(const QString &op, const std::function<void(QCborStreamWriter &)> &writeArgs)
     {
-        if (socket.state() != QAbstractSocket::ConnectedState)
-            throw RemoteError(QStringLiteral("not connected to ZqServer"), wire::ErrorCode::Disconnected);
+        if (socket.state() != QAbstractSocket::ConnectedState) {
+            // Also after a drop noticed earlier: every call until the next connect says so.
+            Q_EMIT q->callWhileDisconnected();
+            throw ConnectionLost();
+        }
         const qint64 id = nextId++;
         // A request too large to encode throws here, before anything is sent: the connection stays.
         const QByteArray frame = wire::encodeRequest(id, op, writeArgs);
@@ -69,11 +84,9 @@ struct RemoteConnection::Impl {
         socket.write(frame);
         while (socket.bytesToWrite() > 0) {
             if (socket.state() != QAbstractSocket::ConnectedState)
-                fail(QStringLiteral("connection to ZqServer at %1 lost: %2").arg(where(), socket.errorString()));
+                lost();
             if (deadline.hasExpired())
-                fail(QStringLiteral("ZqServer at %1 did not take the request within %2 s; connection closed")
-                         .arg(where())
-                         .arg(timeoutMs / 1000.0));
+                lost(true);
             socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())));
         }
         return id;
@@ -95,17 +108,15 @@ struct RemoteConnection::Impl {
                 continue;
             }
             if (socket.state() != QAbstractSocket::ConnectedState)
-                fail(QStringLiteral("connection to ZqServer at %1 lost").arg(where()));
+                lost();
             if (deadline.hasExpired())
-                fail(QStringLiteral("ZqServer at %1 did not answer within %2 s; connection closed")
-                         .arg(where())
-                         .arg(timeoutMs / 1000.0));
+                lost(true);
             if (!socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
                 if (socket.bytesAvailable() > 0)
                     continue;
                 if (socket.state() != QAbstractSocket::ConnectedState
                     || socket.error() == QAbstractSocket::RemoteHostClosedError)
-                    fail(QStringLiteral("connection to ZqServer at %1 lost").arg(where()));
+                    lost();
             }
         }
     }
@@ -252,6 +263,16 @@ QString RemoteConnection::sessionToken() const
     return d->token;
 }
 
+QString RemoteConnection::host() const
+{
+    return d->host;
+}
+
+quint16 RemoteConnection::port() const
+{
+    return d->port;
+}
+
 void RemoteConnection::setTimeout(int ms)
 {
     d->timeoutMs = ms > 0 ? ms : kDefaultTimeoutMs;
@@ -285,6 +306,9 @@ int eofHint(const QByteArray &body)
 
 DataPacket RemoteConnection::Impl::decodePacket(const QByteArray &body, qint64 id, const QList<FieldDesc> &known)
 {
+    // Decoded rows take about four times their encoded size (a QVariant per value, texts in
+    // UTF-16): room for them is made at once rather than row by row.
+    wire::reserveRowMemory(body.size() * 4);
     DataPacket p;
     if (wire::decodePacketAnswerFast(body, id, known, &p))
         return p;

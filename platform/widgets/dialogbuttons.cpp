@@ -14,9 +14,12 @@ DialogButtons makeDialogButtons(QDialog *dialog, const QString &okText, const QS
     b.ok->setObjectName(okName);
     b.cancel = new QPushButton(cancelText, dialog);
     b.cancel->setObjectName(QStringLiteral("btnCancel"));
-    b.ok->setAutoDefault(false);
-    b.cancel->setAutoDefault(false);
+    b.ok->setAutoDefault(true);
+    b.cancel->setAutoDefault(true);
+    b.ok->setDefault(true);
     b.row = new QHBoxLayout;
+    // Explicit: a dialog laid out edge to edge (spacing 0) would otherwise pass its 0 down.
+    b.row->setSpacing(kDialogButtonGap);
     b.row->addStretch();
     b.row->addWidget(b.ok);
     b.row->addWidget(b.cancel);

@@ -8,8 +8,13 @@ class QPushButton;
 
 namespace zq::widgets {
 
-// The confirm/cancel row every dialog of the system ends with: right-aligned, neither button is
-// an auto-default (Enter moves between controls, see EnterNavigator), cancel rejects the dialog.
+// Space between neighbouring dialog buttons, in pixels.
+constexpr int kDialogButtonGap = 8;
+
+// The confirm/cancel row every dialog of the system ends with: right-aligned, the standard gap
+// between the buttons, the confirm button is the dialog's default button (Enter confirms where
+// no control takes Enter for itself; from the last field, see EnterNavigator), Enter on a
+// focused button presses that button, and cancel rejects the dialog (as Escape does).
 struct DialogButtons {
     QPushButton *ok = nullptr;
     QPushButton *cancel = nullptr;

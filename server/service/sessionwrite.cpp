@@ -87,7 +87,8 @@ QList<QVariant> Session::Impl::applyBatch(Module m, const QList<wire::BatchStep>
                 if (r.errorCount > 0)
                     throw RemoteError(QStringLiteral("row %1: %2")
                                           .arg(r.errors.first().index)
-                                          .arg(r.errors.first().message));
+                                          .arg(r.errors.first().message),
+                                      r.errors.first().code);
                 results << 0;
             } else {
                 guard(step.commandText);

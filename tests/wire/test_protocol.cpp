@@ -251,7 +251,7 @@ TEST(ProtocolChangeSets, BatchAndApplyResultRoundTrip)
 
     ApplyResult res;
     res.errorCount = 1;
-    res.errors.append(RowError{2, QStringLiteral("该记录已被其他用户修改"), {{QStringLiteral("ID"), 9}}});
+    res.errors.append(RowError{2, QStringLiteral("该记录已被其他用户修改"), {{QStringLiteral("ID"), 9}}, ErrorCode::Conflict});
     const QByteArray rb = encodeOne([&](QCborStreamWriter &w) { proto::writeApplyResult(w, res); });
     QCborStreamReader r(rb);
     const ApplyResult back = proto::applyResultFromVariant(proto::readValue(r));
@@ -259,6 +259,7 @@ TEST(ProtocolChangeSets, BatchAndApplyResultRoundTrip)
     ASSERT_EQ(back.errors.size(), 1);
     EXPECT_EQ(back.errors[0].index, 2);
     EXPECT_EQ(back.errors[0].message, res.errors[0].message);
+    EXPECT_EQ(back.errors[0].code, ErrorCode::Conflict);
     EXPECT_EQ(back.errors[0].current.value(QStringLiteral("ID")), QVariant(qint64(9)));
 }
 

@@ -6,6 +6,7 @@
 #include "support/serverfixture.h"
 #include "wire/protocol.h"
 
+#include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -178,20 +179,29 @@ TEST_F(CodesTest, RefusalsCarryTheirCode)
               QStringLiteral("华东"));
 }
 
-// An account set whose database is missing is named in Chinese; no server path reaches the client.
+// An account set of the registry whose database file has gone is named in Chinese; no server
+// path reaches the client.
 TEST_F(CodesTest, MissingAccountDatabaseIsNamedWithoutItsPath)
 {
+    {
+        RemoteConnection admin;
+        admin.connectTo(s_server->host(), s_server->port(), QStringLiteral("datas"));
+        admin.call(QStringLiteral("CreateAccount"),
+                   {QStringLiteral("302"), QStringLiteral("缺库"), QStringLiteral("公司")});
+    }
+    const QString path = zq::service::DataFolder(s_server->dataDir()).accountDbPath(QStringLiteral("302"));
+    ASSERT_TRUE(QFile::remove(path));
     RemoteConnection c;
     c.connectTo(s_server->host(), s_server->port(), QStringLiteral("datas"));
-    ASSERT_EQ(c.call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("999"), QString(), QString()})
+    ASSERT_EQ(c.call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("302"), QString(), QString()})
                   .toInt(),
               0);
     const Outcome o = outcomeOf([&] { c.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()}); });
     ASSERT_TRUE(o.threw);
     EXPECT_EQ(o.code, ErrorCode::UnknownAccount);
-    EXPECT_TRUE(o.message.contains(QStringLiteral("帐套 999"))) << o.message.toStdString();
+    EXPECT_TRUE(o.message.contains(QStringLiteral("帐套 302"))) << o.message.toStdString();
     EXPECT_FALSE(o.message.contains(QLatin1Char('/'))) << o.message.toStdString();
-    EXPECT_FALSE(o.message.contains(s_server->dataDir())) << o.message.toStdString();
+    EXPECT_FALSE(o.message.contains(QStringLiteral("ZqData"))) << o.message.toStdString();
 }
 
 // A delete guarded against references: another session adds a reference after this one saw
@@ -386,4 +396,53 @@ TEST_F(CodesTest, BeforeLoginOnlyTheStartUpReadsAreServed)
     }
     c->call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
     EXPECT_GT(c->open(QStringLiteral("pKh")).rows.size(), 0);
+}
+
+// The rows of a change set fail with codes too: a row deleted meanwhile is a conflict, a
+// duplicate key and an over-long text say so in Chinese naming the field; a batch keeps the
+// code of its failing row.
+TEST_F(CodesTest, ChangeSetRowsCarryTheirCode)
+{
+    auto c = client();
+    c->execute(QStringLiteral("pTmp"), QStringLiteral("delete from DQ where ID between 9300 and 9399"));
+    c->execute(QStringLiteral("pTmp"), QStringLiteral("insert into DQ (ID, MC) values (9301, '西北')"));
+    using zq::wire::RowChange;
+    auto remove = [](qint64 id, const QString &name) {
+        RowChange r;
+        r.kind = RowChange::Kind::Delete;
+        r.oldValues = {{QStringLiteral("ID"), id}, {QStringLiteral("MC"), name}};
+        return r;
+    };
+    auto insert = [](qint64 id, const QString &name) {
+        RowChange r;
+        r.kind = RowChange::Kind::Insert;
+        r.newValues = {{QStringLiteral("ID"), id}, {QStringLiteral("MC"), name}};
+        return r;
+    };
+    struct Case {
+        const char *name;
+        RowChange row;
+        ErrorCode code;
+        const char *messagePart;
+    };
+    const Case cases[] = {
+        {"deleted meanwhile", remove(9399, QStringLiteral("已删")), ErrorCode::Conflict, "其他用户"},
+        {"duplicate key", insert(9301, QStringLiteral("重复")), ErrorCode::Duplicate, "不能重复"},
+        {"text too long", insert(9302, QString(13, QChar(u'长'))), ErrorCode::TooLong, "最多12个字符"},
+    };
+    for (const Case &k : cases) {
+        const zq::wire::ApplyResult r = c->apply(QStringLiteral("pDq"), {k.row}, -1);
+        ASSERT_EQ(r.errors.size(), 1) << k.name;
+        EXPECT_EQ(r.errors.first().code, k.code) << k.name << ": " << r.errors.first().message.toStdString();
+        EXPECT_TRUE(r.errors.first().message.contains(QString::fromUtf8(k.messagePart)))
+            << k.name << ": " << r.errors.first().message.toStdString();
+        BatchStep step;
+        step.provider = QStringLiteral("pDq");
+        step.changes = {k.row};
+        const Outcome o = outcomeOf([&] { c->applyBatch({step}); });
+        EXPECT_EQ(o.code, k.code) << k.name << ": " << o.message.toStdString();
+    }
+    EXPECT_EQ(scalar(*c, QStringLiteral("select MC from DQ where ID = 9301")).toString(),
+              QStringLiteral("西北"));
+    EXPECT_EQ(scalar(*c, QStringLiteral("select count(*) from DQ where ID = 9302")).toInt(), 0);
 }
