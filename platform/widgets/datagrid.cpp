@@ -473,6 +473,9 @@ DataGrid::DataGrid(QWidget *parent)
                     | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     setAlternatingRowColors(false);
     setWordWrap(false);
+    // A keyboard-focus mark the user can see: the frame takes the highlight colour while the
+    // grid has the focus (the style's own mark is a faint dotted cell outline at most).
+    setStyleSheet(QStringLiteral("QTableView:focus { border: 1px solid palette(highlight); }"));
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
         Q_EMIT titleClicked(col);
         if (m_titleSort)
