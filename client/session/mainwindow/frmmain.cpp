@@ -10,6 +10,7 @@
 #include "client/session/mainwindow/tileicons.h"
 #include "client/session/mainwindow/windowfactory.h"
 
+#include "platform/widgets/actionrunner.h"
 #include "platform/widgets/messageservice.h"
 #include "schema/windowregistry.h"
 
@@ -262,12 +263,7 @@ void TfrmMain::runMenuEntry(const QString &name)
         QDesktopServices::openUrl(QUrl::fromLocalFile(file));
         return;
     }
-    try {
-        ShowModalByClass(e->windowClass, e->mode, e->name, this);
-    } catch (const zq::dataset::Abort &) {
-    } catch (const std::exception &ex) {
-        zq::widgets::messages().error(QString::fromUtf8(ex.what()), {}, this);
-    }
+    zq::widgets::runAction(this, [&] { ShowModalByClass(e->windowClass, e->mode, e->name, this); });
 }
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
@@ -291,12 +287,8 @@ void TfrmMain::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!m_defaultsRead) {
         m_defaultsRead = true;
-        try {
-            readSessionDefaults();
-        } catch (const std::exception &e) {
-            // Never let an exception leave an event handler; the defaults stay 0.
-            zq::widgets::messages().error(QString::fromUtf8(e.what()), {}, this);
-        }
+        // Never let an exception leave an event handler; the defaults stay 0.
+        zq::widgets::runAction(this, [this] { readSessionDefaults(); });
     }
 }
 
