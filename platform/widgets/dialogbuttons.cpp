@@ -1,10 +1,13 @@
 #include "platform/widgets/dialogbuttons.h"
 
+#include "platform/widgets/visualsystem.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 DialogButtons makeDialogButtons(QDialog *dialog, const QString &okText, const QString &okName,
                                 const QString &cancelText)
@@ -14,9 +17,13 @@ DialogButtons makeDialogButtons(QDialog *dialog, const QString &okText, const QS
     b.ok->setObjectName(okName);
     b.cancel = new QPushButton(cancelText, dialog);
     b.cancel->setObjectName(QStringLiteral("btnCancel"));
-    b.ok->setAutoDefault(false);
-    b.cancel->setAutoDefault(false);
+    for (QPushButton *button : {b.ok, b.cancel}) {
+        button->setAutoDefault(false);
+        button->setMinimumSize(look::kButtonMinWidth, look::kButtonHeight);
+    }
     b.row = new QHBoxLayout;
+    b.row->setContentsMargins(0, look::kSpacing, 0, 0);
+    b.row->setSpacing(look::kButtonGap);
     b.row->addStretch();
     b.row->addWidget(b.ok);
     b.row->addWidget(b.cancel);

@@ -6,9 +6,11 @@ class QDialog;
 class QHBoxLayout;
 class QPushButton;
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
-// The confirm/cancel row every dialog of the system ends with: right-aligned, neither button is
+// The confirm/cancel row every dialog of the system ends with: right-aligned, the look's button
+// size and gap (see visualsystem.h), neither button is
 // an auto-default (Enter moves between controls, see EnterNavigator), cancel rejects the dialog.
 struct DialogButtons {
     QPushButton *ok = nullptr;
