@@ -165,7 +165,11 @@ void TfrmMain::buildStatusBar()
     for (int i = 0; i < 4; ++i) {
         auto *panel = new QLabel(texts[i], this);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
-        panel->setContentsMargins(4, 1, 4, 1);
+        // The panels keep their widths; a compact face lets their texts fit them.
+        QFont small = panel->font();
+        small.setPixelSize(12);
+        panel->setFont(small);
+        panel->setContentsMargins(3, 0, 3, 0);
         // The last panel takes the rest of the bar, as a status bar's last panel does.
         if (i < 3)
             panel->setFixedWidth(widths[i]);

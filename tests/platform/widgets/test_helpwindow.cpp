@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -26,6 +28,15 @@ TEST(HelpWindow, OpensTheContentsAndEveryChapterLoads)
         // A missing page leaves an empty document behind.
         EXPECT_GT(help->browser()->toPlainText().size(), 100);
         EXPECT_FALSE(help->browser()->documentTitle().isEmpty());
+        // Every picture and link of the page is bundled too.
+        QFile page(":/manual/" + item->data(Qt::UserRole).toString());
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(page.readAll());
+        static const QRegularExpression ref(R"((?:src|href)="([^"#:]+)(?:#[^"]*)?")");
+        for (auto m = ref.globalMatch(html); m.hasNext();) {
+            const QString target = m.next().captured(1);
+            EXPECT_TRUE(QFile::exists(":/manual/" + target)) << target.toStdString();
+        }
     }
     help->close();
 }
