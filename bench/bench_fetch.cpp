@@ -156,17 +156,22 @@ int main(int argc, char **argv)
 
         // Best of three of each, alternating, so a busy moment of the machine does not decide.
         constexpr int kRuns = 3;
-        double rawMs = 0, remoteMs = 0, rawWorst = 0, remoteWorst = 0;
+        double rawMs = 0, remoteMs = 0, rawWorst = 0, remoteWorst = 0, rawFirst = 0, remoteFirst = 0;
         QElapsedTimer t;
         zq::wire::DataPacket all;
         for (int run = 0; run < kRuns; ++run) {
             const double r = readRaw(dbPath, &checksum);
+            if (run == 0)
+                rawFirst = r;
             rawMs = run == 0 ? r : std::min(rawMs, r);
             rawWorst = std::max(rawWorst, r);
             all = zq::wire::DataPacket();
             t.restart();
             all = conn.open(QStringLiteral("pTmp"), QStringLiteral("select * from BenchRows"));
             const double m = t.nsecsElapsed() / 1e6;
+            // The session's first open of all rows: the client's memory has not grown yet.
+            if (run == 0)
+                remoteFirst = m;
             remoteMs = run == 0 ? m : std::min(remoteMs, m);
             remoteWorst = std::max(remoteWorst, m);
             conn.close(QStringLiteral("pTmp"));
@@ -199,6 +204,8 @@ int main(int argc, char **argv)
                     rawMs, kRuns, rawWorst, kRows, static_cast<long long>(checksum));
         std::printf("ZqServer open, all rows:        %8.1f ms best of %d (worst %.1f; %lld rows)  ratio %.2fx\n",
                     remoteMs, kRuns, remoteWorst, static_cast<long long>(all.rows.size()), remoteMs / rawMs);
+        std::printf("ZqServer first open, all rows:  %8.1f ms (raw first %.1f)  ratio %.2fx to the best raw read\n",
+                    remoteFirst, rawFirst, remoteFirst / rawMs);
         std::printf("ZqServer open+fetch, 5000/packet:%8.1f ms (%lld rows)  ratio %.2fx\n", packetMs,
                     static_cast<long long>(packetRowsRead), packetMs / rawMs);
 

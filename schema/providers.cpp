@@ -19,6 +19,10 @@
 // reads as "the common columns, then what differs", the way the tables are described.
 // The field text "*" means: every column of the update target table, taken from the
 // schema (for the tables whose columns no window depends on); "" means no declared fields.
+// A text that starts with "@" also starts from every column of the update target table (all
+// data fields), and what follows changes or adds fields; an entry without a type
+// ("ID::identity") keeps the column's type from the schema. The document tables are declared
+// this way, so their columns are written down once, in the schema.
 
 namespace zq::schema {
 
@@ -47,31 +51,15 @@ QString itemDetailSql(const char *table, const char *join = "inner")
 // Built on first use only (never during static initialisation of another unit).
 const std::vector<Entry> &mainEntries()
 {
-    // Columns shared by document master tables. The short form lacks JSR and the source /
-    // hand-written numbers and spares (purchase orders, cost adjustments, other stock changes,
-    // expense and income vouchers).
-    const QString kMasterShort = QStringLiteral(
-        "ID:integer:identity; DJBH:text(12); RQ:date; JE:float; BZ:text(40); CZY:text(8); uFlag:integer");
-    const QString kMasterFull = kMasterShort + QStringLiteral(
-        "; JSR:text(20); BillType SrcBillNo ManualBillNo:text(20); S1 S2:text(50); F1 F2:float");
-
-    // Columns shared by document detail tables.
-    const QString kDetailCommon = QStringLiteral(
-        "ZBID HH:integer:identity; RQ:date; HPID:integer; SL DJ:float; DJBH:text(14); SRCNO:text(20); "
-        "SRCSEQ:integer; refSL:integer; S1 S2:text(50); F1 F2:float");
+    // Document tables take their columns from the schema ("@"); the master is identified by
+    // its ID, a line by its master and line number.
+    const QString kMasterKey = QStringLiteral("@; ID::identity");
+    const QString kLineKey = QStringLiteral("@; ZBID HH::identity");
     // The item columns added by detail queries that join HP.
     const QString kItemDisplay = QStringLiteral(
         "; aBH:text(20):display; aPM:text(40):display; aDW:text(4):display; aGG:text(50):display");
     const QString kItemJoin = QStringLiteral(
         ", H.BH as aBH, H.PM as aPM, H.DW as aDW, H.GG as aGG");
-
-    // Detail lines of the production documents.
-    const QString kProductionDetail = QStringLiteral(
-        "ZBID HH:integer:identity; RQ:date; HPID:integer; SL DJ:float; SRCNO:text(20); SRCSEQ:integer; "
-        "refSL:integer; DJBH:text(14); S1 S2:text(50); F1 F2:float");
-    const QString kPlanMaster = QStringLiteral(
-        "ID:integer:identity; DJBH:text(14); RQ:date; JHRQ:datetime; JSR:text(8); JE:float; BZ:text(40); "
-        "CZY:text(8); uFlag:integer; SrcBillNo ManualBillNo:text(20); S1 S2:text(50); F1 F2:float");
 
     // Decoded code captions used by several default queries.
     const QString kFplxCaption = QStringLiteral(
@@ -200,53 +188,46 @@ const std::vector<Entry> &mainEntries()
          "ID:integer:identity; VipCardId:text(50); CreateDate:datetime; Num:integer; cMemo:text(200)"},
 
         // ---- Documents ----
+        // "@" takes every column of the table from the schema; what follows only names the
+        // identity columns and adds the columns the query joins in.
         {"pCgddzb",
          "select Z.*, iif(Z.ZT,'是','否') as aZT, G.BH as aGYSBH, G.MC as aGYSMC "
          "from CGDDZB Z inner join GYS G on Z.GYSID=G.ID order by Z.DJBH",
-         kMasterShort + "; GYSID:integer; JHRQ:date; JHDD:text(40); YWY:text(8); ZT:boolean; "
-         "uFlag:integer:identity; aZT:text(2):display; aGYSBH:text(12):display; aGYSMC:text(20):display"},
+         "@; ID uFlag::identity; aZT:text(2):display; aGYSBH:text(12):display; aGYSMC:text(20):display"},
         // aSHSL stands for the received quantity, which the order window computes with its own
         // text; in the default text it equals SL, so aMSSL is 0.
         {"pCgdd",
          QStringLiteral("select D.*") + kItemJoin
              + ", D.SL as aSHSL, D.SL-D.SL as aMSSL from CGDD D inner join HP H on D.HPID=H.ID",
-         kDetailCommon + "; NSL:float; SRCNO:text(20):identity; refSL:text(20)" + kItemDisplay
-             + "; aSHSL:float:display; aMSSL:float:display"},
+         kLineKey + "; SRCNO::identity" + kItemDisplay + "; aSHSL:float:display; aMSSL:float:display"},
         {"pCgshzb",
          "select Z.*, " + kFplxCaption + " as aFPLX, G.BH as aGYSBH, G.MC as aGYSMC, C.MC as aCKMC, "
          "S.MC as aSFKFSMC, A.MC as aZHMC "
          "from (((CGSHZB Z inner join GYS G on Z.GYSID=G.ID) inner join CK C on Z.CKID=C.ID) "
          "left join SFKFS S on Z.SFKFSID=S.ID) left join ZH A on Z.ZHID=A.ID order by Z.DJBH",
-         kMasterFull + "; GYSID CKID CGLX:integer; SFKFSID ZHID:smallint; PH:text(20); FKQX FPLX:integer; "
-         "YWY:text(8); XFJE YFJE ZKJE ZK:float; aFPLX:text(10):display; aGYSBH:text(12):display; "
+         kMasterKey + "; aFPLX:text(10):display; aGYSBH:text(12):display; "
          "aGYSMC:text(20):display; aCKMC:text(16):display; aSFKFSMC:text(16):display; aZHMC:text(20):display"},
-        {"pCgsh", itemDetailSql("CGSH"),
-         kDetailCommon + "; F1 F2:float:identity; CKID:integer; NSL:float; DDID:integer" + kItemDisplay},
+        {"pCgsh", itemDetailSql("CGSH"), kLineKey + "; F1 F2::identity" + kItemDisplay},
         {"pCgthzb",
          "select Z.*, G.BH as aGYSBH, G.MC as aGYSMC, C.MC as aCKMC, S.MC as aSFKFSMC, A.MC as aZHMC "
          "from (((CGTHZB Z inner join GYS G on Z.GYSID=G.ID) inner join CK C on Z.CKID=C.ID) "
          "inner join SFKFS S on Z.SFKFSID=S.ID) inner join ZH A on Z.ZHID=A.ID order by Z.DJBH",
-         kMasterFull + "; ManualBillNo:text(50); GYSID CKID THLX:integer; SFKFSID ZHID:smallint; PH:text(20); "
-         "YWY:text(8); XFJE YFJE ZKJE ZK:float; aGYSBH:text(12):display; aGYSMC:text(20):display; "
+         kMasterKey + "; aGYSBH:text(12):display; aGYSMC:text(20):display; "
          "aCKMC:text(16):display; aSFKFSMC:text(16):display; aZHMC:text(20):display"},
-        {"pCgth", itemDetailSql("CGTH"), kDetailCommon + "; CKID:integer; NSL:float" + kItemDisplay},
+        {"pCgth", itemDetailSql("CGTH"), kLineKey + kItemDisplay},
         {"pCgfkzb",
          "select Z.*, iif(Z.FKLX=1,'应付款',iif(Z.FKLX=2,'预付款',Null)) as aFKLX, G.BH as aGYSBH, "
          "G.MC as aGYSMC, S.MC as aSFKFSMC, A.MC as aZHMC "
          "from ((CGFKZB Z inner join GYS G on Z.GYSID=G.ID) inner join SFKFS S on Z.SFKFSID=S.ID) "
          "inner join ZH A on Z.ZHID=A.ID order by Z.DJBH",
-         kMasterFull + "; GYSID FKLX:integer; SFKFSID ZHID:smallint; PH:text(20); SYJY:boolean:identity; "
-         "JEA JEB FKJE YFJE ZKJE ZK:float; aFKLX:text(10):display; aGYSBH:text(12):display; "
+         kMasterKey + "; SYJY::identity; aFKLX:text(10):display; aGYSBH:text(12):display; "
          "aGYSMC:text(20):display; aSFKFSMC:text(16):display; aZHMC:text(20):display"},
-        {"pCgfk", "select * from CGFK",
-         "ZBID HH:integer:identity; RQ:datetime; DJBH:text(14); SRCNO:text(20); SRCSEQ:integer; refSL:integer; "
-         "S1 S2:text(50); F1 F2:float; SRCBillNo:text(255); SRCRQ:datetime; DDID:integer; JE YFJE FKJE:float"},
+        {"pCgfk", "select * from CGFK", kLineKey},
         {"pXsddzb",
          "select Z.*, iif(Z.ZT,'是','否') as aZT, K.BH as aKHBH, K.MC as aKHMC "
          "from XSDDZB Z inner join KH K on Z.KHID=K.ID where Z.RQ between #2008-08-30# and #2008-08-30# "
          "order by Z.DJBH",
-         kMasterFull + "; KHID:integer; JHRQ:date; JHDD:text(40); YWY:text(8); ZT:boolean; "
-         "aZT:text(2):display; aKHBH:text(12):display; aKHMC:text(20):display"},
+         kMasterKey + "; aZT:text(2):display; aKHBH:text(12):display; aKHMC:text(20):display"},
         // aYTSL: delivered against this order line; aMTSL: still to deliver, never below 0.
         {"pXsdd",
          QStringLiteral("select D.*") + kItemJoin
@@ -255,100 +236,83 @@ const std::vector<Entry> &mainEntries()
                "from (XSDD D inner join HP H on D.HPID=H.ID) left join "
                "(select DDID, HPID, sum(SL) as SL from XSKD group by DDID, HPID) T "
                "on (T.DDID=D.ZBID and T.HPID=D.HPID) where D.ZBID=0",
-         kDetailCommon + "; NSL:float" + kItemDisplay + "; aYTSL:float:display; aMTSL:float:display"},
+         kLineKey + kItemDisplay + "; aYTSL:float:display; aMTSL:float:display"},
         {"pXskdzb",
          "select Z.*, " + cashOrAccount("Z.XSLX") + " as aXSLX, " + kFplxCaption
              + " as aFPLX, K.BH as aKHBH, K.MC as aKHMC, C.MC as aCKMC, S.MC as aSFKFSMC, A.MC as aZHMC "
                "from (((XSKDZB Z inner join KH K on Z.KHID=K.ID) inner join CK C on Z.CKID=C.ID) "
                "left join SFKFS S on Z.SFKFSID=S.ID) left join ZH A on Z.ZHID=A.ID order by Z.DJBH",
-         kMasterFull + "; uFlag:integer:identity; KHID CKID XSLX:integer; SFKFSID ZHID:smallint; PH:text(20); "
-         "FPLX:integer; YWY:text(8); SKQX:integer; JHDD:text(40); ZKJE ZK XSJE YSJE:float; "
-         "aXSLX:text(10):display; aFPLX:text(10):display; aKHBH:text(12):display; aKHMC:text(20):display; "
-         "aCKMC:text(16):display; aSFKFSMC:text(16):display; aZHMC:text(20):display"},
-        {"pXskd", itemDetailSql("XSKD"),
-         kDetailCommon + "; CKID:integer; CBDJ NSL:float; DDID:integer" + kItemDisplay},
+         kMasterKey + "; uFlag::identity; aXSLX:text(10):display; aFPLX:text(10):display; "
+         "aKHBH:text(12):display; aKHMC:text(20):display; aCKMC:text(16):display; aSFKFSMC:text(16):display; "
+         "aZHMC:text(20):display"},
+        {"pXskd", itemDetailSql("XSKD"), kLineKey + kItemDisplay},
         {"pXsskzb",
          "select Z.*, iif(Z.FKLX=1,'应收款',iif(Z.FKLX=2,'预收款',Null)) as aFKLX, K.BH as aKHBH, "
          "K.MC as aKHMC, S.MC as aSFKFSMC, A.MC as aZHMC "
          "from ((XSSKZB Z inner join KH K on Z.KHID=K.ID) inner join SFKFS S on Z.SFKFSID=S.ID) "
          "inner join ZH A on Z.ZHID=A.ID order by Z.DJBH",
-         kMasterFull + "; KHID FKLX:integer; SFKFSID ZHID:smallint; PH:text(20); SYJY:boolean:identity; "
-         "JEA JEB FKJE YFJE ZKJE ZK:float; aFKLX:text(10):display; aKHBH:text(12):display; "
+         kMasterKey + "; SYJY::identity; aFKLX:text(10):display; aKHBH:text(12):display; "
          "aKHMC:text(20):display; aSFKFSMC:text(16):display; aZHMC:text(20):display"},
-        {"pXssk", "select * from XSSK",
-         "ZBID HH:integer:identity; RQ:datetime; DJBH:text(14); SRCNO:text(20); SRCSEQ:integer; refSL:integer; "
-         "S1 S2:text(50); F1 F2:float; SRCBillNo:text(255); SRCRQ:datetime; DDID:integer; JE YSJE FKJE:float"},
+        {"pXssk", "select * from XSSK", kLineKey},
         {"pXsthzb",
          "select Z.*, iif(Z.THLX=1,'退现款给客户',iif(Z.THLX=2,'退款转入客户预收款',Null)) as aTHLX, "
          "K.BH as aKHBH, K.MC as aKHMC, C.MC as aCKMC, S.MC as aSFKFSMC, A.MC as aZHMC "
          "from (((XSTHZB Z inner join KH K on Z.KHID=K.ID) inner join CK C on Z.CKID=C.ID) "
          "inner join SFKFS S on Z.SFKFSID=S.ID) inner join ZH A on Z.ZHID=A.ID order by Z.DJBH",
-         kMasterFull + "; KHID CKID THLX:integer; SFKFSID ZHID:smallint; PH:text(20); YWY:text(8); "
-         "ZKJE ZK XSJE YSJE:float; aTHLX:text(20):display; aKHBH:text(12):display; aKHMC:text(20):display; "
+         kMasterKey + "; aTHLX:text(20):display; aKHBH:text(12):display; aKHMC:text(20):display; "
          "aCKMC:text(16):display; aSFKFSMC:text(16):display; aZHMC:text(20):display"},
-        {"pXsth", itemDetailSql("XSTH"), kDetailCommon + "; CKID:integer; CBDJ NSL:float" + kItemDisplay},
+        {"pXsth", itemDetailSql("XSTH"), kLineKey + kItemDisplay},
         {"pLlzb", "select Z.*, C.MC as aCKMC from LLZB Z inner join CK C on Z.CKID=C.ID order by Z.DJBH",
-         kMasterFull + "; CKID:integer; aCKMC:text(16):display"},
-        {"pLl", itemDetailSql("LL"), kDetailCommon + "; CKID:integer" + kItemDisplay},
+         kMasterKey + "; aCKMC:text(16):display"},
+        {"pLl", itemDetailSql("LL"), kLineKey + kItemDisplay},
         {"pTlzb", "select Z.*, C.MC as aCKMC from TLZB Z inner join CK C on Z.CKID=C.ID order by Z.DJBH",
-         kMasterFull + "; JSR:text(8); uFlag:integer:identity; CKID:integer; aCKMC:text(16):display"},
-        {"pTl", itemDetailSql("TL"), kDetailCommon + "; CKID:integer" + kItemDisplay},
+         kMasterKey + "; uFlag::identity; aCKMC:text(16):display"},
+        {"pTl", itemDetailSql("TL"), kLineKey + kItemDisplay},
         {"pCpjczb", "select Z.*, C.MC as aCKMC from CPJCZB Z inner join CK C on Z.CKID=C.ID order by Z.DJBH",
-         kMasterFull + "; uFlag:integer:identity; CKID:integer; PH:text(20); aCKMC:text(16):display"},
-        {"pCpjc", itemDetailSql("CPJC"), kDetailCommon + "; CKID:integer" + kItemDisplay},
+         kMasterKey + "; uFlag::identity; aCKMC:text(16):display"},
+        {"pCpjc", itemDetailSql("CPJC"), kLineKey + kItemDisplay},
         {"pKcpdzb", "select Z.*, C.MC as aCKMC from KCPDZB Z inner join CK C on Z.CKID=C.ID order by Z.DJBH",
-         kMasterFull + "; CKID:integer; aCKMC:text(16):display"},
-        {"pKcpd", itemDetailSql("KCPD"), kDetailCommon + "; CKID:integer" + kItemDisplay},
-        {"pChtjzb", "select * from CHTJZB order by DJBH", kMasterShort + "; uFlag:integer:identity"},
-        {"pChtj", "select * from CHTJ",
-         "ZBID HH:integer:identity; RQ:date; HPID:integer; SL JDJ DJ:float"},
+         kMasterKey + "; aCKMC:text(16):display"},
+        {"pKcpd", itemDetailSql("KCPD"), kLineKey + kItemDisplay},
+        {"pChtjzb", "select * from CHTJZB order by DJBH", kMasterKey + "; uFlag::identity"},
+        {"pChtj", "select * from CHTJ", kLineKey},
         {"pCkdbzb",
          "select Z.*, A.MC as aDCCMC, B.MC as aDRCMC "
          "from (CKDBZB Z inner join CK A on Z.DCCID=A.ID) inner join CK B on Z.DRCID=B.ID order by Z.DJBH",
-         kMasterFull + "; uFlag:integer:identity; DCCID DRCID:integer; DBTYPE:text(20); "
-         "aDCCMC:text(16):display; aDRCMC:text(16):display"},
-        {"pCkdb", itemDetailSql("CKDB"), kDetailCommon + "; DCCID DRCID:integer" + kItemDisplay},
+         kMasterKey + "; uFlag::identity; aDCCMC:text(16):display; aDRCMC:text(16):display"},
+        {"pCkdb", itemDetailSql("CKDB"), kLineKey + kItemDisplay},
         {"pQtkcbdzb",
          "select Z.*, C.MC as aCKMC, L.MC as aQTKCBDLXMC, "
          "iif(L.RKL,'入库类(增加库存)','出库类(减少库存)') as aCRLX, iif(L.THBZ,'需要','不需要') as aTH "
          "from (QTKCBDZB Z inner join CK C on Z.CKID=C.ID) inner join QTKCBDLX L on Z.QTKCBDLXID=L.ID "
          "order by Z.DJBH",
-         kMasterShort + "; JSR:text(20); uFlag:integer:identity; CKID QTKCBDLXID CRLX:integer; XGXX:text(20); "
-         "aCKMC:text(16):display; aQTKCBDLXMC:text(20):display; aCRLX:text(20):display; aTH:text(10):display"},
-        {"pQtkcbd", itemDetailSql("QTKCBD"),
-         kDetailCommon + "; CKID CRLX:integer; THSL:float" + kItemDisplay},
+         kMasterKey + "; uFlag::identity; aCKMC:text(16):display; aQTKCBDLXMC:text(20):display; "
+         "aCRLX:text(20):display; aTH:text(10):display"},
+        {"pQtkcbd", itemDetailSql("QTKCBD"), kLineKey + kItemDisplay},
         {"pFykzzb",
          "select Z.*, S.MC as aSFKFSMC, A.MC as aZHMC "
          "from (FYKZZB Z left join SFKFS S on Z.SFKFSID=S.ID) left join ZH A on Z.ZHID=A.ID order by Z.DJBH",
-         kMasterShort + "; JSR:text(8); SFKFSID ZHID:smallint; PH:text(20); aSFKFSMC:text(16):display; "
-         "aZHMC:text(20):display"},
+         kMasterKey + "; aSFKFSMC:text(16):display; aZHMC:text(20):display"},
         {"pFykz", "select D.*, L.BH as aBH, L.MC as aMC from FYKZ D inner join SRZCLB L on D.SRZCLBID=L.ID",
-         "ZBID HH:integer:identity; RQ:date; DJBH:text(14); SRCNO:text(20); SRCSEQ refSL:integer; "
-         "SRZCLBID:integer; ZY:text(30); JE:float; aBH:text(6):display; aMC:text(20):display"},
+         kLineKey + "; aBH:text(6):display; aMC:text(20):display"},
         {"pQtsrzb",
          "select Z.*, S.MC as aSFKFSMC, A.MC as aZHMC "
          "from (QTSRZB Z left join SFKFS S on Z.SFKFSID=S.ID) left join ZH A on Z.ZHID=A.ID order by Z.DJBH",
-         kMasterShort + "; JSR:text(8); SFKFSID ZHID:smallint; PH:text(20); aSFKFSMC:text(16):display; "
-         "aZHMC:text(20):display"},
+         kMasterKey + "; aSFKFSMC:text(16):display; aZHMC:text(20):display"},
         {"pQtsr", "select D.*, L.BH as aBH, L.MC as aMC from QTSR D inner join SRZCLB L on D.SRZCLBID=L.ID",
-         "ZBID HH:integer:identity; RQ:date; DJBH:text(14); SRCNO:text(20); SRCSEQ refSL:integer; "
-         "SRZCLBID:integer; ZY:text(30); JE:float; aBH:text(6):display; aMC:text(20):display"},
+         kLineKey + "; aBH:text(6):display; aMC:text(20):display"},
         {"pYhckqk",
          "select Y.*, A.MC as aZCZHMC, B.MC as aZRZHMC "
          "from (YHCKQK Y left join ZH A on Y.ZCZHID=A.ID) left join ZH B on Y.ZRZHID=B.ID order by Y.RQ",
-         "ID:integer:identity; RQ:date; JSR:text(8); ZCZHID ZRZHID:smallint; PH:text(20); JE:float; "
-         "BZ:text(40); CZY:text(8); aZCZHMC:text(20):display; aZRZHMC:text(20):display"},
-        {"pThgc", "select * from THGC",
-         "ZBID HH:integer:identity; RQ:date; HPID:integer; SL DJ:float"},
+         kMasterKey + "; aZCZHMC:text(20):display; aZRZHMC:text(20):display"},
+        {"pThgc", "select * from THGC", kLineKey},
         {"pLskdzb",
          "select Z.*, V.VIPName, K.BH as aKHBH, K.MC as aKHMC, C.MC as aCKMC "
          "from ((LSKDZB Z left join VIP V on Z.VIPID=V.VIPID) left join KH K on Z.KHID=K.ID) "
          "left join CK C on Z.CKID=C.ID order by Z.DJBH",
-         kMasterFull + "; RQ:datetime; KHID CKID XSLX FPLX SKQX:integer; SFKFSID ZHID:smallint; PH:text(20); "
-         "YWY:text(8); JHDD:text(40); YSJE:float; VIPID:integer; VIPName:text(50):display; "
-         "aKHBH:text(12):display; aKHMC:text(20):display; aCKMC:text(16):display"},
-        {"pLskd", itemDetailSql("LSKD"),
-         kDetailCommon + "; CKID:integer; CBDJ NSL:float; DDID:integer" + kItemDisplay},
+         kMasterKey + "; VIPName:text(50):display; aKHBH:text(12):display; aKHMC:text(20):display; "
+         "aCKMC:text(16):display"},
+        {"pLskd", itemDetailSql("LSKD"), kLineKey + kItemDisplay},
         // Pickers of open documents; every column is an identity field.
         {"pCgddHelp",
          "select Z.ID, Z.DJBH, Z.RQ, Z.JE, Z.JHRQ, G.BH as aGYSBH, G.MC as aGYSMC "
@@ -374,37 +338,26 @@ const std::vector<Entry> &mainEntries()
          "aCGLX:text(10):identity; aGYSBH:text(12):identity; aGYSMC:text(20):identity"},
 
         // ---- Production ----
-        {"pSC_scjhZB", "select * from SC_SCJHZB order by DJBH", kPlanMaster},
-        {"pSC_scjh", itemDetailSql("SC_SCJH", "left"), kProductionDetail + kItemDisplay},
-        {"pSC_wlxqjhZB", "select * from SC_WLXQJHZB order by DJBH", kPlanMaster},
-        {"pSC_wlxqjh", itemDetailSql("SC_WLXQJH", "left"), kProductionDetail + kItemDisplay},
-        {"pSC_cgjhZB", "select * from SC_CGJHZB order by DJBH", kPlanMaster},
-        {"pSC_cgjh", itemDetailSql("SC_CGJH", "left"), kProductionDetail + kItemDisplay},
+        {"pSC_scjhZB", "select * from SC_SCJHZB order by DJBH", kMasterKey},
+        {"pSC_scjh", itemDetailSql("SC_SCJH", "left"), kLineKey + kItemDisplay},
+        {"pSC_wlxqjhZB", "select * from SC_WLXQJHZB order by DJBH", kMasterKey},
+        {"pSC_wlxqjh", itemDetailSql("SC_WLXQJH", "left"), kLineKey + kItemDisplay},
+        {"pSC_cgjhZB", "select * from SC_CGJHZB order by DJBH", kMasterKey},
+        {"pSC_cgjh", itemDetailSql("SC_CGJH", "left"), kLineKey + kItemDisplay},
         {"pSC_Bomzb",
          QStringLiteral("select Z.*, H.BH as aBH, H.PM as aPM, H.DW as aDW, H.GG as aGG "
                         "from SC_BOMZB Z inner join HP H on Z.HPID=H.ID order by Z.DJBH"),
-         "ID:integer:identity; DJBH:text(14); RQ:datetime; HPID:integer; SL RATE_CC GS:float; BZ:text(100); "
-         "CZY:text(8); uFlag:integer; SrcBillNo ManualBillNo:text(20); S1 S2:text(50); F1 F2:float"
-             + kItemDisplay},
-        {"pSC_Bom", itemDetailSql("SC_BOM", "left"),
-         "ZBID HH:integer:identity; RQ:datetime; PARENTID HPID:integer; SL RATE_SH:float; BZ:text(50); "
-         "refSL:integer; DJBH:text(14); S1 S2:text(50); F1 F2:float"
-             + kItemDisplay},
+         kMasterKey + kItemDisplay},
+        {"pSC_Bom", itemDetailSql("SC_BOM", "left"), kLineKey + kItemDisplay},
         {"pSC_ProduceOrderZB",
          "select Z.*, C.MC as aCJMC from SC_ProduceOrderZB Z inner join CJ C on Z.CJID=C.ID order by Z.DJBH",
-         "ID:integer:identity; DJBH:text(14); RQ JHRQ:datetime; JSR:text(8); CJID:integer; JE:float; "
-         "BZ:text(100); CZY:text(8); uFlag:integer; BeginDate EndDate:datetime; BeginFlag EndFlag:boolean; "
-         "BachNo BillType SrcBillNo ManualBillNo:text(20); S1 S2:text(50); F1 F2:float; aCJMC:text(16):display"},
-        {"pSC_ProduceOrder", itemDetailSql("SC_ProduceOrder", "left"),
-         kProductionDetail + "; RQ:datetime; refSL:float" + kItemDisplay},
+         kMasterKey + "; aCJMC:text(16):display"},
+        {"pSC_ProduceOrder", itemDetailSql("SC_ProduceOrder", "left"), kLineKey + kItemDisplay},
         {"pSC_WtjgZB",
          "select Z.*, G.BH as aGYSBH, G.MC as GYSMC from SC_WtjgZB Z inner join GYS G on Z.GYSID=G.ID "
          "order by Z.DJBH",
-         "ID:integer:identity; DJBH:text(14); RQ:datetime; JSR:text(8); GYSID:integer; JE:float; BZ:text(100); "
-         "CZY:text(8); uFlag:integer; EndDate:datetime; EndFlag:boolean; "
-         "BachNo BillType SrcBillNo ManualBillNo:text(20); S1 S2:text(50); F1 F2:float; "
-         "aGYSBH:text(12):display; GYSMC:text(20):display"},
-        {"pSC_Wtjg", itemDetailSql("SC_Wtjg", "left"), kProductionDetail + "; RQ:datetime" + kItemDisplay},
+         kMasterKey + "; aGYSBH:text(12):display; GYSMC:text(20):display"},
+        {"pSC_Wtjg", itemDetailSql("SC_Wtjg", "left"), kLineKey + kItemDisplay},
 
         // ---- HR ----
         {"pRs_Contract", "select * from Rs_Contract",
@@ -438,16 +391,11 @@ const std::vector<Entry> &mainEntries()
         {"pGz_Item", "select * from Gz_Item",
          "ID:integer:identity; HH:integer; F_Name:text(50); F_function F_Gs:text(250); F1 F2:integer; "
          "S1 S2:text(50); B1 B2:boolean"},
-        {"pGz_Monthzb", "select * from Gz_MonthZb",
-         "ID:integer:identity; DJBH:text(12); RQ:datetime; F_Year F_Month:integer; "
-         "F_TableName F_CnTitle F_Creater:text(50); F_BeginDate F_EndDate:datetime; S1:text(20); S2:text(8); "
-         "S3:text(50); F1 F2 F3:integer; uFlag:integer; BillType SrcBillNo ManualBillNo:text(20)"},
+        {"pGz_Monthzb", "select * from Gz_MonthZb", kMasterKey},
         {"pGz_Month",
          "select M.*, Y.BH as BH, Y.XM as XM, B.MC as BMMC "
          "from (Gz_Month M left join YG Y on M.YGID=Y.ID) left join BM B on Y.BMID=B.ID",
-         "ZBID YGID:integer:identity; HH:integer; RQ:datetime; F01 F02 F03:float; "
-         "F04 F05 F06 F07 F08 F09 F10 F11 F12 F13 F14 F15 F16 F17 F18 F19 F20:integer; "
-         "F30 F31 F32 F33 F34:text(50); BH:text(10):display; XM:text(20):display; BMMC:text(50):display"},
+         "@; ZBID YGID::identity; BH:text(10):display; XM:text(20):display; BMMC:text(50):display"},
         {"pGz_GZong", "select * from Gz_GZong",
          "ID:integer:identity; F_Name:text(50); F1:integer; S1:text(50)"},
         {"pGz_GXu", "select X.*, G.F_Name as GzName from Gz_GXu X left join Gz_GZong G on X.F_GzID=G.ID",
@@ -550,10 +498,10 @@ constexpr std::array<UpdateModeException, 2> kUpdateModes = {{
 
 // Parses "NAME[ NAME...]:type[(width)][:role]; ..." into fields; a repeated name replaces the
 // earlier field in place.
-std::vector<ProviderField> parseFields(const QString &provider, const QString &text)
+std::vector<ProviderField> parseFields(const QString &provider, const QString &text,
+                                       std::vector<ProviderField> fields = {})
 {
     static const QRegularExpression typeRe(QStringLiteral("^\\s*(\\w+)\\s*(?:\\(\\s*(\\d+)\\s*\\))?\\s*$"));
-    std::vector<ProviderField> fields;
     const QStringList groups = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString &group : groups) {
         if (group.trimmed().isEmpty())
@@ -562,23 +510,38 @@ std::vector<ProviderField> parseFields(const QString &provider, const QString &t
         if (parts.size() < 2 || parts.size() > 3)
             badCatalogue(provider, QStringLiteral("malformed field group '%1'").arg(group));
         const QStringList names = parts[0].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (names.isEmpty())
+            badCatalogue(provider, QStringLiteral("no field name in '%1'").arg(group));
+        UpdateRole role = UpdateRole::Data;
+        if (parts.size() == 3 && !updateRoleFromName(parts[2].trimmed(), &role))
+            badCatalogue(provider, QStringLiteral("bad update role in '%1'").arg(group));
+        auto existing = [&fields](const QString &name) {
+            return std::find_if(fields.begin(), fields.end(), [&](const ProviderField &f) {
+                return f.name.compare(name, Qt::CaseInsensitive) == 0;
+            });
+        };
+        if (parts[1].trimmed().isEmpty()) {
+            // No type: a field already there (a column taken from the schema) changes its role.
+            for (const QString &name : names) {
+                const auto same = existing(name);
+                if (same == fields.end())
+                    badCatalogue(provider, QStringLiteral("'%1' names no column of the table").arg(name));
+                same->role = role;
+            }
+            continue;
+        }
         const QRegularExpressionMatch m = typeRe.match(parts[1]);
         FieldType type;
-        if (names.isEmpty() || !m.hasMatch() || !fieldTypeFromName(m.captured(1), &type))
+        if (!m.hasMatch() || !fieldTypeFromName(m.captured(1), &type))
             badCatalogue(provider, QStringLiteral("bad field type in '%1'").arg(group));
         int size = 0;
         if (type == FieldType::Text)
             size = m.captured(2).isEmpty() ? 20 : m.captured(2).toInt(); // unspecified text width is 20
         else if (!m.captured(2).isEmpty())
             badCatalogue(provider, QStringLiteral("width on a non-text field in '%1'").arg(group));
-        UpdateRole role = UpdateRole::Data;
-        if (parts.size() == 3 && !updateRoleFromName(parts[2].trimmed(), &role))
-            badCatalogue(provider, QStringLiteral("bad update role in '%1'").arg(group));
         for (const QString &name : names) {
             ProviderField field{name, type, size, role};
-            auto same = std::find_if(fields.begin(), fields.end(), [&](const ProviderField &f) {
-                return f.name.compare(name, Qt::CaseInsensitive) == 0;
-            });
+            const auto same = existing(name);
             if (same != fields.end())
                 *same = field;
             else
@@ -605,6 +568,15 @@ std::vector<ProviderField> fieldsFromTable(const TableDef &table)
         fields.push_back({c.name, c.type, c.type == FieldType::Text ? c.width : 0,
                           identity ? UpdateRole::Identity : UpdateRole::Data});
     }
+    return fields;
+}
+
+// Every column of a table as a data field.
+std::vector<ProviderField> columnsOf(const TableDef &table)
+{
+    std::vector<ProviderField> fields;
+    for (const ColumnDef &c : table.columns)
+        fields.push_back({c.name, c.type, c.type == FieldType::Text ? c.width : 0, UpdateRole::Data});
     return fields;
 }
 
@@ -637,6 +609,11 @@ Catalogue buildCatalogue()
             // Left empty when the schema lacks the table; the catalogue tests report that.
             if (const TableDef *table = findTable(Database::Account, updateTargetTable(e.sql)))
                 def.fields = fieldsFromTable(*table);
+        } else if (e.fields.startsWith(QLatin1Char('@'))) {
+            const TableDef *table = findTable(Database::Account, updateTargetTable(e.sql));
+            if (!table)
+                badCatalogue(def.name, QStringLiteral("no table for '@'"));
+            def.fields = parseFields(def.name, e.fields.mid(1), columnsOf(*table));
         } else {
             def.fields = parseFields(def.name, e.fields);
         }

@@ -1,4 +1,6 @@
-#include "windowregistry.h"
+#include "schema/windowregistry.h"
+
+#include "schema/documentkinds.h"
 
 #include <QHash>
 
@@ -53,6 +55,20 @@ MenuEntry item(int level, const char *name, const char *caption, const char *par
 
 constexpr bool SEP = true;
 
+// A document register entry: its class and mode come from the document-kind table.
+MenuEntry bill(int level, const char *name, const char *caption, const char *parent, const char *numberingKey,
+               const char *kind = "", bool sepBefore = false)
+{
+    const DocumentKind *k = findDocumentKind(QString::fromLatin1(numberingKey), QString::fromLatin1(kind));
+    if (!k || k->registerClass.isEmpty())
+        qFatal("window registry: no register for document kind %s/%s", numberingKey, kind);
+    MenuEntry e = item(level, name, caption, parent, "", "", kBill, sepBefore);
+    e.windowClass = k->registerClass;
+    e.mode = k->registerMode;
+    return e;
+}
+
+
 std::vector<MenuEntry> buildMenu()
 {
     std::vector<MenuEntry> m;
@@ -61,7 +77,7 @@ std::vector<MenuEntry> buildMenu()
     // 文件
     add(top("File_mnu", "文件(&F)"));
     add(sub("mnuQcData", "期初录入    ", "File_mnu"));
-    add(item(2, "N12", "商品库存初始化录入", "mnuQcData", "TFrmPdWork", "KCPD", kBill));
+    add(bill(2, "N12", "商品库存初始化录入", "mnuQcData", "KCPD", "KCPD"));
     add(sub("mnuDataIn", "Excel数据导入", "File_mnu"));
     add(item(2, "mnuDataIn_HP", "导入货品资料", "mnuDataIn", "TFrmTranExcel", "hp", kSystem));
     // Backup and restore are commands of the account-set administration, selected by mode.
@@ -93,42 +109,42 @@ std::vector<MenuEntry> buildMenu()
 
     // 采购
     add(top("Cg_mnu", "采购(&C)"));
-    add(item(1, "mnuCgdd", "采购订单", "Cg_mnu", "TfrmCgddzb", "", kBill));
-    add(item(1, "mnuCgsh", "采购入库", "Cg_mnu", "TfrmPurInWork", "", kBill));
-    add(item(1, "mnuCgth", "采购退货", "Cg_mnu", "TfrmPurOutWork", "", kBill));
+    add(bill(1, "mnuCgdd", "采购订单", "Cg_mnu", "CGDD"));
+    add(bill(1, "mnuCgsh", "采购入库", "Cg_mnu", "CGSH"));
+    add(bill(1, "mnuCgth", "采购退货", "Cg_mnu", "CGTH"));
 
     // 销售
     add(top("Xs_mnu", "销售(&X)"));
-    add(item(1, "mnuXsdd", "销售订单", "Xs_mnu", "TfrmXsddzb", "", kBill));
-    add(item(1, "N3", "销售出库", "Xs_mnu", "TfrmSalOuntWork", "", kBill));
-    add(item(1, "mnuXsth", "销售退货", "Xs_mnu", "TfrmSalInWork", "", kBill));
+    add(bill(1, "mnuXsdd", "销售订单", "Xs_mnu", "XSDD"));
+    add(bill(1, "N3", "销售出库", "Xs_mnu", "XSKD"));
+    add(bill(1, "mnuXsth", "销售退货", "Xs_mnu", "XSTH"));
 
     // 应收应付
     add(top("Arap_mnu", "应收应付(&D)"));
-    add(item(1, "mnuXssk", "收款单", "Arap_mnu", "TfrmArapSalWork", "", kBill));
-    add(item(1, "mnuCgfk", "付款单", "Arap_mnu", "TfrmArapPurWork", "", kBill));
+    add(bill(1, "mnuXssk", "收款单", "Arap_mnu", "XSSK"));
+    add(bill(1, "mnuCgfk", "付款单", "Arap_mnu", "CGFK"));
 
     // 仓库
     add(top("Kc_mnu", "仓库(&K)"));
-    add(item(1, "mnuLl", "领料", "Kc_mnu", "TfrmStockLlWork", "ll", kBill));
-    add(item(1, "mnuTl", "退料", "Kc_mnu", "TfrmStockTlWork", "", kBill));
-    add(item(1, "mnuCpjc", "产品进仓", "Kc_mnu", "TfrmProductInWork", "CJ", kBill));
-    add(item(1, "mnuKcpd", "库存盘点", "Kc_mnu", "TFrmPdWork", "KCPD", kBill));
-    add(item(1, "mnuKctz", "库存调整", "Kc_mnu", "TFrmPdWork", "KCTZ", kBill));
-    add(item(1, "mnuCkdb", "仓库调拨", "Kc_mnu", "TfrmStockdbWork", "ckdb", kBill));
+    add(bill(1, "mnuLl", "领料", "Kc_mnu", "LL", "ll"));
+    add(bill(1, "mnuTl", "退料", "Kc_mnu", "TL"));
+    add(bill(1, "mnuCpjc", "产品进仓", "Kc_mnu", "CPJC", "CJ"));
+    add(bill(1, "mnuKcpd", "库存盘点", "Kc_mnu", "KCPD", "KCPD"));
+    add(bill(1, "mnuKctz", "库存调整", "Kc_mnu", "KCPD", "KCTZ"));
+    add(bill(1, "mnuCkdb", "仓库调拨", "Kc_mnu", "CKDB", "ckdb"));
 
     // 生产: own production first, outsourced processing after the separator
     add(top("Sc_mnu", "生产(&P)"));
-    add(item(1, "mnuSCbom", "BOM清单", "Sc_mnu", "TfrmSC_bomzbWork", "", kBill));
-    add(item(1, "mnuSC_scjh", "生产计划", "Sc_mnu", "TfrmSC_scjhzbWork", "", kBill));
-    add(item(1, "mnuSC_wlxqjh", "物料需求计划", "Sc_mnu", "TfrmSC_wlxqjhzbWork", "", kBill));
-    add(item(1, "mnuSC_cgjh", "采购计划", "Sc_mnu", "TfrmSC_cgjhzbWork", "", kBill));
-    add(item(1, "mnuSC_ProduceOrder", "生产单", "Sc_mnu", "TfrmSC_ProduceOrderzbWork", "", kBill));
-    add(item(1, "mnuSC_ll", "生产领料", "Sc_mnu", "TfrmStockLlWork", "ls", kBill));
-    add(item(1, "mnuSC_rc", "生产入仓", "Sc_mnu", "TfrmProductInWork", "SJ", kBill));
-    add(item(1, "mnuSC_Wtjg", "委托加工单", "Sc_mnu", "TfrmSC_WtjgzbWork", "", kBill, SEP));
-    add(item(1, "mnuSC_WtjgLl", "委托加工领料单", "Sc_mnu", "TfrmStockLlWork", "lw", kBill));
-    add(item(1, "mnuSC_WtjgRc", "委托加工入仓单", "Sc_mnu", "TfrmProductInWork", "WJ", kBill));
+    add(bill(1, "mnuSCbom", "BOM清单", "Sc_mnu", "SC_BOM"));
+    add(bill(1, "mnuSC_scjh", "生产计划", "Sc_mnu", "SC_SCJH"));
+    add(bill(1, "mnuSC_wlxqjh", "物料需求计划", "Sc_mnu", "SC_WLXQJH"));
+    add(bill(1, "mnuSC_cgjh", "采购计划", "Sc_mnu", "SC_CGJH"));
+    add(bill(1, "mnuSC_ProduceOrder", "生产单", "Sc_mnu", "SC_ProduceOrder"));
+    add(bill(1, "mnuSC_ll", "生产领料", "Sc_mnu", "LL", "ls"));
+    add(bill(1, "mnuSC_rc", "生产入仓", "Sc_mnu", "CPJC", "SJ"));
+    add(bill(1, "mnuSC_Wtjg", "委托加工单", "Sc_mnu", "SC_Wtjg", "", SEP));
+    add(bill(1, "mnuSC_WtjgLl", "委托加工领料单", "Sc_mnu", "LL", "lw"));
+    add(bill(1, "mnuSC_WtjgRc", "委托加工入仓单", "Sc_mnu", "CPJC", "WJ"));
 
     // 人事; the HR event windows take their table as mode
     add(top("Rs_mnu", "人事(&H)"));
@@ -145,16 +161,16 @@ std::vector<MenuEntry> buildMenu()
     // 工资; the pay summary takes its grouping as mode
     add(top("Gz_mnu", "工资(&G)"));
     add(item(1, "mnuGzxm", "工资项目设置", "Gz_mnu", "TGzItemFrm", "", kBasic));
-    add(item(1, "mnuGz_Month", "工资表管理", "Gz_mnu", "TfrmGz_MonthWork", "", kBill, SEP));
+    add(bill(1, "mnuGz_Month", "工资表管理", "Gz_mnu", "GZ", "", SEP));
     add(item(1, "mnuGz_MonthHz", "工资表汇总", "Gz_mnu", "TFrmRpt_bmhztz", "部门", kReport));
     add(item(1, "mnuGz_Rpt_yghztz", "员工工资台帐汇总", "Gz_mnu", "TFrmRpt_bmhztz", "员工", kReport, SEP));
     add(item(1, "mnuGz_Rpt_bmhztz", "部门工资台帐汇总", "Gz_mnu", "TFrmRpt_bmhztz", "部门", kReport));
 
     // 财务
     add(top("Cw_mnu", "财务(&S)"));
-    add(item(1, "mnuFykz", "费用开支单", "Cw_mnu", "TfrmArapFykzWork", "", kBill));
+    add(bill(1, "mnuFykz", "费用开支单", "Cw_mnu", "FYKZ"));
     add(item(1, "mnuYhckqk", "银行存取款单", "Cw_mnu", "TfrmArapYhck", "", kBill));
-    add(item(1, "mnuQtsr", "其它收入单", "Cw_mnu", "TfrmArapQtsrWork", "", kBill));
+    add(bill(1, "mnuQtsr", "其它收入单", "Cw_mnu", "QTSR"));
 
     // 报表; the two-title detail reports take the title as mode
     add(top("Report_mnu", "报表(&R)"));

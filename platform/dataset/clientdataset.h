@@ -169,6 +169,12 @@ public:
     void setEvents(const DataSetEvents &events); // re-filters/re-calculates as needed
     DataSetEvents saveEvents() const { return m_events; }
     void clearEvents() { setEvents({}); }
+    // The shared rules of the data module for the fields an open delivers (display texts,
+    // formats, field events). The owner runs it after each open; a handler scope runs it when
+    // it gives the dataset back. It should only fill handlers that are empty.
+    using FieldSetup = std::function<void(ClientDataSet &)>;
+    void setFieldSetup(FieldSetup setup) { m_fieldSetup = std::move(setup); }
+    const FieldSetup &fieldSetup() const { return m_fieldSetup; }
 
     // ---- change log ----
     int changeCount() const;  // inserted + modified + deleted rows not yet applied
@@ -301,6 +307,7 @@ private:
     int m_cursor = -1;
     bool m_bufferModified = false;
     DataSetEvents m_events;
+    FieldSetup m_fieldSetup;
     QList<SortField> m_sort;
     bool m_sortViaIndex = false;
     bool m_filtered = false;

@@ -1,5 +1,6 @@
 #include "platform/remote/remoteconnection.h"
 
+#include "platform/remote/connectionlost.h"
 #include "wire/protocol.h"
 
 #include <QCborStreamReader>
@@ -41,6 +42,16 @@ struct RemoteConnection::Impl {
         throw RemoteError(message);
     }
 
+    // Drops the connection after it broke or stopped answering: the user hears one sentence
+    // for every cause, and the session is resumed over a new connection.
+    [[noreturn]] void lost(bool timedOut = false)
+    {
+        drop();
+        if (timedOut)
+            throw ConnectionLost(QStringLiteral("服务器 %1 秒内没有应答").arg(timeoutMs / 1000.0));
+        throw ConnectionLost();
+    }
+
     void drop()
     {
         const bool wasConnected = connected;
@@ -59,8 +70,11 @@ struct RemoteConnection::Impl {
     // Sends one request (without waiting for its answer); returns its id.
     qint64 send(const QString &op, const std::function<void(QCborStreamWriter &)> &writeArgs)
     {
-        if (socket.state() != QAbstractSocket::ConnectedState)
-            throw RemoteError(QStringLiteral("not connected to ZqServer"));
+        if (socket.state() != QAbstractSocket::ConnectedState) {
+            // Also after a drop noticed earlier: every call until the next connect says so.
+            Q_EMIT q->callWhileDisconnected();
+            throw ConnectionLost();
+        }
         const qint64 id = nextId++;
         // A request too large to encode throws here, before anything is sent: the connection stays.
         const QByteArray frame = wire::encodeRequest(id, op, writeArgs);
@@ -68,11 +82,9 @@ struct RemoteConnection::Impl {
         socket.write(frame);
         while (socket.bytesToWrite() > 0) {
             if (socket.state() != QAbstractSocket::ConnectedState)
-                fail(QStringLiteral("connection to ZqServer at %1 lost: %2").arg(where(), socket.errorString()));
+                lost();
             if (deadline.hasExpired())
-                fail(QStringLiteral("ZqServer at %1 did not take the request within %2 s; connection closed")
-                         .arg(where())
-                         .arg(timeoutMs / 1000.0));
+                lost(true);
             socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())));
         }
         return id;
@@ -94,17 +106,15 @@ struct RemoteConnection::Impl {
                 continue;
             }
             if (socket.state() != QAbstractSocket::ConnectedState)
-                fail(QStringLiteral("connection to ZqServer at %1 lost").arg(where()));
+                lost();
             if (deadline.hasExpired())
-                fail(QStringLiteral("ZqServer at %1 did not answer within %2 s; connection closed")
-                         .arg(where())
-                         .arg(timeoutMs / 1000.0));
+                lost(true);
             if (!socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
                 if (socket.bytesAvailable() > 0)
                     continue;
                 if (socket.state() != QAbstractSocket::ConnectedState
                     || socket.error() == QAbstractSocket::RemoteHostClosedError)
-                    fail(QStringLiteral("connection to ZqServer at %1 lost").arg(where()));
+                    lost();
             }
         }
     }
@@ -247,6 +257,16 @@ bool RemoteConnection::isConnected() const
 QString RemoteConnection::sessionToken() const
 {
     return d->token;
+}
+
+QString RemoteConnection::host() const
+{
+    return d->host;
+}
+
+quint16 RemoteConnection::port() const
+{
+    return d->port;
 }
 
 void RemoteConnection::setTimeout(int ms)

@@ -10,7 +10,7 @@ namespace zq::remote {
 
 // The client side of one connection to ZqServer: one remote object ("datas" or "DatasBb").
 // Every call is synchronous and throws RemoteError with the server's message on failure;
-// a dropped connection or a timeout throws RemoteError too (never hangs).
+// a dropped connection or a timeout throws ConnectionLost (a RemoteError; never hangs).
 class RemoteConnection : public QObject {
     Q_OBJECT
 public:
@@ -46,8 +46,15 @@ public:
     // message names the failing step; nothing is kept then.
     QList<QVariant> applyBatch(const QList<wire::BatchStep> &steps);
 
+    QString host() const;
+    quint16 port() const;
+
 Q_SIGNALS:
+    // The connection broke (noticed by a call or by the event loop between calls); once per
+    // connection, never for disconnectFromServer.
     void disconnected();
+    // A call was refused because there is no connection (it throws ConnectionLost).
+    void callWhileDisconnected();
 
 private:
     struct Impl;

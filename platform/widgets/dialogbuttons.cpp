@@ -1,7 +1,5 @@
 #include "platform/widgets/dialogbuttons.h"
 
-#include "platform/widgets/visualsystem.h"
-
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -17,13 +15,14 @@ DialogButtons makeDialogButtons(QDialog *dialog, const QString &okText, const QS
     b.ok->setObjectName(okName);
     b.cancel = new QPushButton(cancelText, dialog);
     b.cancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton *button : {b.ok, b.cancel}) {
-        button->setAutoDefault(false);
+    b.ok->setAutoDefault(true);
+    b.cancel->setAutoDefault(true);
+    b.ok->setDefault(true);
+    for (QPushButton *button : {b.ok, b.cancel})
         button->setMinimumSize(look::kButtonMinWidth, look::kButtonHeight);
-    }
     b.row = new QHBoxLayout;
-    b.row->setContentsMargins(0, look::kSpacing, 0, 0);
-    b.row->setSpacing(look::kButtonGap);
+    // Explicit: a dialog laid out edge to edge (spacing 0) would otherwise pass its 0 down.
+    b.row->setSpacing(kDialogButtonGap);
     b.row->addStretch();
     b.row->addWidget(b.ok);
     b.row->addWidget(b.cancel);

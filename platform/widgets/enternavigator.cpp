@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
@@ -50,6 +52,37 @@ bool acceptsFocus(QWidget *w)
 {
     return w->isVisibleTo(w->window()) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
 }
+
+// The enabled default button of the dialog focus is in, when focus is its last input control:
+// nothing but buttons follows it in the tab order before the order wraps to the start.
+QPushButton *defaultButtonAfterLastField(QWidget *container, QWidget *focus)
+{
+    auto *dialog = qobject_cast<QDialog *>(focus->window());
+    if (!dialog || !(dialog == container || dialog->isAncestorOf(container)))
+        return nullptr;
+    QPushButton *defaultButton = nullptr;
+    for (QPushButton *b : dialog->findChildren<QPushButton *>())
+        if (b->isDefault() && b->isEnabled() && b->isVisibleTo(dialog))
+            defaultButton = b;
+    if (!defaultButton)
+        return nullptr;
+    // The tab order of a window is a ring starting at the window itself.
+    bool afterFocus = false;
+    QWidget *w = dialog;
+    for (int guard = 0; guard < 10000; ++guard) {
+        w = w->nextInFocusChain();
+        if (!w || w == dialog)
+            break;
+        if (w == focus) {
+            afterFocus = true;
+            continue;
+        }
+        const bool isButton = qobject_cast<QPushButton *>(w) || qobject_cast<QToolButton *>(w);
+        if (afterFocus && dialog->isAncestorOf(w) && acceptsFocus(w) && !isButton)
+            return nullptr; // another input control follows
+    }
+    return afterFocus ? defaultButton : nullptr;
+}
 } // namespace
 
 bool EnterNavigator::eventFilter(QObject *watched, QEvent *event)
@@ -68,6 +101,12 @@ bool EnterNavigator::eventFilter(QObject *watched, QEvent *event)
     if (auto *combo = qobject_cast<QComboBox *>(focus); combo && combo->view() && combo->view()->isVisible())
         return false;
     const bool back = ke->modifiers() & Qt::ShiftModifier;
+    if (!back) {
+        if (QPushButton *confirm = defaultButtonAfterLastField(m_container, focus)) {
+            confirm->click();
+            return true;
+        }
+    }
     QWidget *w = focus;
     for (int guard = 0; guard < 1000; ++guard) {
         w = back ? w->previousInFocusChain() : w->nextInFocusChain();

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <utility>
 
 namespace zq::widgets
 {
@@ -45,46 +46,28 @@ int VisualStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWi
 
 QIcon VisualStyle::standardIcon(StandardPixmap which, const QStyleOption *option, const QWidget *widget) const
 {
-    QString name;
-    switch (which) {
-    case SP_MessageBoxInformation:
-        name = QStringLiteral("msg-information");
-        break;
-    case SP_MessageBoxWarning:
-        name = QStringLiteral("msg-warning");
-        break;
-    case SP_MessageBoxCritical:
-        name = QStringLiteral("msg-error");
-        break;
-    case SP_MessageBoxQuestion:
-        name = QStringLiteral("msg-question");
-        break;
-    case SP_DialogOkButton:
-        name = iconName(StandardAction::Ok);
-        break;
-    case SP_DialogCancelButton:
-        name = iconName(StandardAction::Cancel);
-        break;
-    case SP_DialogSaveButton:
-        name = iconName(StandardAction::Save);
-        break;
-    case SP_DialogHelpButton:
-        name = iconName(StandardAction::Help);
-        break;
-    case SP_BrowserReload:
-        name = iconName(StandardAction::Refresh);
-        break;
-    case SP_ArrowBack:
-        name = iconName(StandardAction::Previous);
-        break;
-    case SP_ArrowForward:
-        name = iconName(StandardAction::Next);
-        break;
-    default:
-        break;
+    // Standard pictures drawn from the bundled set, by their names in resources/icons.list.
+    static constexpr std::pair<StandardPixmap, const char *> kPictures[] = {
+        {SP_MessageBoxInformation, "msg-information"},
+        {SP_MessageBoxWarning, "msg-warning"},
+        {SP_MessageBoxCritical, "msg-error"},
+        {SP_MessageBoxQuestion, "msg-question"},
+        {SP_DialogOkButton, "ok"},
+        {SP_DialogCancelButton, "cancel"},
+        {SP_DialogSaveButton, "save"},
+        {SP_DialogHelpButton, "help"},
+        {SP_BrowserReload, "refresh"},
+        {SP_ArrowBack, "previous"},
+        {SP_ArrowForward, "next"},
+    };
+    for (const auto &[pixmap, name] : kPictures) {
+        if (pixmap != which)
+            continue;
+        const QIcon icon = namedIcon(QString::fromLatin1(name));
+        if (!icon.isNull())
+            return icon;
     }
-    const QIcon icon = name.isEmpty() ? QIcon() : namedIcon(name);
-    return icon.isNull() ? QProxyStyle::standardIcon(which, option, widget) : icon;
+    return QProxyStyle::standardIcon(which, option, widget);
 }
 
 void VisualStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,

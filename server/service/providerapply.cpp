@@ -3,6 +3,7 @@
 #include "schema/tabledef.h"
 #include "server/service/providersql.h"
 #include "server/service/providervalues.h"
+#include "server/service/servertransaction.h"
 
 #include <QHash>
 
@@ -303,18 +304,18 @@ public:
         const Target t = target(ds);
         storage::Connection &conn = m_db;
         for (int i = 0; i < changes.size(); ++i) {
-            serverBegin(conn);
+            ServerTransaction row(conn);
             try {
                 applyRow(ds, t, changes.at(i));
-                serverCommit(conn);
+                row.commit();
             } catch (const RowFailure &f) {
-                serverRollback(conn);
+                row.rollback();
                 result.errors << wire::RowError{i, f.message, f.current};
             } catch (const storage::StorageError &e) {
-                serverRollback(conn);
+                row.rollback();
                 result.errors << wire::RowError{i, e.message(), {}};
             } catch (const RemoteError &e) {
-                serverRollback(conn);
+                row.rollback();
                 result.errors << wire::RowError{i, e.message(), {}};
             }
             result.errorCount = int(result.errors.size());

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "wire/types.h"
 #include "schema/providers.h"
 #include "server/service/filterexpr.h"
 #include "server/storage/database.h"
+#include "wire/types.h"
 
 #include <QList>
 #include <QString>
@@ -63,41 +63,6 @@ struct ProviderDataset {
         return types;
     }
 };
-
-// Client text may not control transactions: a BEGIN would keep the account database's write
-// lock for the rest of the session and block every other one. The authorizer of client
-// connections refuses transaction statements unless the server's own begin/commit/rollback
-// below are running: they set this flag for the moment of the call. The flag is per thread,
-// as SQLite consults the authorizer on the thread that prepares (or re-prepares) a statement.
-class ServerTransactionScope
-{
-public:
-    ServerTransactionScope() : m_previous(s_active) { s_active = true; }
-    ~ServerTransactionScope() { s_active = m_previous; }
-    ServerTransactionScope(const ServerTransactionScope &) = delete;
-    ServerTransactionScope &operator=(const ServerTransactionScope &) = delete;
-    static bool active() { return s_active; }
-
-private:
-    bool m_previous;
-    static inline thread_local bool s_active = false;
-};
-
-inline void serverBegin(storage::Connection &conn, bool immediate = false)
-{
-    ServerTransactionScope scope;
-    conn.begin(immediate);
-}
-inline void serverCommit(storage::Connection &conn)
-{
-    ServerTransactionScope scope;
-    conn.commit();
-}
-inline void serverRollback(storage::Connection &conn)
-{
-    ServerTransactionScope scope;
-    conn.rollback();
-}
 
 // Field and column names compare without regard to case.
 inline bool sameName(const QString &a, const QString &b)

@@ -1,6 +1,7 @@
 #include "server/storage/database.h"
 
 #include "server/storage/jetfunctions.h"
+#include "server/storage/writergate.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -43,6 +44,15 @@ QString engineMessage(sqlite3 *db)
         msg = context + QStringLiteral(": ") + msg;
     throw StorageError(msg, rc);
 }
+
+// Log sizes in frames (one page each, 4 KB by default). From the first size on, a commit
+// copies the log into the database (as SQLite's automatic checkpoint would); from the second
+// on it also tries to empty the log although writers are waiting, so a steady stream of
+// writers cannot grow it without bound. A quiet moment always empties it.
+constexpr int kCheckpointFrames = 1000;
+constexpr int kEmptyLogFrames = 4096;
+// The log file is cut back to this size whenever it starts over.
+constexpr qint64 kLogSizeLimit = 4 * 1024 * 1024;
 
 } // namespace
 
@@ -332,6 +342,22 @@ Connection::Connection(const QString &path, bool create, int busyTimeoutMs)
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
+    m_busyTimeoutMs = busyTimeoutMs;
+    const QFileInfo info(path);
+    m_gate = WriterGate::forFile(info.canonicalFilePath().isEmpty() ? info.absoluteFilePath()
+                                                                    : info.canonicalFilePath());
+    // Replaces SQLite's automatic checkpoint: the connection checkpoints after its commits
+    // itself (keepLogShort) while it still holds the write gate.
+    sqlite3_wal_hook(
+        m_db,
+        [](void *self, sqlite3 *db, const char *, int frames) {
+            auto *c = static_cast<Connection *>(self);
+            c->m_logFrames = frames;
+            if (!c->m_inGate && frames >= kCheckpointFrames)
+                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            return SQLITE_OK;
+        },
+        this);
     // Client text runs on this connection. A session works in one database: no ATTACH (nor
     // VACUUM INTO, which attaches) to reach other account sets or write files elsewhere, and
     // no SQL that deliberately corrupts the file (writable_schema and the like).
@@ -344,7 +370,9 @@ Connection::Connection(const QString &path, bool create, int busyTimeoutMs)
         const QString mode = scalar(QStringLiteral("PRAGMA journal_mode=WAL")).toString();
         if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
             throw StorageError(QStringLiteral("cannot switch %1 to WAL mode (mode is %2)").arg(path, mode));
-        execScript(QStringLiteral("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF;"));
+        execScript(QStringLiteral("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF; "
+                                  "PRAGMA journal_size_limit=%1;")
+                       .arg(kLogSizeLimit));
         registerJetFunctions(m_db);
     } catch (...) {
         m_cache->close();
@@ -360,6 +388,7 @@ Connection::~Connection()
         return;
     if (!sqlite3_get_autocommit(m_db))
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    leaveGate();
     m_cache->close();
     // close_v2 defers the close until statements still held by callers are finalised.
     sqlite3_close_v2(m_db);
@@ -399,12 +428,28 @@ int Connection::exec(const QString &sql, const QVariantList &params)
 {
     Statement st = prepare(sql);
     st.bindAll(params);
+    // A write outside a transaction is a transaction of its own: it queues for the gate too.
+    const bool gated = !m_inGate && sqlite3_get_autocommit(m_db) && !sqlite3_stmt_readonly(st.handle());
+    if (gated)
+        enterGate();
     const sqlite3_int64 before = sqlite3_total_changes64(m_db);
-    while (st.step()) {
+    try {
+        while (st.step()) {
+        }
+    } catch (...) {
+        if (gated)
+            leaveGate();
+        throw;
     }
     // sqlite3_changes() keeps the count of the last INSERT/UPDATE/DELETE, so DDL and
     // statements that changed nothing would report a stale figure.
-    return sqlite3_total_changes64(m_db) == before ? 0 : sqlite3_changes(m_db);
+    const int changed = sqlite3_total_changes64(m_db) == before ? 0 : sqlite3_changes(m_db);
+    if (gated) {
+        st.reset();
+        keepLogShort();
+        leaveGate();
+    }
+    return changed;
 }
 
 void Connection::execScript(const QString &sql)
@@ -440,7 +485,13 @@ int Connection::changes() const
 void Connection::begin(bool immediate)
 {
     if (m_txDepth == 0) {
-        exec(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        enterGate();
+        try {
+            exec(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        } catch (...) {
+            leaveGate();
+            throw;
+        }
     } else {
         exec(QStringLiteral("SAVEPOINT zq_sp%1").arg(m_txDepth));
     }
@@ -455,13 +506,17 @@ void Connection::commit()
         // The engine already rolled the whole transaction back (e.g. after an I/O error);
         // reporting success would lose the caller's changes silently.
         m_txDepth = 0;
+        leaveGate();
         throw StorageError(QStringLiteral("the transaction was rolled back by the database engine"));
     }
     if (m_txDepth == 1)
         exec(QStringLiteral("COMMIT")); // on failure (e.g. busy) the transaction stays open
     else
         exec(QStringLiteral("RELEASE zq_sp%1").arg(m_txDepth - 1));
-    --m_txDepth;
+    if (--m_txDepth == 0) {
+        keepLogShort();
+        leaveGate();
+    }
 }
 
 void Connection::rollback()
@@ -473,15 +528,61 @@ void Connection::rollback()
     }
     if (sqlite3_get_autocommit(m_db)) {
         m_txDepth = 0;
+        leaveGate();
         return;
     }
     if (m_txDepth == 1) {
-        execScript(QStringLiteral("ROLLBACK"));
+        try {
+            execScript(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+            if (sqlite3_get_autocommit(m_db)) {
+                m_txDepth = 0;
+                leaveGate();
+            }
+            throw;
+        }
+        m_txDepth = 0;
+        leaveGate();
+        return;
     } else {
         const QString name = QStringLiteral("zq_sp%1").arg(m_txDepth - 1);
         execScript(QStringLiteral("ROLLBACK TO %1; RELEASE %1;").arg(name));
     }
     --m_txDepth;
+}
+
+void Connection::enterGate()
+{
+    if (m_inGate)
+        return;
+    if (!m_gate->acquire(m_busyTimeoutMs))
+        throw StorageError(QStringLiteral("database is locked"), SQLITE_BUSY);
+    m_inGate = true;
+}
+
+void Connection::leaveGate()
+{
+    if (!m_inGate)
+        return;
+    m_inGate = false;
+    m_gate->release();
+}
+
+void Connection::keepLogShort()
+{
+    const int frames = std::exchange(m_logFrames, 0);
+    if (frames < kCheckpointFrames)
+        return;
+    if (frames < kEmptyLogFrames && m_gate->hasWaiters()) {
+        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return;
+    }
+    // Emptying the log needs every reader off it. Readers are not waited for (the gate is
+    // held and writers queue behind it): when one is still reading, this copies what it can
+    // and a later commit tries again. No failure here concerns the commit that just ended.
+    sqlite3_busy_timeout(m_db, 0);
+    sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
 }
 
 bool Connection::inTransaction() const

@@ -24,6 +24,7 @@ private:
 };
 
 class StatementCache; // prepared statements of one connection, keyed by SQL text
+class WriterGate;     // the write right of one database file within this process
 
 // A prepared statement. Parameters are bound positionally (1-based in SQLite, 0-based here)
 // from QVariant: null/invalid -> NULL, bool -> 0/1, integers -> INTEGER, double -> REAL,
@@ -72,6 +73,11 @@ private:
 // Write transactions that read before they write should use begin(true): a deferred
 // transaction that later wants to write can fail with SQLITE_BUSY when another connection
 // committed in between, without waiting.
+// Writers of one file within this process queue in its WriterGate: an outermost begin()
+// and a single writing exec() outside a transaction wait their turn there (up to the busy
+// time-out, then "database is locked" as before), so SQLite's sleeping busy handler only
+// ever sees writers of other processes. While holding the gate after a commit the log is
+// kept short: checkpoints once it passes about 4 MB, emptied entirely when nobody waits.
 class Connection {
 public:
     // Opens (create=false: the file must exist). Throws StorageError.
@@ -117,10 +123,18 @@ public:
     sqlite3 *handle() const { return m_db; }
 
 private:
+    void enterGate();
+    void leaveGate();
+    void keepLogShort();
+
     sqlite3 *m_db = nullptr;
     QString m_path;
     int m_txDepth = 0;
+    int m_busyTimeoutMs = 0;
     std::shared_ptr<StatementCache> m_cache;
+    std::shared_ptr<WriterGate> m_gate;
+    bool m_inGate = false;
+    int m_logFrames = 0; // frames in the write-ahead log after the last commit
 };
 
 } // namespace zq::storage

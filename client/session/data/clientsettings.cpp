@@ -72,7 +72,9 @@ QString ClientSettings::readHost()
 
 bool ClientSettings::writeHost(const QString &host)
 {
-    return IniFile(sysConfigPath()).writeString(QStringLiteral("hostname"), QStringLiteral("hostname"), host);
+    // The host line the lookup reads first is the one that changes: a hand-edited file may hold
+    // an earlier HostName line in another section, and the typed address must win over it.
+    return IniFile(sysConfigPath()).writeLookupValue(QStringLiteral("hostname"), host, QStringLiteral("hostname"));
 }
 
 bool ClientSettings::splitHostPort(const QString &text, QString *host, quint16 *port, quint16 defaultPort)

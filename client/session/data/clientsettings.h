@@ -21,7 +21,8 @@ public:
     // Server host from SysConfig.ini: the value of the first "HostName" line anywhere in the
     // file (any section, any case). Empty when the file or the line is missing.
     static QString readHost();
-    // Writes the host under [hostname] hostname=.
+    // Writes the host where readHost finds it: into the first "HostName" line of the file, or,
+    // when there is none, under [hostname] hostname=.
     static bool writeHost(const QString &host);
 
     // "host" or "host:port" (the port is our addition for non-standard server ports);

@@ -73,16 +73,48 @@ QString IniFile::readString(const QString &section, const QString &name, const Q
     return defaultValue;
 }
 
-QString IniFile::lookupValue(const QString &name) const
+int IniFile::lookupLine(const QStringList &lines, const QString &name)
 {
-    for (const QString &line : readLines()) {
-        if (isSectionLine(line.trimmed()))
+    for (int i = 0; i < lines.size(); ++i) {
+        if (isSectionLine(lines[i].trimmed()))
             continue;
         QString n, v;
-        if (splitPair(line, &n, &v) && n.compare(name, Qt::CaseInsensitive) == 0)
-            return v;
+        if (splitPair(lines[i], &n, &v) && n.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
     }
-    return {};
+    return -1;
+}
+
+QString IniFile::lookupValue(const QString &name) const
+{
+    const QStringList lines = readLines();
+    const int i = lookupLine(lines, name);
+    QString n, v;
+    if (i >= 0)
+        splitPair(lines[i], &n, &v);
+    return v;
+}
+
+bool IniFile::writeLookupValue(const QString &name, const QString &value, const QString &section)
+{
+    QStringList lines = readLines();
+    const int i = lookupLine(lines, name);
+    if (i < 0)
+        return writeString(section, name, value);
+    QString n, v;
+    splitPair(lines[i], &n, &v);
+    lines[i] = n + QLatin1Char('=') + value;
+    return writeLines(lines);
+}
+
+bool IniFile::writeLines(const QStringList &lines)
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write((lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8());
+    return f.commit();
 }
 
 bool IniFile::writeString(const QString &section, const QString &name, const QString &value)
@@ -123,12 +155,7 @@ bool IniFile::writeString(const QString &section, const QString &name, const QSt
             lines.insert(insertAt, name + QLatin1Char('=') + value);
         }
     }
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write((lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8());
-    return f.commit();
+    return writeLines(lines);
 }
 
 } // namespace zq::session

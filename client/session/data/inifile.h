@@ -23,9 +23,15 @@ public:
     // Name=value lookup over all lines, ignoring sections: the value of the first line whose
     // name part equals name (case-insensitive); empty when there is none.
     QString lookupValue(const QString &name) const;
+    // Writes the value where lookupValue reads it: into the first line whose name part equals
+    // name, keeping that line's section and spelling; with no such line, under
+    // [section] name=. Returns false when the file cannot be written.
+    bool writeLookupValue(const QString &name, const QString &value, const QString &section);
 
 private:
     QStringList readLines() const;
+    bool writeLines(const QStringList &lines);
+    static int lookupLine(const QStringList &lines, const QString &name);
 
     QString m_path;
 };

@@ -38,6 +38,11 @@ namespace zq::session
 namespace
 {
 
+constexpr int kNavigatorMargin = 12;
+// The navigator never grows past this: on a very large screen it stays a readable board.
+constexpr int kNavigatorMaxWidth = 1280;
+constexpr int kNavigatorMaxHeight = 860;
+
 // The work area draws the product background stretched over itself.
 class WorkArea : public QMdiArea
 {
@@ -47,15 +52,14 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
-        setBackground(QBrush(workAreaBackground(viewport()->size())));
+        // The product's name only where the navigator leaves the corner free.
+        const QSize area = viewport()->size();
+        const bool free = area.width() >= kNavigatorMaxWidth + 2 * kNavigatorMargin + 360 ||
+                          area.height() >= kNavigatorMaxHeight + 2 * kNavigatorMargin + 90;
+        setBackground(QBrush(workAreaBackground(area, free)));
         QMdiArea::resizeEvent(event);
     }
 };
-
-constexpr int kNavigatorMargin = 12;
-// The navigator never grows past this: on a very large screen it stays a readable board.
-constexpr int kNavigatorMaxWidth = 1280;
-constexpr int kNavigatorMaxHeight = 860;
 
 } // namespace
 

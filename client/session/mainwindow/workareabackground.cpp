@@ -12,7 +12,7 @@
 namespace zq::session
 {
 
-QPixmap workAreaBackground(const QSize &size)
+QPixmap workAreaBackground(const QSize &size, bool withTitle)
 {
     const QString file = QCoreApplication::applicationDirPath() + QLatin1Char('/') +
                          QLatin1String(product::kBackgroundPictureFile);
@@ -40,6 +40,8 @@ QPixmap workAreaBackground(const QSize &size)
         wave.closeSubpath();
         p.fillPath(wave, QColor(255, 255, 255, 45 - i * 10));
     }
+    if (!withTitle)
+        return pm;
     // Product title, bottom right.
     const int logo = 40;
     QFont f(QStringLiteral("WenQuanYi Micro Hei"));

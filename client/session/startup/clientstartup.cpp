@@ -9,6 +9,7 @@
 #include "client/session/startup/frmseveradress.h"
 #include "client/session/startup/frmstart.h"
 #include "client/session/startup/frmztlogin.h"
+#include "client/session/startup/sessionresume.h"
 #include "client/session/data/sessioninfo.h"
 #include "client/session/mainwindow/windowfactory.h"
 
@@ -26,6 +27,7 @@ ClientStartup::ClientStartup(const Options &options, QObject *parent) : QObject(
 ClientStartup::~ClientStartup()
 {
     // The main window goes first: it still refers to the data module.
+    m_resume.reset();
     m_main.reset();
     m_start.reset();
     m_dataBb.reset();
@@ -35,6 +37,7 @@ ClientStartup::~ClientStartup()
 bool ClientStartup::fail(const char *step)
 {
     m_failedStep = QString::fromLatin1(step);
+    m_resume.reset();
     m_main.reset();
     m_start.reset();
     m_dataBb.reset();
@@ -74,27 +77,39 @@ bool ClientStartup::run()
             s.serverPort = port;
             s.hostFromCommandLine = true;
         } else {
-            TFrmSeverAdress address;
-            if (address.exec() != QDialog::Accepted)
+            // The dialogs open over the start picture, centred on it. Each is gone before a
+            // failure ends the sequence, which deletes the start picture with its children.
+            bool accepted = false;
+            {
+                TFrmSeverAdress address(m_start.get());
+                accepted = address.exec() == QDialog::Accepted;
+            }
+            if (!accepted)
                 return fail("address");
         }
 
+        const char *failed = nullptr;
         {
-            TfrmZTLogin accounts(*m_data);
-            if (!accounts.connected())
-                return fail("connect");
-            if (accounts.exec() != QDialog::Accepted)
-                return fail("account");
+            TfrmZTLogin accounts(*m_data, m_start.get());
+            if (!accounts.load())
+                failed = "connect";
+            else if (accounts.exec() != QDialog::Accepted)
+                failed = "account";
         }
+        if (failed)
+            return fail(failed);
         {
-            TfrmLogin login(*m_data);
-            if (!login.usable() || login.exec() != QDialog::Accepted)
-                return fail("login");
+            TfrmLogin login(*m_data, m_start.get());
+            if (!login.load() || login.exec() != QDialog::Accepted)
+                failed = "login";
         }
+        if (failed)
+            return fail(failed);
 
         m_start->repaint();
         m_main = std::make_unique<TfrmMain>(*m_data);
         m_main->createNavigator();
+        m_resume = std::make_unique<SessionResume>(*m_data, m_main.get());
     } catch (const std::exception &e) {
         // A failure while building the session ends the program; say why on the way out.
         zq::widgets::messages().error(QString::fromUtf8(e.what()));

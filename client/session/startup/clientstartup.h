@@ -10,6 +10,7 @@ class TData;
 class TDataBb;
 class TfrmMain;
 class TfrmStart;
+class SessionResume;
 
 // The client's start-up sequence: start picture, data modules, server address, connection
 // and account set, login, main window and navigator. Every failure or cancel ends it quietly
@@ -31,6 +32,8 @@ public:
     TData *data() const { return m_data.get(); }
     TDataBb *dataBb() const { return m_dataBb.get(); }
     TfrmMain *mainWindow() const { return m_main.get(); }
+    // Offers to reconnect when the server goes away while the main window is open.
+    SessionResume *sessionResume() const { return m_resume.get(); }
     // Which step ended the sequence ("address", "connect", "account", "login", "main"), empty
     // after success.
     QString failedStep() const { return m_failedStep; }
@@ -43,6 +46,7 @@ private:
     std::unique_ptr<TDataBb> m_dataBb;
     std::unique_ptr<TfrmStart> m_start;
     std::unique_ptr<TfrmMain> m_main;
+    std::unique_ptr<SessionResume> m_resume;
     QString m_failedStep;
 };
 

@@ -6,6 +6,7 @@
 #include "client/session/data/sessioninfo.h"
 #include "client/session/data/texthelpers.h"
 
+#include "platform/widgets/actionrunner.h"
 #include "platform/widgets/dialogbuttons.h"
 #include "platform/widgets/dbedits.h"
 #include "platform/widgets/messageservice.h"
@@ -37,7 +38,6 @@ TfrmLogin::TfrmLogin(TData &data, QWidget *parent) : QDialog(parent), m_data(dat
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("用户登录"));
-    setFixedSize(380, 290);
 
     auto *strip = new BrandStrip(QStringLiteral("用户登录"),
                                  QStringLiteral("帐套：%1 %2").arg(sessionInfo().accountNo, sessionInfo().accountName), this);
@@ -85,14 +85,30 @@ TfrmLogin::TfrmLogin(TData &data, QWidget *parent) : QDialog(parent), m_data(dat
 
     auto *body = new QVBoxLayout;
     body->setContentsMargins(28, 16, 28, 14);
+    body->setSpacing(16);
     body->addLayout(form);
-    body->addStretch();
     body->addLayout(buttons);
     layOutUnderBrandStrip(this, strip, body);
+    // As high as its content: no empty band between the hints and the buttons.
+    setFixedSize(380, sizeHint().height());
 
     connect(m_ok, &QPushButton::clicked, this, &TfrmLogin::confirm);
     connect(m_code, &QComboBox::editTextChanged, this, &TfrmLogin::updateOkButton);
+    m_code->setEnabled(false);
+    m_password->setEnabled(false);
+    m_ok->setEnabled(false);
+}
 
+void TfrmLogin::setResumeUser(const QString &code)
+{
+    m_resumeCode = code;
+}
+
+bool TfrmLogin::load()
+{
+    if (m_loaded)
+        return m_usable;
+    m_loaded = true;
     // Bind the session to the chosen account set.
     int result = -1;
     try {
@@ -101,14 +117,20 @@ TfrmLogin::TfrmLogin(TData &data, QWidget *parent) : QDialog(parent), m_data(dat
         result = -1;
     }
     m_usable = result == 0;
-    if (!m_usable) {
-        m_code->setEnabled(false);
-        m_password->setEnabled(false);
-        m_ok->setEnabled(false);
-        return;
+    if (!m_usable)
+        return false;
+    m_password->setEnabled(true);
+    if (!m_resumeCode.isEmpty()) {
+        // The same user again: only the password is asked for; the user list (and the windows
+        // that may hold it) stay untouched.
+        m_code->setEditText(m_resumeCode);
+        updateOkButton();
+        return true;
     }
+    m_code->setEnabled(true);
     // The list of users: codes and names only, as the server hands them out before login.
-    try {
+    auto *model = static_cast<QStandardItemModel *>(m_code->model());
+    zq::widgets::runAction(this, [&] {
         ClientDataSet &users = m_data.AppUser();
         if (users.isActive())
             users.close();
@@ -121,10 +143,10 @@ TfrmLogin::TfrmLogin(TData &data, QWidget *parent) : QDialog(parent), m_data(dat
                                          new QStandardItem(name ? users.valueAt(row, name->index()).toString() : QString())};
             model->appendRow(items);
         }
-    } catch (const std::exception &e) {
-        messages().error(QString::fromUtf8(e.what()), {}, this);
-    }
+    });
     m_code->setCurrentIndex(-1);
+    updateOkButton();
+    return true;
 }
 
 void TfrmLogin::showEvent(QShowEvent *event)
@@ -133,6 +155,12 @@ void TfrmLogin::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    load();
+    if (!m_resumeCode.isEmpty()) {
+        if (m_usable)
+            m_password->setFocus();
+        return;
+    }
     ClientSettings::ensureSystemFolder();
     try {
         sessionInfo().computerName = ComputerName();
@@ -188,6 +216,10 @@ void TfrmLogin::confirm()
 
 void TfrmLogin::done(int result)
 {
+    if (!m_resumeCode.isEmpty()) {
+        QDialog::done(result);
+        return;
+    }
     if (!sessionInfo().computerName.isEmpty())
         ClientSettings::writeLastUserCode(sessionInfo().computerName, m_code->currentText());
     ClientDataSet &users = m_data.AppUser();

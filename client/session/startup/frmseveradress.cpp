@@ -26,7 +26,6 @@ TFrmSeverAdress::TFrmSeverAdress(QWidget *parent) : QDialog(parent, Qt::Frameles
 {
     setObjectName(QStringLiteral("FrmSeverAdress"));
     setWindowTitle(QStringLiteral("服务器名称或IP地址"));
-    setFixedSize(360, 190);
     setStyleSheet(QStringLiteral("TFrmSeverAdress { background: white; border: 1px solid #12346e; }"));
 
     m_picture = new BrandStrip(QStringLiteral("服务器名称或IP地址"), QString::fromUtf8(product::kTitle), this);
@@ -42,14 +41,16 @@ TFrmSeverAdress::TFrmSeverAdress(QWidget *parent) : QDialog(parent, Qt::Frameles
     m_cancel = dialogButtons.cancel;
 
     auto *row = new QHBoxLayout;
+    row->setSpacing(8);
     row->addWidget(label);
     row->addWidget(m_edit, 1);
     auto *body = new QVBoxLayout;
     body->setContentsMargins(18, 14, 18, 14);
+    body->setSpacing(16);
     body->addLayout(row);
-    body->addStretch();
     body->addLayout(dialogButtons.row);
     layOutUnderBrandStrip(this, m_picture, body, 1);
+    setFixedSize(360, sizeHint().height());
 
     connect(m_ok, &QPushButton::clicked, this, &TFrmSeverAdress::confirm);
 }
@@ -57,6 +58,10 @@ TFrmSeverAdress::TFrmSeverAdress(QWidget *parent) : QDialog(parent, Qt::Frameles
 void TFrmSeverAdress::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // Centred over the start picture. Qt's own placement allows for a window frame this
+    // borderless dialog does not have.
+    if (QWidget *over = parentWidget())
+        move(over->window()->frameGeometry().center() - QPoint(width() / 2, height() / 2));
     if (m_loaded)
         return;
     m_loaded = true;

@@ -10,6 +10,7 @@
 #include "client/session/data/texthelpers.h"
 
 #include "wire/protocol.h"
+#include "platform/widgets/actionrunner.h"
 #include "platform/widgets/dialogbuttons.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbedits.h"
@@ -78,23 +79,26 @@ TfrmZTLogin::TfrmZTLogin(TData &data, QWidget *parent) : QDialog(parent), m_data
     buttons->insertWidget(0, hint);
     auto *body = new QVBoxLayout;
     body->setContentsMargins(14, 12, 14, 12);
+    body->setSpacing(10);
     body->addWidget(m_grid, 1);
     body->addLayout(buttons);
     layOutUnderBrandStrip(this, strip, body);
 
     passwordPrompt = [this](const QString &name, QString *password) { return askPassword(this, name, password); };
+    m_ok->setEnabled(false);
+}
 
+bool TfrmZTLogin::load()
+{
+    if (m_loaded)
+        return m_connected;
+    m_loaded = true;
     m_connected = connectToServer();
+    if (m_connected
+        && zq::widgets::runAction(this, [this] { reloadAccounts(); }) != zq::widgets::ActionResult::Done)
+        m_connected = false;
     m_ok->setEnabled(m_connected);
-    if (m_connected) {
-        try {
-            reloadAccounts();
-        } catch (const std::exception &e) {
-            messages().error(QString::fromUtf8(e.what()), {}, this);
-            m_connected = false;
-            m_ok->setEnabled(false);
-        }
-    }
+    return m_connected;
 }
 
 bool TfrmZTLogin::connectToServer()
@@ -149,6 +153,8 @@ void TfrmZTLogin::reloadAccounts(const QString &selectNo)
         columns[1].title = QStringLiteral("帐套名称");
         columns[1].width = 260;
         m_grid->setColumns(columns);
+        // The name column takes what is left: the list fills its width.
+        m_grid->horizontalHeader()->setStretchLastSection(true);
     }
     if (!selectNo.isEmpty())
         accounts.locate(QStringLiteral("AccountNo"), selectNo);
@@ -158,16 +164,13 @@ void TfrmZTLogin::reloadAccounts(const QString &selectNo)
 
 void TfrmZTLogin::refreshAccounts(const QString &selectNo)
 {
-    try {
-        reloadAccounts(selectNo);
-    } catch (const std::exception &e) {
-        messages().error(QString::fromUtf8(e.what()), {}, this);
-    }
+    zq::widgets::runAction(this, [&] { reloadAccounts(selectNo); });
 }
 
 void TfrmZTLogin::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    load();
     ClientDataSet &accounts = m_data.Accounts();
     if (accounts.isActive() && !accounts.isEmpty()) {
         accounts.first();
@@ -206,12 +209,9 @@ bool TfrmZTLogin::renameCurrentAccount(const QString &newName)
     if (!accounts.isActive() || accounts.isEmpty())
         return false;
     const QString no = accounts.fieldByName(QStringLiteral("AccountNo")).asString();
-    try {
-        m_data.cn().call(QStringLiteral("RenameAccount"), {no, newName});
-    } catch (const std::exception &e) {
-        messages().error(QString::fromUtf8(e.what()), {}, this);
+    if (zq::widgets::runAction(this, [&] { m_data.cn().call(QStringLiteral("RenameAccount"), {no, newName}); })
+        != zq::widgets::ActionResult::Done)
         return false;
-    }
     refreshAccounts(no);
     return true;
 }

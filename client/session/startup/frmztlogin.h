@@ -12,14 +12,18 @@ class DataGrid;
 namespace zq::session {
 class TData;
 
-// The account-set dialog. Creating it connects to the server (host by the SysConfig.ini rule,
-// or the one given on the command line); on success it lists the account sets of dspAccounts.
-// Its grid's pop-up menu creates, renames and deletes account sets through the server.
+// The account-set dialog. Its load step (run by the start-up before showing it, or when it is
+// shown) connects to the server (host by the SysConfig.ini rule, or the one given on the command
+// line); on success it lists the account sets of dspAccounts. Its grid's pop-up menu creates,
+// renames and deletes account sets through the server. Enter on the list confirms.
 class TfrmZTLogin : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmZTLogin(TData &data, QWidget *parent = nullptr);
 
+    // Connects and lists the account sets (once); false, after a message, when the server
+    // cannot be reached or the list cannot be read.
+    bool load();
     bool connected() const { return m_connected; }
     zq::widgets::DataGrid *grid() const { return m_grid; }
     QPushButton *okButton() const { return m_ok; }
@@ -54,6 +58,7 @@ private:
     QPushButton *m_cancel;
     QMenu *m_menu;
     bool m_connected = false;
+    bool m_loaded = false;
 };
 
 } // namespace zq::session

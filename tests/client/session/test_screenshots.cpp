@@ -75,7 +75,7 @@ TEST_F(ScreenshotTest, StartLoginAndMainWindow)
     TData data;
     {
         TfrmZTLogin accounts(data);
-        ASSERT_TRUE(accounts.connected());
+        ASSERT_TRUE(accounts.load());
         accounts.show();
         QApplication::processEvents();
         accounts.grab().toImage().save("/tmp/zq-accounts.png");

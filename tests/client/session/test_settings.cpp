@@ -150,3 +150,40 @@ TEST_F(SettingsTest, AddressDialogRefusesABadPortAndCancelChangesNothing)
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_EQ(ClientSettings::readHost(), "127.0.0.1");
 }
+
+// The address typed into the dialog is what the lookup reads afterwards, whatever host lines
+// the file held before; the other lines of the file stay as they were.
+TEST_F(SettingsTest, TheTypedAddressIsTheOneReadBack)
+{
+    struct Case {
+        const char *file;
+        const char *mustKeep; // a line of the old file that stays
+    };
+    const Case cases[] = {
+        {"", nullptr},
+        {"[hostname]\r\nhostname=old\r\n", nullptr},
+        {"[Server]\nHostName=10.1.2.3:6000\n[hostname]\nhostname=old\n", "[Server]"},
+        {"[a]\nkeep=1\nHOSTNAME = spaced \n", "keep=1"},
+        {"; HostName=commented\n[s]\nhostname=real\n", "; HostName=commented"},
+        {"[x]\nfoo=bar\n", "foo=bar"},
+    };
+    for (const auto &c : cases) {
+        if (*c.file)
+            writeFile(ClientSettings::sysConfigPath(), c.file);
+        else
+            QFile::remove(ClientSettings::sysConfigPath());
+        TFrmSeverAdress dlg;
+        dlg.show();
+        dlg.addressEdit()->setText(" typed-host:7000 ");
+        dlg.okButton()->click();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted) << c.file;
+        EXPECT_EQ(ClientSettings::readHost(), "typed-host:7000") << c.file;
+        EXPECT_EQ(sessionInfo().serverHost, "typed-host") << c.file;
+        if (c.mustKeep)
+            EXPECT_TRUE(readFile(ClientSettings::sysConfigPath()).contains(c.mustKeep)) << c.file;
+        // The next start shows the typed address.
+        TFrmSeverAdress next;
+        next.show();
+        EXPECT_EQ(next.addressEdit()->text(), "typed-host:7000") << c.file;
+    }
+}

@@ -50,6 +50,9 @@ TEST_F(StartupTest, UnreachableServerShowsTheMessageAndNoList)
     TData data;
     TfrmZTLogin dlg(data);
     EXPECT_FALSE(dlg.connected());
+    EXPECT_TRUE(messages().shown().isEmpty()); // nothing happens before the load step
+    EXPECT_FALSE(dlg.load());
+    EXPECT_FALSE(dlg.connected());
     EXPECT_FALSE(dlg.okButton()->isEnabled());
     ASSERT_EQ(messages().shown().size(), 1);
     EXPECT_EQ(messages().last().text, QString::fromUtf8(kNoServer));
@@ -60,7 +63,9 @@ TEST_F(StartupTest, MissingConfigIsWrittenWithTheComputerName)
 {
     ASSERT_FALSE(QFile::exists(ClientSettings::sysConfigPath()));
     TData data;
-    TfrmZTLogin dlg(data); // connects to this computer's name on the default port: no server there
+    TfrmZTLogin dlg(data);
+    EXPECT_FALSE(QFile::exists(ClientSettings::sysConfigPath())); // the constructor does no I/O
+    EXPECT_FALSE(dlg.load()); // connects to this computer's name on the default port: no server there
     EXPECT_TRUE(QFile::exists(ClientSettings::sysConfigPath()));
     EXPECT_EQ(ClientSettings::readHost(), ComputerName());
     EXPECT_FALSE(dlg.connected());
@@ -71,6 +76,7 @@ TEST_F(StartupTest, AccountListSelectsTheFirstSetAndOkFillsTheSession)
     writeServerHost();
     TData data;
     TfrmZTLogin dlg(data);
+    ASSERT_TRUE(dlg.load());
     ASSERT_TRUE(dlg.connected());
     dlg.show();
     ClientDataSet &accounts = data.Accounts();
@@ -92,6 +98,7 @@ TEST_F(StartupTest, AccountSetsAreCreatedRenamedAndDeletedThroughTheServer)
     writeServerHost();
     TData data;
     TfrmZTLogin dlg(data);
+    ASSERT_TRUE(dlg.load());
     ASSERT_TRUE(dlg.connected());
     ClientDataSet &accounts = data.Accounts();
     const int before = accounts.recordCount();
@@ -170,6 +177,8 @@ protected:
 TEST_F(LoginTest, FirstLoginOnAComputerOffersSysAndListsUsersWithoutPasswords)
 {
     TfrmLogin dlg(*m_data);
+    EXPECT_FALSE(dlg.usable()); // not bound before the load step
+    ASSERT_TRUE(dlg.load());
     ASSERT_TRUE(dlg.usable());
     dlg.show();
     EXPECT_EQ(dlg.codeCombo()->currentText(), "SYS");
@@ -234,6 +243,7 @@ TEST_F(LoginTest, AnAccountSetTheServerRefusesMakesTheDialogUnusable)
 {
     sessionInfo().accountNo = "../001";
     TfrmLogin dlg(*m_data);
+    EXPECT_FALSE(dlg.load());
     EXPECT_FALSE(dlg.usable());
     EXPECT_FALSE(dlg.okButton()->isEnabled());
     EXPECT_FALSE(dlg.codeCombo()->isEnabled());
@@ -296,5 +306,114 @@ TEST_F(StartupTest, CancellingOrFailingAStepEndsTheSequence)
         EXPECT_FALSE(startup.run());
         EXPECT_EQ(startup.failedStep(), "login");
         EXPECT_EQ(startup.mainWindow(), nullptr);
+    }
+}
+
+namespace {
+
+// Makes the modal dialog the active window, so that keys go where a user's would.
+void activate(QWidget *dialog)
+{
+    dialog->activateWindow();
+    QApplication::setActiveWindow(dialog);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+}
+
+// Sends a key to the widget that has the keyboard focus.
+void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key(k), mods);
+}
+
+void type(const QString &text)
+{
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClicks(focus, text);
+}
+
+} // namespace
+
+// The whole start-up by keyboard alone: the address typed and confirmed with Enter, the first
+// account set taken with Enter on the list, the user code confirmed with Enter (which moves to
+// the password) and the password confirmed with Enter.
+TEST_F(StartupTest, TheWholeStartUpByKeyboardAlone)
+{
+    ClientStartup::Options options;
+    options.startPictureMs = 0;
+    ClientStartup startup(options);
+    const QString address = QStringLiteral("%1:%2").arg(server()->host()).arg(server()->port());
+    QString focusAfterCode;
+    whenModal<TFrmSeverAdress>([&](TFrmSeverAdress *dlg) {
+        activate(dlg);
+        EXPECT_EQ(QApplication::focusWidget(), dlg->addressEdit());
+        type(address); // the shown address is selected: typing replaces it
+        whenModal<TfrmZTLogin>([&](TfrmZTLogin *accounts) {
+            activate(accounts);
+            EXPECT_EQ(QApplication::focusWidget(), accounts->grid());
+            whenModal<TfrmLogin>([&](TfrmLogin *login) {
+                activate(login);
+                EXPECT_EQ(QApplication::focusWidget(), login->passwordEdit());
+                key(Qt::Key_Backtab, Qt::ShiftModifier); // back to the user code
+                key(Qt::Key_A, Qt::ControlModifier);
+                type("SYS");
+                key(Qt::Key_Return);
+                focusAfterCode =
+                    QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+                key(Qt::Key_Return); // the empty password of a new account set
+            });
+            key(Qt::Key_Return);
+        });
+        key(Qt::Key_Return);
+    });
+    ASSERT_TRUE(startup.run()) << startup.failedStep().toStdString() << " "
+                               << messages().shownTexts().join('|').toStdString();
+    EXPECT_EQ(focusAfterCode, "edtPassword");
+    ASSERT_NE(startup.mainWindow(), nullptr);
+    EXPECT_TRUE(startup.mainWindow()->isVisible());
+    EXPECT_EQ(sessionInfo().accountNo, "001");
+    EXPECT_EQ(sessionInfo().userCode, "SYS");
+    // The typed address is the one used and kept for the next start.
+    EXPECT_EQ(sessionInfo().serverPort, server()->port());
+    EXPECT_EQ(ClientSettings::readHost(), address);
+    messages().script({QMessageBox::Yes});
+    EXPECT_TRUE(startup.mainWindow()->close());
+}
+
+// Escape cancels each start-up dialog, which ends the start-up at that step.
+TEST_F(StartupTest, EscapeCancelsEachStartUpDialog)
+{
+    const char *const steps[] = {"address", "account", "login"};
+    for (const char *step : steps) {
+        SCOPED_TRACE(step);
+        ClientStartup::Options options;
+        options.startPictureMs = 0;
+        writeServerHost();
+        ClientStartup startup(options);
+        const QString wanted = QString::fromLatin1(step);
+        whenModal<TFrmSeverAdress>([wanted](TFrmSeverAdress *dlg) {
+            activate(dlg);
+            if (wanted == "address") {
+                key(Qt::Key_Escape);
+                return;
+            }
+            whenModal<TfrmZTLogin>([wanted](TfrmZTLogin *accounts) {
+                activate(accounts);
+                if (wanted == "account") {
+                    key(Qt::Key_Escape);
+                    return;
+                }
+                whenModal<TfrmLogin>([](TfrmLogin *login) {
+                    activate(login);
+                    key(Qt::Key_Escape);
+                });
+                key(Qt::Key_Return);
+            });
+            key(Qt::Key_Return);
+        });
+        EXPECT_FALSE(startup.run());
+        EXPECT_EQ(startup.failedStep(), wanted);
     }
 }

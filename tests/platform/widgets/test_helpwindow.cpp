@@ -107,5 +107,18 @@ TEST(HelpWindow, F1OpensTheWindowsOwnPageOrTheContents)
         EXPECT_EQ(HelpWindow::instance()->browser()->source().fileName(), QString::fromUtf8(c.page));
         EXPECT_TRUE(HelpWindow::instance()->isVisible());
     }
+    // Every page the F1 table names is bundled, with the place it points at.
+    for (const char *name : {"frmMain", "frmMDIClient", "frmLogin", "frmZTLogin", "FrmSeverAdress", "frmStart",
+                             "CalendarExFrm", "HelpWindow"}) {
+        QWidget w;
+        w.setObjectName(QString::fromLatin1(name));
+        const QString page = HelpWindow::pageForWindow(&w);
+        ASSERT_FALSE(page.isEmpty()) << name;
+        QFile f(":/manual/" + page.section('#', 0, 0));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        const QString anchor = page.section('#', 1);
+        if (!anchor.isEmpty())
+            EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains("name=\"" + anchor + "\"")) << name;
+    }
     HelpWindow::instance()->close();
 }

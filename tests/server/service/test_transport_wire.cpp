@@ -2,6 +2,7 @@
 // tokens, the shared account of a session, hostile bytes, errors that keep the session, and
 // parallel sessions.
 #include "wire/protocol.h"
+#include "platform/remote/connectionlost.h"
 #include "platform/remote/remoteconnection.h"
 #include "support/serverfixture.h"
 
@@ -469,8 +470,9 @@ TEST(TransportDrop, DroppedOrSilentServerGivesRemoteError)
     try {
         conn.call(QStringLiteral("GetServerDate"));
         ADD_FAILURE() << "a stopped server answered";
-    } catch (const RemoteError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("did not answer"))) << e.message().toStdString();
+    } catch (const zq::remote::ConnectionLost &e) {
+        EXPECT_TRUE(e.message().startsWith(zq::remote::ConnectionLost::text())) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("没有应答"))) << e.message().toStdString();
     }
     ::kill(pid_t(server.process().processId()), SIGCONT);
     EXPECT_EQ(spy.count(), 1);
@@ -484,8 +486,8 @@ TEST(TransportDrop, DroppedOrSilentServerGivesRemoteError)
     try {
         conn.call(QStringLiteral("GetServerDate"));
         ADD_FAILURE() << "a stopped server answered";
-    } catch (const RemoteError &e) {
-        EXPECT_FALSE(e.message().isEmpty());
+    } catch (const zq::remote::ConnectionLost &e) {
+        EXPECT_EQ(e.message(), zq::remote::ConnectionLost::text());
     }
     EXPECT_FALSE(conn.isConnected());
     EXPECT_EQ(spy.count(), 2);

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "server/service/providerdataset.h"
+#include "server/service/session.h"
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace zq::service
+{
+
+// A name from the client as an error message quotes it: a megabyte of name is not sent back whole.
+inline QString clipped(const QString &name)
+{
+    return name.size() <= 100 ? name : name.left(100) + QStringLiteral("…");
+}
+
+inline const QString kNotLoggedIn = QStringLiteral("请先登录 (please log in first)");
+
+// The state of one session and its request handlers, split by area into files of their own:
+// session.cpp (connections, statement guard, dispatch), sessionread.cpp (opening and reading
+// datasets), sessionwrite.cpp (change sets, statements, batches, numbers), sessionlogin.cpp
+// (account binding and login) and sessionaccounts.cpp (account-set administration).
+// Handlers throw; Session translates every failure once, at its public boundary.
+struct Session::Impl {
+    Impl(const DataFolder &f, StatementLog &l) : folder(f), log(l) {}
+
+    const DataFolder &folder;
+    StatementLog &log;
+    mutable std::mutex mutex;
+
+    std::unique_ptr<storage::Connection> sys;
+    std::unique_ptr<storage::Connection> acct;
+    QString accountNo; // bound account set; empty = unbound
+
+    bool loggedIn = false;
+    qint64 userId = 0;
+
+    std::map<QString, ProviderDataset> datasets[2];
+
+    // ---- connections, guard and log (session.cpp) ---------------------------------------
+    storage::Connection &system();
+    storage::Connection &account();
+    void requireLogin() const;
+    void guard(const QString &text);
+    std::function<void(const QString &)> guardFn();
+    // Runs SQLite text on the account connection after the guard.
+    int execGuarded(const QString &sql, const QVariantList &params);
+    const schema::ProviderDef &provider(schema::Module m, const QString &name) const;
+    ProviderDataset &dataset(const schema::ProviderDef &def);
+
+    // ---- reading (sessionread.cpp) ------------------------------------------------------
+    void drainCursors();
+    wire::Row convertRow(const ProviderDataset &ds, const storage::Statement &st) const;
+    qsizetype readRows(ProviderDataset &ds, qsizetype limit, QByteArray &out, QList<qsizetype> *ends);
+    EncodedPacket readPacket(ProviderDataset &ds, int packetRows, bool typesFromAllRows = false);
+    static wire::DataPacket decoded(const EncodedPacket &e, const QList<wire::FieldDesc> &types);
+    bool openAllowedBeforeLogin(const schema::ProviderDef &def, const QString &text) const;
+    EncodedPacket open(schema::Module m, const QString &providerName, const QString &commandText,
+                       const QVariantList &params, int packetRows, bool typesFromAllRows = false);
+    void describeFields(ProviderDataset &ds, const storage::Statement &st, bool preLoginUsers) const;
+    EncodedPacket fetch(schema::Module m, const QString &providerName, int packetRows);
+    void close(schema::Module m, const QString &providerName);
+    QVariant fetchBlob(schema::Module m, const QString &providerName, const QString &field,
+                       const QVariantMap &keyValues);
+    QVariant setFilter(schema::Module m, const QVariantList &args);
+
+    // ---- writing (sessionwrite.cpp) -----------------------------------------------------
+    const schema::ProviderDef &writableProvider(schema::Module m, const QString &name) const;
+    wire::ApplyResult apply(schema::Module m, const QString &providerName, const wire::ChangeSet &changes,
+                            int maxErrors);
+    int execute(schema::Module m, const QString &providerName, const QString &commandText,
+                const QVariantList &params);
+    QList<QVariant> applyBatch(schema::Module m, const QList<wire::BatchStep> &steps);
+    QVariant nextBillNo(const QVariantList &args);
+    QVariant nextId(const QVariantList &args);
+
+    // ---- binding and login (sessionlogin.cpp) -------------------------------------------
+    QVariant getAccounts();
+    QVariant connectAct(const QVariantList &args);
+    QVariant login(const QVariantList &args);
+    QVariant changePassword(const QVariantList &args);
+
+    // ---- account sets (sessionaccounts.cpp) ---------------------------------------------
+    QVariant createAccount(const QVariantList &args);
+    QVariant renameAccount(const QVariantList &args);
+    QVariant deleteAccount(const QVariantList &args);
+    QVariant backupAccount(const QVariantList &args);
+    QVariant restoreAccount(const QVariantList &args);
+    QVariant listBackups();
+
+    // ---- dispatch (session.cpp) ---------------------------------------------------------
+    enum ModuleMask { MainOnly = 1, Both = 3 };
+    struct Method {
+        const char *name;
+        int modules;
+        bool beforeLogin; // the handler checks login itself otherwise
+        QVariant (*run)(Impl &, schema::Module, const QVariantList &);
+    };
+    static const std::vector<Method> &methods();
+    QVariant call(schema::Module m, const QString &name, const QVariantList &args);
+};
+
+} // namespace zq::service

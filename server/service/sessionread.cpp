@@ -1,0 +1,560 @@
+#include "schema/tabledef.h"
+#include "server/service/dataserver.h"
+#include "server/service/providerapply.h"
+#include "server/service/providersql.h"
+#include "server/service/providervalues.h"
+#include "server/service/sessionimpl.h"
+#include "server/storage/jettranslator.h"
+#include "wire/protocol.h"
+
+#include <QCborStreamReader>
+#include <QCborStreamWriter>
+#include <QSet>
+#include <cmath>
+#include <cstring>
+#include <sqlite3.h>
+
+namespace zq::service
+{
+
+using schema::Module;
+using wire::RemoteError;
+
+namespace
+{
+
+// The most row bytes one packet (or the rows kept for later fetches) may hold: half of what the
+// reference client accepts as one answer.
+constexpr qsizetype kMaxPacketBytes = qsizetype(1) << 30;
+
+// What a client may read of the user list before it has logged in: codes and names.
+const QString kPreLoginUserSql = QStringLiteral("select ID, uCode, uName from AppUser order by uCode");
+
+namespace proto = wire;
+
+// A value the fast path does not pass through as it is: converted the general way (the
+// session's wire value, shaped by the field type), exactly as any value once was.
+void appendConverted(QByteArray &out, const storage::Statement &st, int col, FieldType type, bool inferred)
+{
+    const QVariant raw = st.value(col);
+    const QVariant v = inferred ? raw : toWireValue(raw, type);
+    QByteArray item; // a writer on a byte array starts it afresh: write apart, then append
+    {
+        QCborStreamWriter w(&item);
+        proto::writeTypedValue(w, v, type);
+    }
+    out.append(item);
+}
+
+FieldType typeOfKind(int kind)
+{
+    switch (kind) {
+    case SQLITE_INTEGER:
+        return FieldType::Integer;
+    case SQLITE_FLOAT:
+        return FieldType::Float;
+    case SQLITE_BLOB:
+        return FieldType::Binary;
+    default:
+        return FieldType::Text;
+    }
+}
+
+bool fitsInteger(double d)
+{
+    return std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e18;
+}
+
+// Encodes the cursor's current row as one CBOR array straight from the statement: no
+// QVariant per value; date texts go out as stored (the wire carries date text anyway).
+// Values that do not fit their field's type take appendConverted.
+void encodeRow(ProviderDataset &ds, const storage::Statement &stmt, QByteArray &out)
+{
+    sqlite3_stmt *st = stmt.handle();
+    proto::CborAppender a(out);
+    const qsizetype n = ds.fields.size();
+    a.startArray(quint64(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        wire::FieldDesc &f = ds.fields[i];
+        if (f.lazy) {
+            a.appendNull();
+            continue;
+        }
+        const int col = ds.columns.at(i);
+        const int kind = sqlite3_column_type(st, col);
+        if (kind == SQLITE_NULL) {
+            a.appendNull();
+            continue;
+        }
+        const bool inferred = ds.inferred.at(i);
+        if (inferred) {
+            if (ds.typePending.at(i)) {
+                f.type = typeOfKind(kind);
+                ds.typePending[i] = false;
+            }
+            switch (kind) {
+            case SQLITE_INTEGER:
+                if (f.type == FieldType::Float)
+                    a.appendDouble(double(sqlite3_column_int64(st, col)));
+                else
+                    a.appendInt(sqlite3_column_int64(st, col));
+                continue;
+            case SQLITE_FLOAT: {
+                const double d = sqlite3_column_double(st, col);
+                if (f.type == FieldType::Integer && fitsInteger(d))
+                    a.appendInt(qint64(d));
+                else
+                    a.appendDouble(d);
+                continue;
+            }
+            case SQLITE_BLOB:
+                a.appendBytes(static_cast<const char *>(sqlite3_column_blob(st, col)),
+                              sqlite3_column_bytes(st, col));
+                continue;
+            default:
+                break; // text: below
+            }
+        }
+        switch (inferred ? FieldType::Text : f.type) {
+        case FieldType::Text:
+        case FieldType::Memo:
+            if (kind == SQLITE_TEXT) {
+                const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
+                const int size = sqlite3_column_bytes(st, col);
+                if (proto::isValidText(t, size)) {
+                    a.appendText(t, size);
+                    continue;
+                }
+            }
+            break;
+        case FieldType::Integer:
+        case FieldType::SmallInt:
+        case FieldType::AutoInc:
+            if (kind == SQLITE_INTEGER) {
+                a.appendInt(sqlite3_column_int64(st, col));
+                continue;
+            }
+            break;
+        case FieldType::Float:
+            if (kind == SQLITE_FLOAT || kind == SQLITE_INTEGER) {
+                a.appendDouble(sqlite3_column_double(st, col));
+                continue;
+            }
+            break;
+        case FieldType::Currency:
+            if (kind == SQLITE_FLOAT || kind == SQLITE_INTEGER) {
+                // Rounded as the value conversion and then the wire writer each round it.
+                a.appendDouble(proto::roundCurrency(proto::roundCurrency(sqlite3_column_double(st, col))));
+                continue;
+            }
+            break;
+        case FieldType::Boolean:
+            if (kind == SQLITE_INTEGER) {
+                a.appendBool(sqlite3_column_int64(st, col) != 0);
+                continue;
+            }
+            if (kind == SQLITE_FLOAT) {
+                a.appendBool(sqlite3_column_double(st, col) != 0.0);
+                continue;
+            }
+            break;
+        case FieldType::Date:
+        case FieldType::DateTime:
+            if (kind != SQLITE_TEXT) {
+                a.appendNull(); // a number is no date
+                continue;
+            } else {
+                const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
+                const int size = sqlite3_column_bytes(st, col);
+                if (f.type == FieldType::Date) {
+                    // A longer text starting with a date (a date-time) sends its date part.
+                    if (size >= 10 && proto::isPlainDate(t, 10)) {
+                        a.appendText(t, 10);
+                        continue;
+                    }
+                } else if (proto::isPlainDateTime(t, size)) {
+                    a.appendText(t, size);
+                    continue;
+                } else if (proto::isPlainDate(t, size)) {
+                    char buf[19];
+                    std::memcpy(buf, t, 10);
+                    std::memcpy(buf + 10, " 00:00:00", 9);
+                    a.appendText(buf, 19);
+                    continue;
+                }
+            }
+            break;
+        case FieldType::Binary:
+            break;
+        }
+        appendConverted(out, stmt, col, f.type, inferred);
+    }
+}
+
+} // namespace
+
+// Before anything writes on the account connection, open cursors read their remaining
+// rows: a pending read would pin an old snapshot (the write then fails with a busy
+// snapshot error) and a rollback would abort it.
+void Session::Impl::drainCursors()
+{
+    for (auto &module : datasets) {
+        for (auto &[name, ds] : module) {
+            if (!ds.cursor)
+                continue;
+            try {
+                readRows(ds, -1, ds.buffered.bytes, &ds.buffered.ends);
+            } catch (...) {
+                ds.cursor.reset();
+                throw;
+            }
+        }
+    }
+}
+
+// The row as QVariants of the wire types: what a filter evaluates.
+wire::Row Session::Impl::convertRow(const ProviderDataset &ds, const storage::Statement &st) const
+{
+    wire::Row row;
+    row.reserve(ds.fields.size());
+    for (int i = 0; i < ds.fields.size(); ++i) {
+        const wire::FieldDesc &f = ds.fields.at(i);
+        if (f.lazy) {
+            row << QVariant();
+            continue;
+        }
+        const QVariant raw = st.value(ds.columns.at(i));
+        row << (ds.inferred.at(i) ? raw : toWireValue(raw, f.type));
+    }
+    return row;
+}
+
+// Reads from the cursor until limit rows (limit < 0: all) pass the filter, encoding each
+// onto out; ends (if given) receives the end offset of each row. Returns the rows read.
+qsizetype Session::Impl::readRows(ProviderDataset &ds, qsizetype limit, QByteArray &out,
+                                  QList<qsizetype> *ends)
+{
+    qsizetype n = 0;
+    while (ds.cursor && (limit < 0 || n < limit)) {
+        if (!ds.cursor->step()) {
+            ds.cursor.reset();
+            break;
+        }
+        // Only a filtered dataset pays for QVariants.
+        if (ds.filter && !ds.filter->matches(convertRow(ds, *ds.cursor)))
+            continue;
+        encodeRow(ds, *ds.cursor, out);
+        if (out.size() > kMaxPacketBytes) {
+            // A runaway query (a recursive CTE without end) read "all rows" would take the
+            // server's memory; no client could take such an answer anyway.
+            ds.cursor.reset();
+            ds.buffered.clear();
+            throw RemoteError(QStringLiteral("结果集太大 (the rows exceed %1 MiB; read them in packets)")
+                                  .arg(kMaxPacketBytes >> 20));
+        }
+        if (ends)
+            ends->append(out.size());
+        ++n;
+    }
+    return n;
+}
+
+// typesFromAllRows: columns typed by their values that the packet leaves without a value
+// read on (into the kept rows) until they have one, as reading all rows at once would.
+EncodedPacket Session::Impl::readPacket(ProviderDataset &ds, int packetRows, bool typesFromAllRows)
+{
+    EncodedPacket p;
+    p.rows.reserve(packetRows < 0 ? (1 << 20) : std::min(packetRows, 100000) * 64);
+    auto &b = ds.buffered;
+    if (!b.isEmpty() && packetRows != 0) {
+        const qsizetype take = packetRows < 0 ? b.count() : std::min<qsizetype>(b.count(), packetRows);
+        const qsizetype from = b.first == 0 ? 0 : b.ends.at(b.first - 1);
+        const qsizetype to = b.ends.at(b.first + take - 1);
+        p.rows.append(b.bytes.constData() + from, to - from);
+        p.rowCount = take;
+        b.first += take;
+        if (b.isEmpty())
+            b.clear();
+    }
+    if (packetRows < 0 || p.rowCount < packetRows)
+        p.rowCount += readRows(ds, packetRows < 0 ? -1 : packetRows - p.rowCount, p.rows, nullptr);
+    if (typesFromAllRows) {
+        while (ds.cursor && ds.typePending.contains(true))
+            readRows(ds, 1, b.bytes, &b.ends);
+    }
+    // Columns typed by their values take the type of the first packet's rows only.
+    ds.typePending.fill(false);
+    // Peek one row ahead so that eof is exact.
+    if (b.isEmpty() && ds.cursor)
+        readRows(ds, 1, b.bytes, &b.ends);
+    p.eof = b.isEmpty() && !ds.cursor;
+    return p;
+}
+
+// The rows of an encoded packet as a client receives them.
+wire::DataPacket Session::Impl::decoded(const EncodedPacket &e, const QList<wire::FieldDesc> &types)
+{
+    const QByteArray frame = wire::encodePacketAnswer(0, nullptr, e.rows, e.rowCount, e.eof);
+    wire::DataPacket p;
+    qint64 id = 0;
+    QString error;
+    wire::decodeAnswer(frame.mid(wire::kHeaderBytes), &id, &error,
+                       [&](QCborStreamReader &r) { p = wire::readPacket(r, types); });
+    p.fields = e.fields;
+    return p;
+}
+
+bool Session::Impl::openAllowedBeforeLogin(const schema::ProviderDef &def, const QString &text) const
+{
+    if (def.connection == schema::Connection::System)
+        return true;
+    return sameName(def.name, QStringLiteral("pAppUser")) && text.trimmed().isEmpty();
+}
+
+EncodedPacket Session::Impl::open(Module m, const QString &providerName, const QString &commandText,
+                                  const QVariantList &params, int packetRows, bool typesFromAllRows)
+{
+    const schema::ProviderDef &def = provider(m, providerName);
+    if (!loggedIn && !openAllowedBeforeLogin(def, commandText))
+        throw RemoteError(kNotLoggedIn);
+    ProviderDataset &ds = dataset(def);
+    ds.cursor.reset();
+    ds.buffered.clear();
+
+    const bool onSystem = def.connection == schema::Connection::System;
+    const bool preLoginUsers = !loggedIn && !onSystem;
+    QString jet = commandText.trimmed().isEmpty() ? def.defaultSql : commandText;
+    if (preLoginUsers)
+        jet = kPreLoginUserSql;
+    if (jet.trimmed().isEmpty())
+        throw RemoteError(QStringLiteral("No command text for provider '%1'").arg(def.name));
+
+    storage::Connection &conn = onSystem ? system() : account();
+    if (!onSystem)
+        guard(jet);
+    const QString sql = storage::translateJet(jet);
+    {
+        storage::Statement st = conn.prepare(sql);
+        if (!sqlite3_stmt_readonly(st.handle()))
+            throw RemoteError(QStringLiteral("打开数据集只能使用查询语句 (a dataset opens a query only; "
+                                             "use execute for statements that change data)"));
+        st.bindAll(params);
+        if (st.columnCount() == 0)
+            throw RemoteError(QStringLiteral("The command text returns no result set"));
+
+        ProviderDataset fresh;
+        fresh.def = &def;
+        fresh.text = preLoginUsers ? QString() : jet;
+        fresh.params = params;
+        fresh.preLogin = preLoginUsers;
+        fresh.filter = ds.filter;
+        describeFields(fresh, st, preLoginUsers);
+        fresh.typePending = fresh.inferred;
+        if (fresh.filter) {
+            const QStringList names = fresh.fieldNames();
+            const QString missing = fresh.filter->bind(names, fresh.fieldTypes());
+            if (!missing.isEmpty())
+                throw RemoteError(
+                    QStringLiteral("Field '%1' not found (filter of dataset %2)").arg(missing, def.dataset));
+        }
+        fresh.opened = true;
+        fresh.cursor.emplace(std::move(st));
+        ds = std::move(fresh);
+    }
+
+    // Columns without a known type take the type of their first value (see encodeRow).
+    EncodedPacket p = readPacket(ds, packetRows, typesFromAllRows);
+    p.fields = ds.fields;
+    return p;
+}
+
+void Session::Impl::describeFields(ProviderDataset &ds, const storage::Statement &st,
+                                   bool preLoginUsers) const
+{
+    const int n = st.columnCount();
+    QStringList names;
+    QStringList tables, origins;
+    for (int i = 0; i < n; ++i) {
+        names << st.columnName(i);
+        tables << st.columnTable(i);
+        const char *origin = sqlite3_column_origin_name(st.handle(), i);
+        origins << (origin ? QString::fromUtf8(origin) : QString());
+    }
+    auto indexOf = [&](const QString &name) {
+        for (int i = 0; i < n; ++i) {
+            if (sameName(names.at(i), name))
+                return i;
+        }
+        return -1;
+    };
+    auto add = [&](wire::FieldDesc f, int col, bool inferred) {
+        f.lazy = isLazyType(f.type);
+        ds.fields << f;
+        ds.columns << col;
+        ds.inferred << inferred;
+        ds.originTable << tables.at(col);
+        ds.originColumn << origins.at(col);
+    };
+
+    if (!ds.def->fields.empty()) {
+        for (const schema::ProviderField &pf : ds.def->fields) {
+            if (isPasswordName(pf.name))
+                continue;
+            if (preLoginUsers &&
+                !(sameName(pf.name, QStringLiteral("ID")) || sameName(pf.name, QStringLiteral("uCode")) ||
+                  sameName(pf.name, QStringLiteral("uName"))))
+                continue;
+            const int col = indexOf(pf.name);
+            if (col < 0)
+                throw RemoteError(QStringLiteral("Field '%1' not found").arg(pf.name));
+            wire::FieldDesc f;
+            f.name = pf.name;
+            f.type = pf.type;
+            f.size = pf.size;
+            f.role = pf.role;
+            add(f, col, false);
+        }
+        return;
+    }
+
+    const schema::Database db = ds.def->connection == schema::Connection::System ? schema::Database::System
+                                                                                 : schema::Database::Account;
+    QSet<QString> seen;
+    for (int i = 0; i < n; ++i) {
+        const QString name = names.at(i);
+        if (isPasswordName(name) || seen.contains(name.toLower()))
+            continue;
+        seen.insert(name.toLower());
+        wire::FieldDesc f;
+        f.name = name;
+        f.role = UpdateRole::Data;
+        bool inferred = false;
+        const schema::TableDef *table =
+            tables.at(i).isEmpty() ? nullptr : schema::findTable(db, tables.at(i));
+        const schema::ColumnDef *cd = table ? table->column(origins.at(i)) : nullptr;
+        if (cd) {
+            f.type = cd->type;
+            f.size = cd->type == FieldType::Text ? cd->width : 0;
+        } else {
+            bool known = false;
+            f.type = fieldTypeFromDeclType(st.columnDeclType(i), &known);
+            inferred = !known;
+        }
+        add(f, i, inferred);
+    }
+}
+
+EncodedPacket Session::Impl::fetch(Module m, const QString &providerName, int packetRows)
+{
+    const schema::ProviderDef &def = provider(m, providerName);
+    ProviderDataset &ds = dataset(def);
+    if (!loggedIn && !(def.connection == schema::Connection::System || ds.preLogin))
+        throw RemoteError(kNotLoggedIn);
+    if (!ds.opened)
+        throw RemoteError(QStringLiteral("Dataset %1 is not open").arg(def.dataset));
+    try {
+        return readPacket(ds, packetRows);
+    } catch (const storage::StorageError &) {
+        ds.cursor.reset(); // a cursor the engine failed on reads no further
+        throw;
+    }
+}
+
+void Session::Impl::close(Module m, const QString &providerName)
+{
+    ProviderDataset &ds = dataset(provider(m, providerName));
+    ds.cursor.reset();
+    ds.buffered.clear();
+}
+
+QVariant Session::Impl::fetchBlob(Module m, const QString &providerName, const QString &field,
+                                  const QVariantMap &keyValues)
+{
+    requireLogin();
+    const schema::ProviderDef &def = provider(m, providerName);
+    ProviderDataset &ds = dataset(def);
+    if (!ds.opened)
+        throw RemoteError(QStringLiteral("Dataset %1 is not open").arg(def.dataset));
+    int idx = -1;
+    for (int i = 0; i < ds.fields.size(); ++i) {
+        if (sameName(ds.fields.at(i).name, field))
+            idx = i;
+    }
+    if (idx < 0)
+        throw RemoteError(QStringLiteral("Field '%1' not found").arg(clipped(field)));
+    // The row is found again by its key and identity fields (all non-lazy fields where
+    // none are declared) over the dataset's current text.
+    QStringList where;
+    QVariantList params = ds.params;
+    for (int i = 0; i < ds.fields.size(); ++i) {
+        const wire::FieldDesc &f = ds.fields.at(i);
+        const bool useIt =
+            def.fields.empty() ? !f.lazy : (f.role == UpdateRole::Key || f.role == UpdateRole::Identity);
+        if (!useIt)
+            continue;
+        bool present = false;
+        const QVariant v = valueByName(keyValues, f.name, &present);
+        if (!present)
+            continue;
+        addCondition(where, params, QStringLiteral("zq_src.") + quoteIdentifier(f.name), f.type, v);
+    }
+    if (where.isEmpty())
+        throw RemoteError(QStringLiteral("No key values given to find the row"));
+    const QString inner = storage::translateJet(ds.text.isEmpty() ? def.defaultSql : ds.text);
+    const QString sql =
+        QStringLiteral("SELECT zq_src.%1 FROM (%2) AS zq_src WHERE %3 LIMIT 1")
+            .arg(quoteIdentifier(ds.fields.at(idx).name), inner, where.join(QStringLiteral(" AND ")));
+    guard(sql);
+    storage::Statement st = account().prepare(sql);
+    st.bindAll(params);
+    if (!st.step())
+        throw RemoteError(rowChangedMessage());
+    return toWireValue(st.value(0), ds.fields.at(idx).type);
+}
+
+QVariant Session::Impl::setFilter(Module m, const QVariantList &args)
+{
+    requireLogin();
+    QVariantList pair;
+    if (args.size() == 1 && args.at(0).canConvert<QVariantList>() &&
+        args.at(0).typeId() != QMetaType::QString)
+        pair = args.at(0).toList();
+    if (pair.size() != 2)
+        throw RemoteError(
+            QStringLiteral("SetFilter expects a two-element array (dataset name, filter expression)"));
+    const QString name = pair.at(0).toString();
+    const QString expr = pair.at(1).toString();
+    const schema::ProviderDef *def = schema::findProviderByDataset(m, name);
+    if (!def)
+        throw RemoteError(QStringLiteral("Dataset '%1' not found").arg(clipped(name)));
+    std::shared_ptr<FilterExpr> filter;
+    if (!expr.trimmed().isEmpty()) {
+        filter = FilterExpr::parse(expr); // a malformed expression throws std::invalid_argument
+        // Check the fields now where the dataset's fields are known.
+        ProviderDataset &ds = dataset(*def);
+        QStringList names;
+        QList<FieldType> types;
+        if (ds.opened) {
+            names = ds.fieldNames();
+            types = ds.fieldTypes();
+        } else if (!def->fields.empty()) {
+            for (const auto &f : def->fields) {
+                if (!isPasswordName(f.name)) {
+                    names << f.name;
+                    types << f.type;
+                }
+            }
+        }
+        if (!names.isEmpty()) {
+            const QString missing = filter->bind(names, types);
+            if (!missing.isEmpty())
+                throw RemoteError(
+                    QStringLiteral("Field '%1' not found (filter of dataset %2)").arg(missing, def->dataset));
+        }
+    }
+    ProviderDataset &ds = dataset(*def);
+    ds.filter = filter;
+    return {};
+}
+
+} // namespace zq::service

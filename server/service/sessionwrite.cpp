@@ -1,0 +1,162 @@
+#include "schema/tabledef.h"
+#include "server/service/clienterror.h"
+#include "server/service/providerapply.h"
+#include "server/service/providersql.h"
+#include "server/service/servertransaction.h"
+#include "server/service/sessionimpl.h"
+#include "server/storage/jettranslator.h"
+
+namespace zq::service
+{
+
+using schema::Module;
+using wire::RemoteError;
+
+const schema::ProviderDef &Session::Impl::writableProvider(Module m, const QString &name) const
+{
+    const schema::ProviderDef &def = provider(m, name);
+    if (def.connection == schema::Connection::System)
+        throw RemoteError(QStringLiteral("%1 is read-only; use CreateAccount, RenameAccount or DeleteAccount")
+                              .arg(def.name));
+    return def;
+}
+
+wire::ApplyResult Session::Impl::apply(Module m, const QString &providerName, const wire::ChangeSet &changes,
+                                       int maxErrors)
+{
+    requireLogin();
+    const schema::ProviderDef &def = writableProvider(m, providerName);
+    refusePasswordChanges(changes);
+    ProviderDataset &ds = dataset(def);
+    storage::Connection &conn = account();
+    drainCursors();
+    ServerTransaction tx(conn, true);
+    const wire::ApplyResult result = applyChangeSet(conn, ds, changes, maxErrors, guardFn());
+    // Like a dataset provider: too many errors undo the whole change set.
+    if (maxErrors >= 0 && result.errorCount > maxErrors)
+        tx.rollback();
+    else
+        tx.commit();
+    return result;
+}
+
+int Session::Impl::execute(Module m, const QString &providerName, const QString &commandText,
+                           const QVariantList &params)
+{
+    requireLogin();
+    const schema::ProviderDef &def = writableProvider(m, providerName);
+    ProviderDataset &ds = dataset(def);
+    QString jet = commandText;
+    if (jet.trimmed().isEmpty())
+        jet = ds.text.isEmpty() ? def.defaultSql : ds.text;
+    if (jet.trimmed().isEmpty())
+        throw RemoteError(QStringLiteral("No command text to execute"));
+    storage::Connection &conn = account();
+    guard(jet);
+    const QString sql = storage::translateJet(jet);
+    drainCursors();
+    return conn.exec(sql, params);
+}
+
+QList<QVariant> Session::Impl::applyBatch(Module m, const QList<wire::BatchStep> &steps)
+{
+    requireLogin();
+    storage::Connection &conn = account();
+    drainCursors();
+    QList<QVariant> results;
+    int stepIndex = 0;
+    auto stepError = [&](const QString &msg) {
+        return RemoteError(
+            QStringLiteral("批处理第%1步失败 (batch step %1 failed): %2").arg(stepIndex).arg(msg));
+    };
+    ServerTransaction tx(conn, true);
+    for (stepIndex = 0; stepIndex < steps.size(); ++stepIndex) {
+        const wire::BatchStep &step = steps.at(stepIndex);
+        try {
+            const schema::ProviderDef &def = writableProvider(m, step.provider);
+            ProviderDataset &ds = dataset(def);
+            if (step.commandText.trimmed().isEmpty()) {
+                refusePasswordChanges(step.changes);
+                const wire::ApplyResult r = applyChangeSet(conn, ds, step.changes, 0, guardFn());
+                if (r.errorCount > 0)
+                    throw RemoteError(QStringLiteral("row %1: %2")
+                                          .arg(r.errors.first().index)
+                                          .arg(r.errors.first().message));
+                results << 0;
+            } else {
+                guard(step.commandText);
+                const QString sql = storage::translateJet(step.commandText);
+                results << conn.exec(sql, step.params);
+            }
+        } catch (...) {
+            throw stepError(clientError(std::current_exception()).message());
+        }
+    }
+    tx.commit();
+    return results;
+}
+
+QVariant Session::Impl::nextBillNo(const QVariantList &args)
+{
+    requireLogin();
+    if (args.size() != 1 || args.at(0).toString().trimmed().isEmpty())
+        throw RemoteError(QStringLiteral("NextBillNo expects a counter key"));
+    const QString key = args.at(0).toString();
+    storage::Connection &c = account();
+    drainCursors();
+    ServerTransaction tx(c, true);
+    const QString select = QStringLiteral("SELECT MaxNo FROM MaxBillNo WHERE TableName = ?");
+    guard(select);
+    const QVariant v = c.scalar(select, {key});
+    qint64 n = 1;
+    if (v.isNull()) {
+        execGuarded(QStringLiteral("INSERT INTO MaxBillNo (TableName, MaxNo) VALUES (?, 2)"), {key});
+    } else {
+        n = qMax<qint64>(1, v.toLongLong()); // 0 counts as 1
+        execGuarded(QStringLiteral("UPDATE MaxBillNo SET MaxNo = ? WHERE TableName = ?"), {n + 1, key});
+    }
+    tx.commit();
+    return n;
+}
+
+QVariant Session::Impl::nextId(const QVariantList &args)
+{
+    requireLogin();
+    if (args.isEmpty() || args.size() > 2)
+        throw RemoteError(QStringLiteral("NextId expects (table, column)"));
+    const QString tableArg = args.at(0).toString();
+    const QString columnArg =
+        args.size() > 1 && !args.at(1).toString().isEmpty() ? args.at(1).toString() : QStringLiteral("ID");
+    const schema::TableDef *td = schema::findTable(schema::Database::Account, tableArg);
+    if (!td)
+        throw RemoteError(QStringLiteral("Table '%1' not found").arg(clipped(tableArg)));
+    const schema::ColumnDef *cd = td->column(columnArg);
+    if (!cd)
+        throw RemoteError(
+            QStringLiteral("Column '%1' not found in table %2").arg(clipped(columnArg), td->name));
+    const QString table = td->name, column = cd->name;
+    storage::Connection &c = account();
+    drainCursors();
+    ServerTransaction tx(c, true);
+    // Reservations survive in the account database, so sessions of other server processes on
+    // the same file see them too.
+    c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ZqIdReservation (TableName TEXT NOT NULL, "
+                          "ColumnName TEXT NOT NULL, LastId INTEGER NOT NULL, "
+                          "PRIMARY KEY (TableName, ColumnName))"));
+    const QString maxSql = QStringLiteral("SELECT max(%1) FROM %2 WHERE %1 > 0")
+                               .arg(quoteIdentifier(column), quoteIdentifier(table));
+    guard(maxSql);
+    const qint64 maxValue = c.scalar(maxSql).toLongLong();
+    const qint64 reserved = c.scalar(QStringLiteral("SELECT LastId FROM ZqIdReservation "
+                                                    "WHERE TableName = ? AND ColumnName = ?"),
+                                     {table.toLower(), column.toLower()})
+                                .toLongLong();
+    const qint64 next = qMax(maxValue, reserved) + 1;
+    c.exec(QStringLiteral("INSERT INTO ZqIdReservation (TableName, ColumnName, LastId) VALUES (?, ?, ?) "
+                          "ON CONFLICT (TableName, ColumnName) DO UPDATE SET LastId = excluded.LastId"),
+           {table.toLower(), column.toLower(), next});
+    tx.commit();
+    return next;
+}
+
+} // namespace zq::service
