@@ -2,9 +2,11 @@
 
 #include "schema/providers.h"
 
-namespace zq::schema {
+namespace zq::schema
+{
 
-namespace {
+namespace
+{
 
 struct Row {
     const char *typeCode, *kind, *caption, *prefix, *numberingKey;
@@ -121,7 +123,8 @@ const DocumentKind *findDocumentKind(const QString &numberingKey, const QString 
 const DocumentKind *findKindByRegister(const QString &registerClass, const QString &mode)
 {
     for (const DocumentKind &k : documentKinds())
-        if (!k.registerClass.isEmpty() && k.registerClass == registerClass && (mode.isEmpty() || same(k.registerMode, mode)))
+        if (!k.registerClass.isEmpty() && k.registerClass == registerClass &&
+            (mode.isEmpty() || same(k.registerMode, mode)))
             return &k;
     return nullptr;
 }

@@ -4,7 +4,8 @@
 #include <QStringList>
 #include <vector>
 
-namespace zq::schema {
+namespace zq::schema
+{
 
 // What the final audit writes into the inventory ledger for a document's lines.
 enum class Posting {
@@ -44,11 +45,11 @@ struct DocumentKind {
     QString lineProvider;   // "pCgsh"
     Posting posting = Posting::None;
     LineAmount lineAmount = LineAmount::None;
-    QString orderTable;     // lines carry DDID of an order in this master table ("CGDDZB"); may be empty
-    QStringList lookups;    // datasets opened before the master dataset opens
-    QString windowClass;    // document window, "TfrmPurIn"; empty when no window edits it
-    QString registerClass;  // register (list) window the menu opens, "TfrmPurInWork"; may be empty
-    QString registerMode;   // mode the menu hands to the register ("ll", "KCPD"); may be empty
+    QString orderTable;       // lines carry DDID of an order in this master table ("CGDDZB"); may be empty
+    QStringList lookups;      // datasets opened before the master dataset opens
+    QString windowClass;      // document window, "TfrmPurIn"; empty when no window edits it
+    QString registerClass;    // register (list) window the menu opens, "TfrmPurInWork"; may be empty
+    QString registerMode;     // mode the menu hands to the register ("ll", "KCPD"); may be empty
     QString permissionObject; // object name of the permission checks and saved layouts, "mnuCgsh"
     KindOwner owner = KindOwner::Documents;
 

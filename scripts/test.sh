@@ -6,5 +6,6 @@ bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh"
 build="${ZQ_BUILD_DIR:-$root/build}"
 export QT_QPA_PLATFORM=offscreen
+bash "$root/scripts/fuzz.sh" 20
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600

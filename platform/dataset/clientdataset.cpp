@@ -1,6 +1,7 @@
 #include "platform/dataset/clientdataset.h"
 
 #include "platform/remote/remoteconnection.h"
+#include "wire/rowmemory.h"
 
 #include <QHash>
 #include <QSet>
@@ -107,6 +108,15 @@ struct ClientDataSet::RowRec {
     QSet<int> lazyFetched;      // lazy fields whose value was fetched
     const QVariantList &originals() const { return original.isEmpty() ? values : original; }
 };
+
+namespace {
+// Memory that many stored rows of n fields take: the record (about 128 bytes) and its value
+// slots, each a block of its own with the allocator's header.
+qsizetype rowBytes(qsizetype rows, int n)
+{
+    return rows * qsizetype(128 + 16 + n * sizeof(QVariant) + 32);
+}
+} // namespace
 
 struct ClientDataSet::Impl {
     QPointer<remote::RemoteConnection> connection;
@@ -437,6 +447,7 @@ void ClientDataSet::loadFromPacket(const wire::DataPacket &packet)
             }
         const int n = fieldCount();
         d->rows.reserve(size_t(packet.rows.size()));
+        wire::reserveRowMemory(rowBytes(packet.rows.size(), n));
         for (const wire::Row &r : packet.rows) {
             auto row = std::make_unique<RowRec>();
             row->id = d->nextId++;
@@ -485,6 +496,8 @@ void ClientDataSet::appendRows(const QList<wire::Row> &rows)
     const int n = fieldCount();
     const int before = int(d->view.size());
     std::vector<RowRec *> added;
+    d->rows.reserve(d->rows.size() + size_t(rows.size()));
+    wire::reserveRowMemory(rowBytes(rows.size(), n));
     for (const wire::Row &r : rows) {
         auto row = std::make_unique<RowRec>();
         row->id = d->nextId++;

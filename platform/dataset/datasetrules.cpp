@@ -2,9 +2,11 @@
 
 #include "platform/dataset/clientdataset.h"
 
-namespace zq::dataset {
+namespace zq::dataset
+{
 
-namespace {
+namespace
+{
 
 bool sameName(const QString &a, const QString &b)
 {
@@ -22,7 +24,8 @@ std::vector<const DataSetRule *> DataSetRules::rulesFor(const QString &dataSet) 
 {
     std::vector<const DataSetRule *> out;
     for (const DataSetRule &r : m_rules)
-        if (sameName(r.dataSet, dataSet) || (r.namePrefix && dataSet.startsWith(r.dataSet, Qt::CaseInsensitive)))
+        if (sameName(r.dataSet, dataSet) ||
+            (r.namePrefix && dataSet.startsWith(r.dataSet, Qt::CaseInsensitive)))
             out.push_back(&r);
     return out;
 }

@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-namespace zq::dataset {
+namespace zq::dataset
+{
 
 class ClientDataSet;
 
@@ -34,7 +35,7 @@ struct CalculatedField {
 // The display and calculation rules of one dataset, registered by the library that owns the
 // dataset's kind. The rules themselves are plain functions of field values.
 struct DataSetRule {
-    QString dataSet; // compared without regard to case
+    QString dataSet;         // compared without regard to case
     bool namePrefix = false; // also for datasets whose name starts with dataSet (picker copies)
     std::vector<CalculatedField> calculatedFields;
     // Sets calculated fields of the current record (runs inside onCalcFields).
@@ -55,7 +56,8 @@ struct DataSetRule {
 
 // The rules of every dataset of the data module, filled once at start by the libraries that
 // own the kinds; the module attaches them to each dataset it creates.
-class DataSetRules {
+class DataSetRules
+{
 public:
     void add(DataSetRule rule);
     std::vector<const DataSetRule *> rulesFor(const QString &dataSet) const;

@@ -2,7 +2,8 @@
 
 #include "platform/dataset/clientdataset.h"
 
-namespace zq::dataset {
+namespace zq::dataset
+{
 
 DataSetScope::DataSetScope(ClientDataSet &dataSet) : m_dataSet(&dataSet), m_events(dataSet.saveEvents())
 {

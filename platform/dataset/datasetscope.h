@@ -7,7 +7,8 @@
 #include <QString>
 #include <functional>
 
-namespace zq::dataset {
+namespace zq::dataset
+{
 
 class ClientDataSet;
 class Field;
@@ -21,7 +22,8 @@ class Field;
 // Own the scope by value in the window (or in a part the window owns), created before the
 // window installs its handlers; it must not outlive the dataset's owner by design, but a
 // dataset deleted first is noticed and left alone.
-class DataSetScope {
+class DataSetScope
+{
 public:
     explicit DataSetScope(ClientDataSet &dataSet);
     ~DataSetScope();

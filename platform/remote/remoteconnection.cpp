@@ -2,6 +2,7 @@
 
 #include "platform/remote/connectionlost.h"
 #include "wire/protocol.h"
+#include "wire/rowmemory.h"
 
 #include <QCborStreamReader>
 #include <QCborStreamWriter>
@@ -302,6 +303,9 @@ int eofHint(const QByteArray &body)
 
 DataPacket RemoteConnection::Impl::decodePacket(const QByteArray &body, qint64 id, const QList<FieldDesc> &known)
 {
+    // Decoded rows take about four times their encoded size (a QVariant per value, texts in
+    // UTF-16): room for them is made at once rather than row by row.
+    wire::reserveRowMemory(body.size() * 4);
     DataPacket p;
     if (wire::decodePacketAnswerFast(body, id, known, &p))
         return p;

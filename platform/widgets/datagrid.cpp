@@ -1,5 +1,6 @@
 #include "platform/widgets/datagrid.h"
 
+#include "platform/widgets/actionrunner.h"
 #include "platform/widgets/messageservice.h"
 #include "platform/widgets/visualsystem.h"
 #include "wire/types.h"
@@ -143,6 +144,9 @@ DataGrid::DataGrid(QWidget *parent)
     setAlternatingRowColors(true);
     horizontalHeader()->setStretchLastSection(true);
     setWordWrap(false);
+    // A keyboard-focus mark the user can see: the frame takes the highlight colour while the
+    // grid has the focus (the style's own mark is a faint dotted cell outline at most).
+    setStyleSheet(QStringLiteral("QTableView:focus { border: 1px solid palette(highlight); }"));
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
         Q_EMIT titleClicked(col);
         if (m_titleSort)
@@ -384,20 +388,16 @@ void DataGrid::moveToNextColumn()
         }
     }
     // Past the last column: the next line, or a new one at the end.
-    try {
-        if (row + 1 < ds->recordCount()) {
+    if (row + 1 >= ds->recordCount() && !(m_appendOnLastRow && !isReadOnly() && !ds->isReadOnly()))
+        return;
+    const auto moved = runAction(this, [&] {
+        if (row + 1 < ds->recordCount())
             ds->setCurrentRow(row + 1);
-        } else if (m_appendOnLastRow && !isReadOnly() && !ds->isReadOnly()) {
+        else
             ds->append();
-        } else {
-            return;
-        }
-    } catch (const dataset::Abort &) {
+    });
+    if (moved != ActionResult::Done)
         return;
-    } catch (const std::exception &e) {
-        MessageService::instance().error(QString::fromUtf8(e.what()), {}, this);
-        return;
-    }
     syncCursorFromDataSet();
     const int first = firstEntryColumn();
     if (first >= 0 && ds->currentRow() >= 0)
@@ -418,14 +418,8 @@ void DataGrid::clickTitle(int column)
     const QString field = m_model->columns().at(column).fieldName;
     if (!ds->findField(field))
         return;
-    try {
-        ds->toggleSort(field);
-    } catch (const dataset::Abort &) {
+    if (runAction(this, [&] { ds->toggleSort(field); }) != ActionResult::Done)
         return;
-    } catch (const std::exception &e) {
-        MessageService::instance().error(QString::fromUtf8(e.what()), {}, this);
-        return;
-    }
     updateSortIndicator();
 }
 
@@ -524,12 +518,7 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     ClientDataSet *ds = dataSet();
     if (m_syncing || !ds || !current.isValid() || current.row() == ds->currentRow())
         return;
-    try {
-        ds->setCurrentRow(current.row());
-    } catch (const dataset::Abort &) {
-    } catch (const std::exception &e) {
-        MessageService::instance().error(QString::fromUtf8(e.what()), {}, this);
-    }
+    runAction(this, [&] { ds->setCurrentRow(current.row()); });
     if (ds->currentRow() != current.row())
         QTimer::singleShot(0, this,
                            [this] { syncCursorFromDataSet(); }); // refused: back to the dataset's row
@@ -563,10 +552,7 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (event->key() == Qt::Key_Escape && dataSet() && dataSet()->isEditing()) {
-        try {
-            dataSet()->cancel();
-        } catch (const dataset::Abort &) {
-        }
+        runAction(this, [this] { dataSet()->cancel(); });
         event->accept();
         return;
     }

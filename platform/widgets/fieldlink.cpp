@@ -1,6 +1,7 @@
 #include "platform/widgets/fieldlink.h"
 
 #include "wire/types.h"
+#include "platform/widgets/actionrunner.h"
 #include "platform/widgets/messageservice.h"
 
 #include <QAbstractButton>
@@ -79,16 +80,7 @@ namespace {
 // Runs a change of the bound dataset; a refusal shows its message (a silent abort shows none).
 bool guarded(QWidget *control, const std::function<void()> &change)
 {
-    try {
-        change();
-        return true;
-    } catch (const dataset::Abort &) {
-    } catch (const dataset::DataSetError &e) {
-        MessageService::instance().error(e.message(), {}, control);
-    } catch (const wire::RemoteError &e) {
-        MessageService::instance().error(e.message(), {}, control);
-    }
-    return false;
+    return runAction(control, change) == ActionResult::Done;
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/widgets/reconciledialog.h"
 
+#include "platform/widgets/actionrunner.h"
 #include "platform/widgets/messageservice.h"
 
 #include <QButtonGroup>
@@ -154,13 +155,14 @@ void ReconcileDialog::accept()
             const QString text = m_table->item(r, 1)->text();
             const dataset::Field *f = m_dataSet.findField(name);
             QVariant v = text == QStringLiteral("<空>") ? QVariant() : QVariant(text);
-            try {
-                if (f)
-                    v = f->convert(v);
-            } catch (const dataset::DataSetError &e) {
-                MessageService::instance().error(e.message(), QStringLiteral("更新错误"), this);
+            const auto converted = runAction(
+                this, [&] {
+                    if (f)
+                        v = f->convert(v);
+                },
+                QStringLiteral("更新错误"));
+            if (converted != ActionResult::Done)
                 return;
-            }
             m_error.newValues.insert(name, v);
         }
     }

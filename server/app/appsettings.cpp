@@ -22,6 +22,27 @@ const QString kKeyDataFolder = QStringLiteral("DataFolder");
 const QString kKeyPort = QStringLiteral("Port");
 const QString kKeyBind = QStringLiteral("BindAddress");
 
+// The data service's limits: the same name in the settings file and (spelt with dashes) on the
+// command line, each a whole number within sane bounds.
+struct Limit {
+    const char *key;    // settings file key
+    const char *option; // command line option
+    int min;
+    int max;
+    int AppSettings::*field;
+    const char *help;
+};
+
+const Limit kLimits[] = {
+    {"MaxConnections", "max-connections", 1, 100000, &AppSettings::maxConnections,
+     "Connections served at a time (default 512); one more is answered with an error and closed."},
+    {"FrameTimeoutMs", "frame-timeout-ms", 100, 3600000, &AppSettings::frameTimeoutMs,
+     "Milliseconds from the first to the last byte of one request frame (default 30000); a peer "
+     "that stalls longer is disconnected."},
+    {"MaxFrameBytes", "max-frame-bytes", 4096, 1024 * 1024 * 1024, &AppSettings::maxFrameBytes,
+     "Largest request frame in bytes (default 67108864 = 64 MiB); a larger one closes the connection."},
+};
+
 QString absoluteFrom(const QString &base, const QString &path)
 {
     return QDir::cleanPath(QDir(base).absoluteFilePath(path));
@@ -53,12 +74,23 @@ bool parseBindAddress(const QString &text, QHostAddress *address)
     return true;
 }
 
+bool parseBoundedInt(const QString &text, int min, int max, int *value)
+{
+    bool ok = false;
+    const qlonglong v = text.trimmed().toLongLong(&ok);
+    if (!ok || v < min || v > max)
+        return false;
+    *value = int(v);
+    return true;
+}
+
 ServerCommandLine::ServerCommandLine()
 {
     m_parser.setApplicationDescription(QStringLiteral(
         "ZqServer: the application server of the suite. Serves the account sets of one data folder "
         "to clients over TCP.\nSettings come from ZqServer.ini beside the program ([server] DataFolder, "
-        "Port, BindAddress); the options below override them."));
+        "Port, BindAddress, MaxConnections, FrameTimeoutMs, MaxFrameBytes); the options below "
+        "override them."));
     m_parser.addHelpOption();
     m_parser.addOptions({
         {kConfig, QStringLiteral("Read the settings from <file> instead of ZqServer.ini beside the program."),
@@ -76,6 +108,8 @@ ServerCommandLine::ServerCommandLine()
         {kHeadless, QStringLiteral("Run without window or tray icon (also chosen when there is no display "
                                    "or no notification area).")},
     });
+    for (const Limit &l : kLimits)
+        m_parser.addOption({QString::fromLatin1(l.option), QString::fromLatin1(l.help), QStringLiteral("n")});
 }
 
 bool ServerCommandLine::parse(const QStringList &arguments)
@@ -140,6 +174,17 @@ bool ServerCommandLine::resolve(const QString &programDir, AppSettings *settings
                          .arg(file, ini.value(kKeyBind).toString());
             return false;
         }
+        for (const Limit &l : kLimits) {
+            const QString key = QString::fromLatin1(l.key);
+            if (ini.contains(key) &&
+                !parseBoundedInt(ini.value(key).toString(), l.min, l.max, &(s.*l.field))) {
+                *error = QStringLiteral("settings file %1: %2 \"%3\" is not a whole number in %4..%5")
+                             .arg(file, key, ini.value(key).toString())
+                             .arg(l.min)
+                             .arg(l.max);
+                return false;
+            }
+        }
         ini.endGroup();
         s.settingsFile = file;
     }
@@ -159,6 +204,16 @@ bool ServerCommandLine::resolve(const QString &programDir, AppSettings *settings
     if (m_parser.isSet(kBind) && !parseBindAddress(m_parser.value(kBind), &s.bindAddress)) {
         *error = QStringLiteral("--bind \"%1\" is not an IP address").arg(m_parser.value(kBind));
         return false;
+    }
+    for (const Limit &l : kLimits) {
+        const QString option = QString::fromLatin1(l.option);
+        if (m_parser.isSet(option) && !parseBoundedInt(m_parser.value(option), l.min, l.max, &(s.*l.field))) {
+            *error = QStringLiteral("--%1 \"%2\" is not a whole number in %3..%4")
+                         .arg(option, m_parser.value(option))
+                         .arg(l.min)
+                         .arg(l.max);
+            return false;
+        }
     }
     s.demo = m_parser.isSet(kDemo);
     s.headless = m_parser.isSet(kHeadless);

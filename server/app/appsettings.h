@@ -16,6 +16,11 @@ struct AppSettings {
     bool demo = false;     // create the demo account set when missing
     bool headless = false; // --headless given
     QString settingsFile;  // the settings file that was read, empty if none
+
+    // Limits of the data service (see docs/protocol.md for what each one does on the wire).
+    int maxConnections = 512;             // connections at a time; more are refused
+    int frameTimeoutMs = 30000;           // first to last byte of one request frame
+    int maxFrameBytes = 64 * 1024 * 1024; // largest request frame
 };
 
 // The command line of ZqServer. Values given here override the settings file, which overrides
@@ -48,5 +53,7 @@ private:
 bool parsePort(const QString &text, quint16 *port);
 // Bind address text -> address; "*" means every interface, IPv4 and IPv6.
 bool parseBindAddress(const QString &text, QHostAddress *address);
+// Whole number text in [min, max] -> value; false otherwise.
+bool parseBoundedInt(const QString &text, int min, int max, int *value);
 
 } // namespace zq::serverapp

@@ -63,6 +63,9 @@ bool ServerApp::start(QString *error)
     s.dataFolder = root;
     s.bindAddress = m_settings.bindAddress;
     s.port = m_settings.port;
+    s.maxConnections = m_settings.maxConnections;
+    s.frameTimeoutMs = m_settings.frameTimeoutMs;
+    s.maxFrameBytes = m_settings.maxFrameBytes;
     m_server = std::make_unique<service::DataServer>(s);
     if (!m_server->start()) {
         *error = m_server->errorString();

@@ -1,11 +1,12 @@
 #include "server/service/accountdbadmin.h"
 
-#include "wire/types.h"
 #include "schema/seeds.h"
+#include "schema/tabledef.h"
 #include "server/service/accountdbusers.h"
 #include "server/service/datafolder.h"
 #include "server/service/providervalues.h"
 #include "server/storage/database.h"
+#include "wire/types.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -41,16 +42,78 @@ void requireName(const QString &name)
         throw RemoteError(QStringLiteral("帐套名称不能为空"));
 }
 
+// Most characters the registry column holds (0: no limit known).
+int registryWidth(const char *column)
+{
+    const schema::TableDef *td = schema::findTable(schema::Database::System, QStringLiteral("Act_ZQSys"));
+    const schema::ColumnDef *cd = td ? td->column(QString::fromLatin1(column)) : nullptr;
+    return cd ? cd->width : 0;
+}
+
+void requireFits(const QString &value, const char *column, const QString &caption)
+{
+    const int width = registryWidth(column);
+    if (width > 0 && value.size() > width)
+        throw RemoteError(QStringLiteral("%1不能超过 %2 个字符").arg(caption).arg(width));
+}
+
+// Everything a new registry row needs, checked before anything is written to the disk: a
+// refused account set leaves no folder and no file behind.
+void requireNewAccount(storage::Connection &reg, const QString &no, const QString &name,
+                       const QString &companyName)
+{
+    requirePlainNo(no);
+    requireFits(no, "AccountNo", QStringLiteral("帐套代码"));
+    requireName(name);
+    requireFits(name, "AccountName", QStringLiteral("帐套名称"));
+    requireFits(companyName, "CompanyName", QStringLiteral("单位名称"));
+    if (registered(reg, no))
+        throw RemoteError(QStringLiteral("帐套代码 %1 已存在").arg(no));
+}
+
+// What a creation put on the disk, removed again unless it is kept: the database file (with
+// its journal files) and the folder when this creation made them.
+class CreatedFiles
+{
+public:
+    explicit CreatedFiles(const QString &dbPath) : m_dbPath(dbPath), m_dir(QFileInfo(dbPath).absolutePath())
+    {
+    }
+    ~CreatedFiles()
+    {
+        if (m_kept)
+            return;
+        if (m_madeFile) {
+            for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+                QFile::remove(m_dbPath + QLatin1String(suffix));
+        }
+        if (m_madeDir)
+            QDir(m_dir).removeRecursively();
+    }
+    CreatedFiles(const CreatedFiles &) = delete;
+    CreatedFiles &operator=(const CreatedFiles &) = delete;
+
+    // Makes the folder; false when it cannot.
+    bool makeDir()
+    {
+        m_madeDir = !QFileInfo::exists(m_dir);
+        return QDir().mkpath(m_dir);
+    }
+    void fileMade() { m_madeFile = true; }
+    void keep() { m_kept = true; }
+
+private:
+    QString m_dbPath;
+    QString m_dir;
+    bool m_madeDir = false;
+    bool m_madeFile = false;
+    bool m_kept = false;
+};
+
 bool isPlainFileName(const QString &name)
 {
     return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
            !name.contains(u'\\') && !name.contains(QChar(0));
-}
-
-void removeDatabaseFiles(const QString &path)
-{
-    for (const char *suffix : {"", "-wal", "-shm"})
-        QFile::remove(path + QLatin1String(suffix));
 }
 
 } // namespace
@@ -59,34 +122,49 @@ QString requirePlainNo(const QString &no)
 {
     if (no.trimmed().isEmpty())
         throw RemoteError(QStringLiteral("帐套代码不能为空"));
+    for (const QChar c : no) {
+        if (c.category() == QChar::Other_Control)
+            throw RemoteError(QStringLiteral("帐套代码不能含有控制字符"));
+    }
     if (!DataFolder::isPlainAccountNo(no))
         throw RemoteError(
             QStringLiteral("帐套代码不能作为目录名称 (the account number must be a plain folder name)"));
     return no;
 }
 
+bool isRegistered(const DataFolder &folder, const QString &no)
+{
+    if (!DataFolder::isPlainAccountNo(no))
+        return false;
+    try {
+        storage::Connection reg(folder.systemDbPath(), false);
+        return registered(reg, no);
+    } catch (const storage::StorageError &) {
+        return false;
+    }
+}
+
 void createAccount(const DataFolder &folder, const QString &no, const QString &name,
                    const QString &companyName)
 {
     requirePlainNo(no);
-    requireName(name);
     auto reg = openDb(folder.systemDbPath());
     try {
-        if (registered(*reg, no))
-            throw RemoteError(
-                QStringLiteral("新建帐套出错！帐套代码 %1 已存在 (account number already registered)")
-                    .arg(no));
+        requireNewAccount(*reg, no, name, companyName);
         const QString target = folder.accountDbPath(no);
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-            throw RemoteError(QStringLiteral("新建帐套出错！(cannot create the account folder)"));
+        CreatedFiles created(target);
+        if (!created.makeDir())
+            throw RemoteError(QStringLiteral("新建帐套出错！无法建立帐套目录"));
         // An existing database stays as it is; a missing template leaves the folder empty.
         if (!QFileInfo::exists(target) && QFileInfo::exists(folder.templateDbPath())) {
+            created.fileMade();
             storage::Connection source(folder.templateDbPath());
             source.backupTo(target);
         }
         reg->exec(QStringLiteral("INSERT INTO Act_ZQSys (CompanyCode, AccountNo, AccountName, CompanyName) "
                                  "VALUES (?, ?, ?, ?)"),
                   {QString::fromLatin1(schema::kCompanyCode), no, name, companyName});
+        created.keep();
     } catch (const storage::StorageError &e) {
         throw RemoteError(QStringLiteral("新建帐套出错！%1").arg(e.message()));
     }
@@ -157,32 +235,30 @@ void restoreAccount(const DataFolder &folder, const QString &file, const QString
     if (!isPlainFileName(file) || !QFileInfo(folder.backupDir() + u'/' + file).isFile())
         throw RemoteError(QStringLiteral("备份文件不存在 (backup file '%1' not found)").arg(file));
     requirePlainNo(no);
-    requireName(name);
     auto reg = openDb(folder.systemDbPath());
     try {
-        if (registered(*reg, no))
-            throw RemoteError(QStringLiteral("帐套恢复出错！帐套代码 %1 已存在").arg(no));
+        requireNewAccount(*reg, no, name, QString());
         const QString target = folder.accountDbPath(no);
         if (QFileInfo::exists(target))
             throw RemoteError(
                 QStringLiteral("帐套恢复出错！目录 %1 已有数据库 (a database already exists there)").arg(no));
-        const QString dir = QFileInfo(target).absolutePath();
-        const bool madeDir = !QFileInfo::exists(dir);
-        if (!QDir().mkpath(dir) || !QFile::copy(folder.backupDir() + u'/' + file, target))
+        CreatedFiles created(target);
+        if (!created.makeDir())
+            throw RemoteError(QStringLiteral("新建帐套出错！(cannot copy the backup)"));
+        created.fileMade();
+        if (!QFile::copy(folder.backupDir() + u'/' + file, target))
             throw RemoteError(QStringLiteral("新建帐套出错！(cannot copy the backup)"));
         try {
             // The copy must be a readable account database.
             storage::Connection check(target, false);
             check.scalar(QStringLiteral("SELECT count(*) FROM AppUser"));
         } catch (const storage::StorageError &) {
-            removeDatabaseFiles(target);
-            if (madeDir)
-                QDir().rmdir(dir);
             throw RemoteError(QStringLiteral("帐套恢复出错！(the file is not an account database)"));
         }
         reg->exec(QStringLiteral("INSERT INTO Act_ZQSys (CompanyCode, AccountNo, AccountName, CompanyName) "
                                  "VALUES (?, ?, ?, '')"),
                   {QString::fromLatin1(schema::kCompanyCode), no, name});
+        created.keep();
     } catch (const storage::StorageError &e) {
         throw RemoteError(QStringLiteral("帐套恢复出错！%1").arg(e.message()));
     }

@@ -20,7 +20,9 @@ namespace zq::service::accountdb
 {
 
 // Copies the template into <no>/ZqData.db (an existing database stays; a missing template
-// leaves the folder empty) and registers the account set.
+// leaves the folder empty) and registers the account set. Every value is checked against the
+// registry (plain number, widths, not yet registered) before the disk is touched, and a
+// failure after that removes the folder and file this call made.
 void createAccount(const DataFolder &folder, const QString &no, const QString &name,
                    const QString &companyName);
 void renameAccount(const DataFolder &folder, const QString &no, const QString &name);
@@ -35,7 +37,12 @@ void restoreAccount(const DataFolder &folder, const QString &file, const QString
 // One map per file in Backup/: file, accountNo (text before the first "_"), size, time.
 QVariantList listBackups(const DataFolder &folder);
 
-// Throws unless no is a non-empty plain folder name.
+// Throws unless no is a non-empty plain folder name without control characters.
 QString requirePlainNo(const QString &no);
+
+// True when no is a plain account number listed in the registry: the only account sets a
+// session may bind to (a folder the registry does not list is never served). False also when
+// the registry cannot be read.
+bool isRegistered(const DataFolder &folder, const QString &no);
 
 } // namespace zq::service::accountdb

@@ -6,6 +6,7 @@
 #include "server/service/servertransaction.h"
 
 #include <QHash>
+#include <cmath>
 
 namespace zq::service
 {
@@ -36,6 +37,54 @@ QString comparison(const QString &q, FieldType type)
     }
 }
 
+// Why `value` (as it came off the wire) cannot be stored in a column of the declared type, or
+// an empty string when it can. One rule for every change set:
+// - null goes anywhere;
+// - a number column (INTEGER, REAL) takes integers, doubles and yes/no (as 1 or 0); a double
+//   with a fraction is refused by an INTEGER column; text is refused even when it reads as a
+//   number, so that a text value sent for a number field is an error, not a silent conversion;
+// - a TEXT column (text, memo, date, date-time) takes text, and a number or yes/no as its
+//   text ("1001"; true is "1"); the column's own checks then apply (a date must read as one);
+// - a BLOB column takes bytes only; bytes go into no other column;
+// - arrays and maps go nowhere.
+// Other declared types (tables made outside this system, not STRICT) are left to the engine.
+QString storableRefusal(const QString &declType, const QString &field, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    const int id = value.typeId();
+    if (id == QMetaType::QVariantList || id == QMetaType::QVariantMap || id == QMetaType::QVariantHash ||
+        id == QMetaType::QStringList)
+        return QStringLiteral("字段 %1 不能写入数组或映射").arg(field);
+    const bool isNumber = id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::Double ||
+                          id == QMetaType::Bool || id == QMetaType::ULongLong || id == QMetaType::UInt;
+    const bool isBytes = id == QMetaType::QByteArray;
+    const bool isInteger = declType == u"INTEGER" || declType == u"INT";
+    if (isInteger || declType == u"REAL") {
+        if (!isNumber)
+            return isBytes ? QStringLiteral("字段 %1 是数值字段，不能写入二进制数据").arg(field)
+                           : QStringLiteral("字段 %1 是数值字段，不能写入文本“%2”")
+                                 .arg(field, value.toString().left(40));
+        if (isInteger && id == QMetaType::Double) {
+            const double d = value.toDouble();
+            if (!std::isfinite(d) || d != std::trunc(d))
+                return QStringLiteral("字段 %1 是整数字段，不能写入 %2").arg(field).arg(d);
+        }
+        return {};
+    }
+    if (declType == u"TEXT") {
+        if (isBytes)
+            return QStringLiteral("字段 %1 是文本字段，不能写入二进制数据").arg(field);
+        return {};
+    }
+    if (declType == u"BLOB") {
+        if (!isBytes)
+            return QStringLiteral("字段 %1 是二进制字段，只能写入二进制数据").arg(field);
+        return {};
+    }
+    return {};
+}
+
 class ChangeSetWriter
 {
 public:
@@ -45,9 +94,10 @@ public:
     }
 
     struct Target {
-        QString table;                  // as the database names it
-        QStringList columns;            // its columns
-        QHash<QString, QString> byName; // lower name -> column
+        QString table;                    // as the database names it
+        QStringList columns;              // its columns
+        QHash<QString, QString> byName;   // lower name -> column
+        QHash<QString, QString> declared; // column -> declared type, upper case
     };
 
     Target target(const ProviderDataset &ds)
@@ -58,12 +108,13 @@ public:
             throw RemoteError(
                 QStringLiteral("No table to update in the command text of %1").arg(ds.def->name));
         Target t;
-        storage::Statement st = m_db.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        storage::Statement st = m_db.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
         st.bind(0, name);
         while (st.step()) {
             const QString col = st.value(0).toString();
             t.columns << col;
             t.byName.insert(col.toLower(), col);
+            t.declared.insert(col, st.value(1).toString().trimmed().toUpper());
         }
         if (t.columns.isEmpty())
             throw RemoteError(QStringLiteral("Table '%1' not found").arg(name));
@@ -80,6 +131,7 @@ public:
         FieldType type = FieldType::Text;
         UpdateRole role = UpdateRole::Data;
         bool declared = false;
+        bool known = true; // false: the provider has no field of that name
     };
 
     FieldInfo fieldInfo(const ProviderDataset &ds, const Target &t, const QString &name) const
@@ -100,8 +152,12 @@ public:
                 if (sameName(f.name, name))
                     pf = &f;
             }
-            if (!pf)
+            if (!pf && idx < 0) {
+                fi.known = false;
                 return fi;
+            }
+            if (!pf)
+                return fi; // a column of the open dataset the provider does not write
             fi.declared = true;
             fi.type = pf->type;
             fi.role = pf->role;
@@ -110,7 +166,8 @@ public:
         } else if (idx >= 0) {
             fi.type = ds.fields.at(idx).type;
         } else if (ds.opened) {
-            return fi; // not a column of the dataset
+            fi.known = false; // not a column of the dataset
+            return fi;
         }
         // A column read from another table of a join is not written into the target.
         if (idx >= 0 && !ds.originTable.at(idx).isEmpty() && !sameName(ds.originTable.at(idx), t.table))
@@ -119,6 +176,9 @@ public:
             fi.column = t.byName.value(ds.originColumn.at(idx).toLower());
         if (fi.column.isEmpty())
             fi.column = t.byName.value(name.toLower());
+        // Never opened and nothing declared: the target's columns are the provider's fields.
+        if (!fi.declared && idx < 0 && fi.column.isEmpty())
+            fi.known = false;
         if (!fi.declared && idx < 0) {
             if (const schema::TableDef *td = schema::findTable(schema::Database::Account, t.table)) {
                 if (const schema::ColumnDef *cd = td->column(fi.column))
@@ -190,9 +250,38 @@ public:
         return out;
     }
 
+    // A value under a name the provider does not have (a misspelt field, say) would otherwise be
+    // dropped silently and the row reported applied.
+    void refuseUnknownFields(const ProviderDataset &ds, const Target &t, const wire::RowChange &rc) const
+    {
+        QStringList unknown;
+        for (const QVariantMap *values : {&rc.newValues, &rc.oldValues}) {
+            for (auto it = values->begin(); it != values->end(); ++it) {
+                if (!fieldInfo(ds, t, it.key()).known && !unknown.contains(it.key(), Qt::CaseInsensitive))
+                    unknown << it.key();
+            }
+        }
+        if (!unknown.isEmpty())
+            throw RowFailure{QStringLiteral("数据集 %1 没有字段 %2，该记录未保存")
+                                 .arg(ds.def->name, unknown.join(QStringLiteral("、"))),
+                             {}};
+    }
+
     void applyRow(const ProviderDataset &ds, const Target &t, const wire::RowChange &rc)
     {
         using Kind = wire::RowChange::Kind;
+        refuseUnknownFields(ds, t, rc);
+        if (rc.kind != Kind::Delete) {
+            for (auto it = rc.newValues.begin(); it != rc.newValues.end(); ++it) {
+                const FieldInfo fi = fieldInfo(ds, t, it.key());
+                if (!fi.column.isEmpty()) {
+                    const QString refusal =
+                        storableRefusal(t.declared.value(fi.column), it.key(), it.value());
+                    if (!refusal.isEmpty())
+                        throw RowFailure{refusal, {}};
+                }
+            }
+        }
         QString sql;
         QVariantList params;
         if (rc.kind == Kind::Insert) {
@@ -210,9 +299,11 @@ public:
             }
             // Values that name no column at all would insert a blank row in their place.
             if (!anyColumn && !rc.newValues.isEmpty())
-                throw RowFailure{QStringLiteral("新增的记录没有可写入 %1 的字段 (none of the inserted fields is a column of %1)")
-                                     .arg(t.table),
-                                 {}};
+                throw RowFailure{
+                    QStringLiteral(
+                        "新增的记录没有可写入 %1 的字段 (none of the inserted fields is a column of %1)")
+                        .arg(t.table),
+                    {}};
             sql = cols.isEmpty()
                       ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(t.table))
                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -366,8 +457,8 @@ void refusePasswordChanges(const wire::ChangeSet &changes)
 }
 
 wire::ApplyResult applyChangeSet(storage::Connection &db, const ProviderDataset &ds,
-                                   const wire::ChangeSet &changes, int maxErrors,
-                                   const std::function<void(const QString &)> &guard)
+                                 const wire::ChangeSet &changes, int maxErrors,
+                                 const std::function<void(const QString &)> &guard)
 {
     return ChangeSetWriter(db, guard).apply(ds, changes, maxErrors);
 }

@@ -1,3 +1,4 @@
+#include "server/service/accountdbadmin.h"
 #include "server/service/accountdbusers.h"
 #include "server/service/datafolder.h"
 #include "server/service/sessionimpl.h"
@@ -24,7 +25,9 @@ QVariant Session::Impl::connectAct(const QVariantList &args)
     if (args.size() < 2)
         return -1;
     const QString no = args.at(1).toString();
-    if (!DataFolder::isPlainAccountNo(no))
+    // Only account sets of the registry: a folder the registry does not list (left by hand or
+    // by a failed creation) is never served.
+    if (!accountdb::isRegistered(folder, no))
         return -1;
     if (no == accountNo)
         return 0;

@@ -65,6 +65,9 @@ class StatementCache
 {
 public:
     static constexpr int kCapacity = 256;
+    // Longer texts are prepared afresh each time: real statements are far shorter, and 256
+    // statements of a megabyte each (key, SQL copy and parse) would hold gigabytes.
+    static constexpr qsizetype kMaxCachedChars = 16 * 1024;
 
     sqlite3_stmt *take(const QString &sql)
     {
@@ -83,7 +86,7 @@ public:
     {
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
-        if (m_closed || m_index.contains(sql)) {
+        if (m_closed || sql.size() > kMaxCachedChars || m_index.contains(sql)) {
             sqlite3_finalize(stmt);
             return;
         }

@@ -916,13 +916,22 @@ QString translate(const QString &sql)
 // Translation cache: statements repeat (providers, helpers), so each text is translated once.
 // Two generations approximate least-recently-used cheaply: a hit in the old generation moves
 // to the new one; when the new one is full it becomes the old one and the old one is dropped.
+// "Full" is counted in bytes of text (key and translation), so the cache holds at most two
+// generations' worth whatever the texts' sizes; a text over kMaxCachedChars is translated
+// every time rather than cached (real statements are far shorter, and one such text would
+// otherwise take a large share of the budget).
 class TranslationCache
 {
 public:
-    static constexpr qsizetype kGeneration = 4096;
+    static constexpr qsizetype kMaxCachedChars = 32 * 1024;        // 64 KiB of UTF-16
+    static constexpr qsizetype kGenerationBytes = 8 * 1024 * 1024; // per generation
+
+    static bool cacheable(const QString &key) { return key.size() <= kMaxCachedChars; }
 
     std::optional<QString> find(const QString &key)
     {
+        if (!cacheable(key))
+            return std::nullopt;
         QMutexLocker lock(&m_mutex);
         if (auto it = m_current.constFind(key); it != m_current.constEnd())
             return it.value();
@@ -936,23 +945,37 @@ public:
 
     void insert(const QString &key, const QString &value)
     {
+        if (!cacheable(key) || value.size() > kMaxCachedChars)
+            return;
         QMutexLocker lock(&m_mutex);
         insertLocked(key, value);
     }
 
 private:
+    static qsizetype cost(const QString &key, const QString &value)
+    {
+        // Text bytes plus a rough allowance for the hash node and the two string headers.
+        return (key.size() + value.size()) * qsizetype(sizeof(QChar)) + 96;
+    }
+
     void insertLocked(const QString &key, const QString &value)
     {
-        if (m_current.size() >= kGeneration) {
+        if (m_current.contains(key))
+            return;
+        const qsizetype bytes = cost(key, value);
+        if (m_currentBytes + bytes > kGenerationBytes) {
             m_previous = std::move(m_current);
             m_current = QHash<QString, QString>();
+            m_currentBytes = 0;
         }
         m_current.insert(key, value);
+        m_currentBytes += bytes;
     }
 
     QMutex m_mutex;
     QHash<QString, QString> m_current;
     QHash<QString, QString> m_previous;
+    qsizetype m_currentBytes = 0;
 };
 
 TranslationCache &cache()

@@ -1,5 +1,4 @@
 #include "schema/documentkinds.h"
-
 #include "schema/providers.h"
 #include "schema/seeds.h"
 #include "schema/tabledef.h"
@@ -12,7 +11,8 @@ using namespace zq::schema;
 using zq::FieldType;
 using zq::UpdateRole;
 
-namespace {
+namespace
+{
 
 std::string str(const QString &s)
 {
@@ -37,7 +37,8 @@ TEST(DocumentKinds, EveryKindNamesTablesAndProvidersThatExist)
     ASSERT_GE(documentKinds().size(), 28u);
     for (const DocumentKind &k : documentKinds()) {
         SCOPED_TRACE(nameOf(k));
-        for (const auto &[table, provider] : {std::pair{k.masterTable, k.masterProvider}, std::pair{k.lineTable, k.lineProvider}}) {
+        for (const auto &[table, provider] :
+             {std::pair{k.masterTable, k.masterProvider}, std::pair{k.lineTable, k.lineProvider}}) {
             EXPECT_NE(findTable(Database::Account, table), nullptr) << str(table);
             const ProviderDef *p = findProvider(Module::Main, provider);
             ASSERT_NE(p, nullptr) << str(provider);
@@ -85,10 +86,8 @@ TEST(DocumentKinds, RulesReadColumnsTheTablesHave)
         std::vector<const char *> lineColumns;
     };
     const Need needs[] = {
-        {LineAmount::Taxed, {"SL", "DJ", "NSL"}},
-        {LineAmount::Plain, {"SL"}},
-        {LineAmount::Adjustment, {"SL", "DJ", "JDJ"}},
-        {LineAmount::OpenReceivable, {"JE", "YSJE"}},
+        {LineAmount::Taxed, {"SL", "DJ", "NSL"}},      {LineAmount::Plain, {"SL"}},
+        {LineAmount::Adjustment, {"SL", "DJ", "JDJ"}}, {LineAmount::OpenReceivable, {"JE", "YSJE"}},
         {LineAmount::OpenPayable, {"JE", "YFJE"}},
     };
     for (const DocumentKind &k : documentKinds()) {
@@ -98,7 +97,8 @@ TEST(DocumentKinds, RulesReadColumnsTheTablesHave)
                 for (const char *c : n.lineColumns)
                     EXPECT_TRUE(hasColumn(k.lineTable, c)) << c;
         if (k.posts()) {
-            EXPECT_TRUE(hasColumn(k.lineTable, "SL") && hasColumn(k.lineTable, "DJ") && hasColumn(k.lineTable, "HPID"));
+            EXPECT_TRUE(hasColumn(k.lineTable, "SL") && hasColumn(k.lineTable, "DJ") &&
+                        hasColumn(k.lineTable, "HPID"));
             if (k.posting == Posting::Transfer)
                 EXPECT_TRUE(hasColumn(k.masterTable, "DCCID") && hasColumn(k.masterTable, "DRCID"));
             else
@@ -118,9 +118,9 @@ TEST(DocumentKinds, MenuAndRegistersAgreeWithTheTable)
             continue;
         bool found = false;
         for (const MenuEntry &e : menuEntries())
-            found = found
-                    || (e.windowClass == k.registerClass && e.mode.compare(k.registerMode, Qt::CaseInsensitive) == 0
-                        && e.objectType == QLatin1String("Bill"));
+            found = found || (e.windowClass == k.registerClass &&
+                              e.mode.compare(k.registerMode, Qt::CaseInsensitive) == 0 &&
+                              e.objectType == QLatin1String("Bill"));
         EXPECT_TRUE(found) << nameOf(k) << " register " << str(k.registerClass) << " is on no menu entry";
     }
     for (const MenuEntry &e : menuEntries()) {

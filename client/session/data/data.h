@@ -14,7 +14,7 @@ namespace zq::session {
 // the connection to the main data service (cn), the connection to the report data service
 // (CnBb, joined to the same session by its token and used by TDataBb), one client dataset per
 // provider of the main service (created on first use, named like the provider without its "p",
-// with the shared display and calculation rules attached), the general-purpose datasets Tmp,
+// with the display and calculation rules its owning library registered attached), the general-purpose datasets Tmp,
 // Tmpf and Tmpl, and the temporary dataset pool.
 class TData : public QObject {
     Q_OBJECT
@@ -57,13 +57,12 @@ public:
     zq::dataset::ClientDataSet &acquireTempDataSet();
     int poolSize() const { return int(m_pool.size()); }
 
-    // Attaches the shared display and calculation rules of the module to a dataset by its name
-    // (done automatically for the datasets of the module; public for tests and scratch copies).
+    // Attaches the display and calculation rules registered for a dataset's name (moduleRules():
+    // done automatically for the datasets of the module; public for tests and scratch copies).
     void attachRules(zq::dataset::ClientDataSet &dataSet);
 
 private:
     zq::dataset::ClientDataSet *createDataSet(const QString &provider, const QString &name);
-    void applyFieldRules(zq::dataset::ClientDataSet &dataSet);
 
     zq::remote::RemoteConnection *m_cn;
     zq::remote::RemoteConnection *m_cnBb;

@@ -11,6 +11,8 @@
 #include "client/session/mainwindow/workareabackground.h"
 #include "platform/widgets/helpwindow.h"
 #include "platform/widgets/icons.h"
+
+#include "platform/widgets/actionrunner.h"
 #include "platform/widgets/messageservice.h"
 #include "platform/widgets/visualsystem.h"
 #include "schema/windowregistry.h"
@@ -301,12 +303,7 @@ void TfrmMain::runMenuEntry(const QString &name)
         zq::widgets::HelpWindow::showPage(QStringLiteral("index.html"));
         return;
     }
-    try {
-        ShowModalByClass(e->windowClass, e->mode, e->name, this);
-    } catch (const zq::dataset::Abort &) {
-    } catch (const std::exception &ex) {
-        zq::widgets::messages().error(QString::fromUtf8(ex.what()), {}, this);
-    }
+    zq::widgets::runAction(this, [&] { ShowModalByClass(e->windowClass, e->mode, e->name, this); });
 }
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
@@ -335,12 +332,8 @@ void TfrmMain::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!m_defaultsRead) {
         m_defaultsRead = true;
-        try {
-            readSessionDefaults();
-        } catch (const std::exception &e) {
-            // Never let an exception leave an event handler; the defaults stay 0.
-            zq::widgets::messages().error(QString::fromUtf8(e.what()), {}, this);
-        }
+        // Never let an exception leave an event handler; the defaults stay 0.
+        zq::widgets::runAction(this, [this] { readSessionDefaults(); });
     }
 }
 

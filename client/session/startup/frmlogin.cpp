@@ -162,11 +162,7 @@ void TfrmLogin::showEvent(QShowEvent *event)
         return;
     }
     ClientSettings::ensureSystemFolder();
-    try {
-        sessionInfo().computerName = ComputerName();
-    } catch (const std::exception &e) {
-        messages().error(QString::fromUtf8(e.what()), {}, this);
-    }
+    zq::widgets::runAction(this, [] { sessionInfo().computerName = ComputerName(); });
     QString code = ClientSettings::readLastUserCode(sessionInfo().computerName);
     if (code.isEmpty())
         code = QStringLiteral("SYS");

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
 
 using namespace zq::session;
 
@@ -114,4 +115,38 @@ TEST_F(StartupShotsTest, StartUpDialogsOverTheStartPicture)
         EXPECT_GE(cancel->geometry().left() - ok->geometry().right(), 6);
         save("login", start, &login);
     }
+}
+
+// The account list shows where the keyboard is: its frame changes when it takes the focus.
+TEST_F(StartupShotsTest, TheFocusedListShowsAFocusMark)
+{
+    writeServerHost();
+    TData data;
+    TfrmZTLogin accounts(data);
+    ASSERT_TRUE(accounts.load());
+    accounts.show();
+    accounts.activateWindow();
+    QApplication::setActiveWindow(&accounts);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&accounts));
+    auto *grid = accounts.grid();
+    accounts.okButton()->setFocus();
+    QApplication::processEvents();
+    const QImage without = grid->grab().toImage();
+    grid->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(grid->hasFocus());
+    const QImage with = grid->grab().toImage();
+    ASSERT_EQ(with.size(), without.size());
+    // The left edge, below the header: the frame line.
+    const int y = with.height() - 4;
+    EXPECT_NE(with.pixel(0, y), without.pixel(0, y));
+
+    // A button with the focus looks different from the same button without it.
+    auto *cancel = accounts.findChild<QPushButton *>("btnCancel");
+    ASSERT_NE(cancel, nullptr);
+    const QImage plain = cancel->grab().toImage();
+    cancel->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(cancel->hasFocus());
+    EXPECT_NE(cancel->grab().toImage(), plain);
 }

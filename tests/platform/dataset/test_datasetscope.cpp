@@ -1,5 +1,4 @@
 #include "datasettestutil.h"
-
 #include "platform/dataset/datasetscope.h"
 
 #include <QCoreApplication>
@@ -13,25 +12,45 @@ using zq::dataset::ClientDataSet;
 using zq::dataset::DataSetScope;
 using zq::dataset::Field;
 
-namespace {
+namespace
+{
 
 int g_windowCalls = 0; // every handler of the window counts here as well as in its own members
 
 // A window that borrows a shared dataset and hangs its own handlers on it; they reach into the
 // window's members, so one running after the window is gone is a use after free.
-class BorrowingWindow : public QWidget {
+class BorrowingWindow : public QWidget
+{
 public:
     explicit BorrowingWindow(ClientDataSet &shared) : m_scope(shared)
     {
         Field &mc = shared.fieldByName(QStringLiteral("MC"));
-        mc.onChange = [this](Field &) { ++m_changes; ++g_windowCalls; };
-        mc.onValidate = [this](Field &, const QVariant &) { ++m_validations; ++g_windowCalls; };
-        mc.onGetText = [this](const Field &f, bool) { ++g_windowCalls; return m_prefix + f.asString(); };
-        mc.onSetText = [this](Field &f, const QString &t) { ++g_windowCalls; f.setAsString(m_prefix + t); };
-        shared.events().afterPost = [this](ClientDataSet &) { ++m_posts; ++g_windowCalls; };
+        mc.onChange = [this](Field &) {
+            ++m_changes;
+            ++g_windowCalls;
+        };
+        mc.onValidate = [this](Field &, const QVariant &) {
+            ++m_validations;
+            ++g_windowCalls;
+        };
+        mc.onGetText = [this](const Field &f, bool) {
+            ++g_windowCalls;
+            return m_prefix + f.asString();
+        };
+        mc.onSetText = [this](Field &f, const QString &t) {
+            ++g_windowCalls;
+            f.setAsString(m_prefix + t);
+        };
+        shared.events().afterPost = [this](ClientDataSet &) {
+            ++m_posts;
+            ++g_windowCalls;
+        };
         // Fields the window defines itself do not survive the loan's handlers either.
         if (Field *sl = shared.findField(QStringLiteral("SL")))
-            sl->onChange = [this](Field &) { ++m_changes; ++g_windowCalls; };
+            sl->onChange = [this](Field &) {
+                ++m_changes;
+                ++g_windowCalls;
+            };
     }
 
 private:
@@ -94,7 +113,9 @@ TEST(DataSetScope, FieldsBornDuringTheLoanAreClearedAndGetTheSharedRulesAgain)
     shared.setFieldSetup([&setups](ClientDataSet &ds) {
         ++setups;
         if (Field *f = ds.findField(QStringLiteral("MC")); f && !f->onGetText)
-            f->onGetText = [](const Field &field, bool) { return QStringLiteral("<%1>").arg(field.asString()); };
+            f->onGetText = [](const Field &field, bool) {
+                return QStringLiteral("<%1>").arg(field.asString());
+            };
     });
     g_windowCalls = 0;
     {

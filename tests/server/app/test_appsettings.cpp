@@ -52,6 +52,27 @@ TEST_F(AppSettingsTest, DefaultsWithoutSettingsFile)
     EXPECT_FALSE(s.demo);
     EXPECT_FALSE(s.headless);
     EXPECT_TRUE(s.settingsFile.isEmpty());
+    EXPECT_EQ(s.maxConnections, 512);
+    EXPECT_EQ(s.frameTimeoutMs, 30000);
+    EXPECT_EQ(s.maxFrameBytes, 64 * 1024 * 1024);
+}
+
+TEST_F(AppSettingsTest, LimitsFromSettingsFileAndCommandLine)
+{
+    writeIni(programDir() + QStringLiteral("/ZqServer.ini"),
+             "[server]\nMaxConnections=20\nFrameTimeoutMs=5000\nMaxFrameBytes=1048576\n");
+    AppSettings s;
+    QString error;
+    ASSERT_TRUE(resolve({}, &s, &error)) << error.toStdString();
+    EXPECT_EQ(s.maxConnections, 20);
+    EXPECT_EQ(s.frameTimeoutMs, 5000);
+    EXPECT_EQ(s.maxFrameBytes, 1048576);
+    ASSERT_TRUE(resolve({"--max-connections", "3", "--frame-timeout-ms", "250", "--max-frame-bytes", "8192"},
+                        &s, &error))
+        << error.toStdString();
+    EXPECT_EQ(s.maxConnections, 3);
+    EXPECT_EQ(s.frameTimeoutMs, 250);
+    EXPECT_EQ(s.maxFrameBytes, 8192);
 }
 
 TEST_F(AppSettingsTest, SettingsFileBesideProgramIsReadAndRelativeFolderIsProgramRelative)
@@ -115,6 +136,12 @@ TEST_F(AppSettingsTest, BadValuesAreRefusedWithClearMessage)
         {"positional", {}, {"stray"}, "stray"},
         {"ini port", "[server]\nPort=99999\n", {}, "99999"},
         {"ini bind", "[server]\nBindAddress=localhost-ish\n", {}, "localhost-ish"},
+        {"cli no connections", {}, {"--max-connections", "0"}, "--max-connections"},
+        {"cli timeout text", {}, {"--frame-timeout-ms", "soon"}, "soon"},
+        {"cli frame too big", {}, {"--max-frame-bytes", "99999999999"}, "99999999999"},
+        {"ini connections", "[server]\nMaxConnections=-3\n", {}, "MaxConnections"},
+        {"ini timeout", "[server]\nFrameTimeoutMs=1.5\n", {}, "FrameTimeoutMs"},
+        {"ini frame", "[server]\nMaxFrameBytes=plenty\n", {}, "plenty"},
     };
     for (const Case &c : cases) {
         QFile::remove(programDir() + QStringLiteral("/ZqServer.ini"));
@@ -137,7 +164,8 @@ TEST(ServerCommandLine, HelpNamesEveryOption)
     EXPECT_TRUE(cl.helpRequested());
     const QString help = cl.parser().helpText();
     for (const char *option :
-         {"--config", "--data", "--port", "--bind", "--demo", "--headless", "ZqServer.ini"})
+         {"--config", "--data", "--port", "--bind", "--demo", "--headless", "--max-connections",
+          "--frame-timeout-ms", "--max-frame-bytes", "ZqServer.ini"})
         EXPECT_TRUE(help.contains(QString::fromLatin1(option))) << option;
 }
 

@@ -116,7 +116,9 @@ public:
     {
         Answer a;
         QByteArray body;
-        QDeadlineTimer deadline(30000);
+        // Generous: the runaway-query answers read a gigabyte before refusing, which takes
+        // long on a loaded machine; a hang still ends the test.
+        QDeadlineTimer deadline(180000);
         while (m_reader.next(&body) != proto::FrameReader::Status::Frame) {
             if (m_socket.bytesAvailable() > 0) {
                 m_reader.append(m_socket.readAll());

@@ -2,6 +2,7 @@
 #include "test_session_fixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace zq::test
@@ -49,6 +50,82 @@ TEST_F(AccountTest, CreateCopiesTheTemplateAndRegisters)
             QString::fromUtf8(b.message));
     EXPECT_EQ(registryName(QStringLiteral("001")), QStringLiteral("测试帐套"));
     EXPECT_FALSE(QDir(m_tmp.path() + QStringLiteral("/x")).exists());
+}
+
+// A refused creation leaves nothing on the disk, whether it is refused before the copy (a value
+// the registry cannot hold) or after it (the registry write itself fails).
+TEST_F(AccountTest, RefusedCreateLeavesNothingBehind)
+{
+    service::Session s(*m_folder, m_log);
+    const QString longNo(51, QLatin1Char('9'));
+    const struct {
+        QString no;
+        QString name;
+        QString company;
+        const char *message;
+    } bad[] = {
+        {longNo, QStringLiteral("长"), QString(), "帐套代码不能超过 50 个字符"},
+        {QStringLiteral("003"), QString(51, QChar(0x540d)), QString(), "帐套名称不能超过 50 个字符"},
+        {QStringLiteral("003"), QStringLiteral("x"), QString(51, QLatin1Char('c')),
+         "单位名称不能超过 50 个字符"},
+        {QStringLiteral("0\n3"), QStringLiteral("x"), QString(), "控制字符"},
+    };
+    for (const auto &b : bad) {
+        SCOPED_TRACE(b.message);
+        expectRemoteError(
+            [&] {
+                call(s, "CreateAccount", {b.no, b.name, b.company});
+            },
+            QString::fromUtf8(b.message));
+        EXPECT_FALSE(QFileInfo::exists(m_tmp.path() + u'/' + b.no));
+        EXPECT_TRUE(registryName(b.no).isEmpty());
+    }
+
+    // The registry write fails after the template was copied: folder and file go again.
+    {
+        storage::Connection reg(m_folder->systemDbPath());
+        reg.exec(QStringLiteral("CREATE TRIGGER refuse_new BEFORE INSERT ON Act_ZQSys "
+                                "BEGIN SELECT RAISE(ABORT, 'registry refuses'); END"));
+    }
+    expectRemoteError(
+        [&] {
+            call(s, "CreateAccount", {QStringLiteral("003"), QStringLiteral("三"), QString()});
+        },
+        QStringLiteral("registry refuses"));
+    EXPECT_FALSE(QFileInfo::exists(m_tmp.path() + QStringLiteral("/003")));
+    qputenv("ZQ_FAKE_NOW", "2006-03-08 10:00:00");
+    auto admin = loggedIn();
+    const QString backup = call(*admin, "BackupAccount", {QStringLiteral("001")}).toString();
+    qunsetenv("ZQ_FAKE_NOW");
+    expectRemoteError(
+        [&] {
+            call(*admin, "RestoreAccount", {backup, QStringLiteral("004"), QStringLiteral("四")});
+        },
+        QStringLiteral("registry refuses"));
+    EXPECT_FALSE(QFileInfo::exists(m_tmp.path() + QStringLiteral("/004")));
+    {
+        storage::Connection reg(m_folder->systemDbPath());
+        reg.exec(QStringLiteral("DROP TRIGGER refuse_new"));
+    }
+    call(s, "CreateAccount", {QStringLiteral("003"), QStringLiteral("三"), QString()});
+    EXPECT_EQ(registryName(QStringLiteral("003")), QStringLiteral("三"));
+}
+
+// Only account sets of the registry can be bound to: a database in a folder of the data folder
+// that the registry does not list (left by hand, or by an older failed creation) is not served.
+TEST_F(AccountTest, BindingIsOnlyToRegisteredAccountSets)
+{
+    for (const QString &no : {QString(51, QLatin1Char('9')), QStringLiteral("stray")}) {
+        const QString path = m_folder->accountDbPath(no);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        ASSERT_TRUE(QFile::copy(m_folder->templateDbPath(), path));
+        service::Session s(*m_folder, m_log);
+        EXPECT_EQ(call(s, "ConnectAct", {QString(), no, QString(), QString()}).toInt(), -1);
+        EXPECT_THROW(call(s, "Login", {QStringLiteral("SYS"), QString()}), wire::RemoteError);
+        EXPECT_FALSE(s.isLoggedIn());
+    }
+    service::Session s(*m_folder, m_log);
+    EXPECT_EQ(call(s, "ConnectAct", {QString(), QStringLiteral("001"), QString(), QString()}).toInt(), 0);
 }
 
 TEST_F(AccountTest, CreateKeepsAnExistingDatabase)

@@ -57,6 +57,122 @@ TEST_F(ApplyTest, JoinWritesTheFirstTableOnly)
     EXPECT_TRUE(m_log.text().startsWith(QStringLiteral("INSERT INTO \"CGSH\"")));
 }
 
+// A field name the provider does not have (a typo, say) fails that row with the name in its
+// error and writes nothing of it; the other rows of the change set apply.
+TEST_F(ApplyTest, UnknownFieldFailsItsRowNamingTheField)
+{
+    struct Case {
+        const char *name;
+        const char *provider;
+        const char *openText; // opened first when not null
+    };
+    const Case cases[] = {
+        {"declared provider, opened", "pDq", ""},
+        {"declared provider, never opened", "pDq", nullptr},
+        {"scratch provider, opened", "pTmp", "select ID, MC from DQ"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db()->exec(QStringLiteral("DELETE FROM DQ WHERE ID >= 10"));
+        db()->exec(QStringLiteral("UPDATE DQ SET MC = '华东' WHERE ID = 1"));
+        auto s = loggedIn();
+        if (c.openText)
+            s->open(Module::Main, QString::fromLatin1(c.provider), QString::fromLatin1(c.openText), {}, -1);
+        const wire::ApplyResult r =
+            s->apply(Module::Main, QString::fromLatin1(c.provider),
+                     {change(Kind::Insert, {},
+                             {{"ID", 10}, {"MC", QStringLiteral("华中")}, {"MCC", QStringLiteral("错")}}),
+                      change(Kind::Modify, {{"ID", 1}, {"MC", QStringLiteral("华东")}},
+                             {{"Mc", QStringLiteral("东")}, {"BeiZhu", QStringLiteral("x")}}),
+                      change(Kind::Modify, {{"ID", 1}, {"MCX", 1}}, {{"MC", QStringLiteral("东")}}),
+                      change(Kind::Insert, {}, {{"ID", 11}, {"MC", QStringLiteral("华南")}})},
+                     -1);
+        ASSERT_EQ(r.errorCount, 3);
+        const char *names[] = {"MCC", "BeiZhu", "MCX"};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(r.errors.at(i).index, i);
+            EXPECT_TRUE(r.errors.at(i).message.contains(QString::fromLatin1(names[i])))
+                << r.errors.at(i).message.toStdString();
+            EXPECT_TRUE(r.errors.at(i).message.contains(QStringLiteral("没有字段")))
+                << r.errors.at(i).message.toStdString();
+        }
+        EXPECT_EQ(value(QStringLiteral("SELECT group_concat(ID) FROM DQ WHERE ID >= 10")).toString(),
+                  QStringLiteral("11"));
+        EXPECT_EQ(value(QStringLiteral("SELECT MC FROM DQ WHERE ID = 1")).toString(), QStringLiteral("华东"));
+    }
+}
+
+// Every kind of value the wire carries into every storage class of a column: stored as the
+// rule says (a number in a text column as its text) or refused naming the field (text in a
+// number column, bytes outside a binary column, a fraction in an integer column).
+TEST_F(ApplyTest, ValueKindsIntoColumnTypes)
+{
+    db()->exec(
+        QStringLiteral("CREATE TABLE TT (ID INTEGER PRIMARY KEY, I INTEGER, R REAL, T TEXT, B BLOB) STRICT"));
+    const char *columns[] = {"I", "R", "T", "B"};
+    const char *refused = nullptr;
+    struct Case {
+        const char *name;
+        QVariant value;
+        const char *stored[4]; // typeof:quote per column I, R, T, B; nullptr = refused
+    };
+    const Case cases[] = {
+        {"null", QVariant(), {"null:NULL", "null:NULL", "null:NULL", "null:NULL"}},
+        {"true", true, {"integer:1", "real:1.0", "text:'1'", refused}},
+        {"false", false, {"integer:0", "real:0.0", "text:'0'", refused}},
+        {"integer", qint64(1001), {"integer:1001", "real:1001.0", "text:'1001'", refused}},
+        {"whole double", 2.0, {"integer:2", "real:2.0", "text:'2.0'", refused}},
+        {"fraction", 2.5, {refused, "real:2.5", "text:'2.5'", refused}},
+        {"numeric text", QStringLiteral("42"), {refused, refused, "text:'42'", refused}},
+        {"text", QStringLiteral("abc"), {refused, refused, "text:'abc'", refused}},
+        {"date text", QStringLiteral("2006-03-08"), {refused, refused, "text:'2006-03-08'", refused}},
+        {"bytes", QByteArray("\x01\x02", 2), {refused, refused, refused, "blob:X'0102'"}},
+        {"array", QVariantList{1, 2}, {refused, refused, refused, refused}},
+    };
+    m_s->open(Module::Main, QStringLiteral("pTmp"), QStringLiteral("select * from TT"), {}, -1);
+    int id = 0;
+    for (const Case &c : cases) {
+        for (int col = 0; col < 4; ++col) {
+            SCOPED_TRACE(std::string(c.name) + " into " + columns[col]);
+            const QString column = QString::fromLatin1(columns[col]);
+            ++id;
+            const wire::ApplyResult r =
+                m_s->apply(Module::Main, QStringLiteral("pTmp"),
+                           {change(Kind::Insert, {}, {{QStringLiteral("ID"), id}, {column, c.value}})}, -1);
+            const QVariant stored =
+                value(QStringLiteral("SELECT typeof(%1) || ':' || quote(%1) FROM TT WHERE ID = %2")
+                          .arg(column)
+                          .arg(id));
+            if (c.stored[col] == refused) {
+                ASSERT_EQ(r.errorCount, 1);
+                EXPECT_TRUE(r.errors.at(0).message.contains(QStringLiteral("字段 ") + column))
+                    << r.errors.at(0).message.toStdString();
+                EXPECT_TRUE(stored.isNull())
+                    << "stored although refused: " << stored.toString().toStdString();
+            } else {
+                EXPECT_EQ(r.errorCount, 0)
+                    << (r.errors.isEmpty() ? std::string() : r.errors.at(0).message.toStdString());
+                EXPECT_EQ(stored.toString(), QString::fromLatin1(c.stored[col]));
+            }
+        }
+    }
+
+    // The same rule on a table of the system, and on a change of an existing row.
+    m_s->open(Module::Main, QStringLiteral("pDq"), {}, {}, -1);
+    const wire::ApplyResult r =
+        m_s->apply(Module::Main, QStringLiteral("pDq"),
+                   {change(Kind::Modify, {{"ID", 1}, {"MC", QStringLiteral("华东")}}, {{"MC", 1001}}),
+                    change(Kind::Insert, {}, {{"ID", QStringLiteral("7")}, {"MC", QStringLiteral("七")}})},
+                   -1);
+    ASSERT_EQ(r.errorCount, 1);
+    EXPECT_EQ(r.errors.at(0).index, 1);
+    EXPECT_TRUE(r.errors.at(0).message.contains(QStringLiteral("字段 ID")))
+        << r.errors.at(0).message.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT typeof(MC) || MC FROM DQ WHERE ID = 1")).toString(),
+              QStringLiteral("text1001"));
+    EXPECT_TRUE(value(QStringLiteral("SELECT ID FROM DQ WHERE ID = 7")).isNull());
+}
+
 TEST_F(ApplyTest, JoinedColumnWithTheTargetsNameIsNotWrittenThere)
 {
     db()->exec(QStringLiteral("INSERT INTO KH (ID, BH, MC, DQID) VALUES (1, 'K1', '客户', 1)"));

@@ -27,13 +27,24 @@ TEST_F(ConnectActTest, RefusesNamesThatAreNotPlainFolders)
     }
 }
 
-TEST_F(ConnectActTest, MissingFolderIsAcceptedAndFirstRequestFails)
+// An account number the registry does not list is refused at once; one it lists whose folder
+// has gone (moved away by hand) is bound, and its first request fails. Nothing is created.
+TEST_F(ConnectActTest, UnregisteredIsRefusedRegisteredWithoutFolderFailsOnFirstRequest)
 {
     service::Session s(*m_folder, m_log);
-    EXPECT_EQ(connectAct(s, QStringLiteral("999")), 0);
-    EXPECT_EQ(s.accountNo(), QStringLiteral("999"));
+    EXPECT_EQ(connectAct(s, QStringLiteral("999")), -1);
+    EXPECT_TRUE(s.accountNo().isEmpty());
+    EXPECT_FALSE(QDir(m_tmp.path() + QStringLiteral("/999")).exists());
+
+    {
+        storage::Connection reg(m_folder->systemDbPath());
+        reg.exec(QStringLiteral("INSERT INTO Act_ZQSys (CompanyCode, AccountNo, AccountName) "
+                                "VALUES ('ZQ', '998', '无目录')"));
+    }
+    EXPECT_EQ(connectAct(s, QStringLiteral("998")), 0);
+    EXPECT_EQ(s.accountNo(), QStringLiteral("998"));
     EXPECT_THROW(s.open(Module::Main, QStringLiteral("pAppUser"), {}, {}, -1), wire::RemoteError);
-    EXPECT_FALSE(QDir(m_tmp.path() + QStringLiteral("/999")).exists()); // nothing created on the way
+    EXPECT_FALSE(QDir(m_tmp.path() + QStringLiteral("/998")).exists()); // nothing created on the way
 }
 
 TEST_F(ConnectActTest, SameNumberIsNoOpOtherNumberRefusedOnceOpen)

@@ -2,6 +2,7 @@
 #include "server/storage/jettranslator.h"
 #include "server/storage/printers.h"
 
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <future>
@@ -180,6 +181,41 @@ TEST(JetTranslatorText, RepeatedAndConcurrentTranslationAgree)
     for (auto &w : workers)
         EXPECT_EQ(w.get(), 0);
     EXPECT_EQ(expected[4], "select jet_concat(a, 'x5') from t where d > '2009-01-05' LIMIT 5");
+}
+
+// Resident memory of this process in MiB (from /proc/self/status).
+qint64 residentMiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    }
+    return -1;
+}
+
+// The cache is bounded by bytes: many large different texts are translated (correctly) but not
+// kept, and many small ones do not add up past the budget either.
+TEST(JetTranslatorText, CacheIsBoundedByBytes)
+{
+    const qint64 before = residentMiB();
+    ASSERT_GT(before, 0);
+    const QString filler(400000, QLatin1Char('y'));
+    for (int i = 0; i < 200; ++i) {
+        const QString text = QStringLiteral("select * from t where a <> '%1%2'").arg(i).arg(filler);
+        ASSERT_EQ(translateJet(text).size(), text.size()) << i;
+    }
+    // Texts just under the size limit for caching: 2,000 of them are 250 MB of UTF-16.
+    const QString medium(30000, QLatin1Char('z'));
+    for (int i = 0; i < 2000; ++i)
+        translateJet(QStringLiteral("select '%1%2' & b from t").arg(i).arg(medium));
+    const qint64 after = residentMiB();
+    EXPECT_LT(after - before, 100) << "before " << before << " MiB, after " << after << " MiB";
+    // Repeated texts are still answered alike.
+    EXPECT_EQ(translateJet(QStringLiteral("select a & b from t")),
+              translateJet(QStringLiteral("select a & b from t")));
 }
 
 TEST(JetTranslatorText, HostileTextFailsCleanly)
