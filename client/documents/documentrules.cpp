@@ -12,6 +12,7 @@ using zq::dataset::ClientDataSet;
 using zq::dataset::DataSetRule;
 using zq::dataset::DataSetRules;
 using zq::dataset::Field;
+using zq::dataset::numberOf;
 using zq::dataset::RuleContext;
 using zq::schema::DocumentKind;
 using zq::schema::LineAmount;
@@ -21,12 +22,6 @@ namespace zq::documents
 
 namespace
 {
-
-double num(const ClientDataSet &ds, const char *name)
-{
-    const Field *f = ds.findField(QLatin1String(name));
-    return f ? f->asFloat() : 0.0;
-}
 
 void setCalc(ClientDataSet &ds, const QString &name, const QVariant &value)
 {
@@ -38,15 +33,15 @@ double amountOf(LineAmount rule, const ClientDataSet &ds)
 {
     switch (rule) {
     case LineAmount::Taxed:
-        return taxedLineAmount(num(ds, "SL"), num(ds, "DJ"), num(ds, "NSL"));
+        return taxedLineAmount(numberOf(ds, "SL"), numberOf(ds, "DJ"), numberOf(ds, "NSL"));
     case LineAmount::Plain:
-        return plainLineAmount(num(ds, "SL"), num(ds, "DJ"));
+        return plainLineAmount(numberOf(ds, "SL"), numberOf(ds, "DJ"));
     case LineAmount::Adjustment:
-        return adjustmentAmount(num(ds, "SL"), num(ds, "DJ"), num(ds, "JDJ"));
+        return adjustmentAmount(numberOf(ds, "SL"), numberOf(ds, "DJ"), numberOf(ds, "JDJ"));
     case LineAmount::OpenReceivable:
-        return openAmount(num(ds, "JE"), num(ds, "YSJE"));
+        return openAmount(numberOf(ds, "JE"), numberOf(ds, "YSJE"));
     case LineAmount::OpenPayable:
-        return openAmount(num(ds, "JE"), num(ds, "YFJE"));
+        return openAmount(numberOf(ds, "JE"), numberOf(ds, "YFJE"));
     case LineAmount::None:
         break;
     }
@@ -74,7 +69,7 @@ DataSetRule orderNumberRule(const QString &dataSet, const QString &orderTable)
         CalculatedField{QStringLiteral("cDDBH"), FieldType::Text, 30, QStringLiteral("订单号"), {}});
     auto cache = std::make_shared<QHash<qint64, QString>>();
     r.calculate = [cache, orderTable](ClientDataSet &ds, const RuleContext &context) {
-        const qint64 orderId = qint64(num(ds, "DDID"));
+        const qint64 orderId = qint64(numberOf(ds, "DDID"));
         if (orderId == 0 || !context.queryValue) {
             setCalc(ds, QStringLiteral("cDDBH"), QString());
             return;

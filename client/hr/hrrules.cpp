@@ -7,20 +7,10 @@ using zq::dataset::ClientDataSet;
 using zq::dataset::DataSetRule;
 using zq::dataset::DataSetRules;
 using zq::dataset::Field;
+using zq::dataset::numberOf;
 
 namespace zq::hr
 {
-
-namespace
-{
-
-double num(const ClientDataSet &ds, const char *name)
-{
-    const Field *f = ds.findField(QLatin1String(name));
-    return f ? f->asFloat() : 0.0;
-}
-
-} // namespace
 
 double pieceWage(double pieces, double rate, double basePay)
 {
@@ -56,7 +46,8 @@ void registerHrRules(DataSetRules &rules)
         {{QStringLiteral("F_SL"), QStringLiteral("F_DJ"), QStringLiteral("F_JBGZ")}, [](Field &changed) {
              ClientDataSet *ds = changed.dataSet();
              if (Field *je = ds->findField(QStringLiteral("JE")))
-                 je->setAsFloat(pieceWage(num(*ds, "F_SL"), num(*ds, "F_DJ"), num(*ds, "F_JBGZ")));
+                 je->setAsFloat(
+                     pieceWage(numberOf(*ds, "F_SL"), numberOf(*ds, "F_DJ"), numberOf(*ds, "F_JBGZ")));
          }});
     pieceWork.reconcileDialog = true;
     rules.add(std::move(pieceWork));

@@ -15,6 +15,12 @@ bool sameName(const QString &a, const QString &b)
 
 } // namespace
 
+double numberOf(const ClientDataSet &dataSet, const char *fieldName)
+{
+    const Field *f = dataSet.findField(QLatin1String(fieldName));
+    return f ? f->asFloat() : 0.0;
+}
+
 void DataSetRules::add(DataSetRule rule)
 {
     m_rules.push_back(std::move(rule));

@@ -32,6 +32,10 @@ struct CalculatedField {
     QString displayFormat;
 };
 
+// A number field of the current record as a double; 0 when the dataset has no such field
+// (rules shared by tables of which some lack a column).
+double numberOf(const ClientDataSet &dataSet, const char *fieldName);
+
 // The display and calculation rules of one dataset, registered by the library that owns the
 // dataset's kind. The rules themselves are plain functions of field values.
 struct DataSetRule {

@@ -767,7 +767,7 @@ int Connection::cachedStatementCount() const
     return m_cache->size();
 }
 
-void Connection::backupTo(const QString &targetPath)
+void Connection::backupTo(const QString &targetPath, const BackupProgress &progress)
 {
     const QFileInfo target(targetPath);
     if (targetPath.isEmpty() || target.absoluteFilePath() == QFileInfo(m_path).absoluteFilePath())
@@ -819,6 +819,7 @@ void Connection::backupTo(const QString &targetPath)
     }
     constexpr int kPagesPerStep = 256;
     int attempts = 0;
+    bool cancelled = false;
     do {
         rc = sqlite3_backup_step(backup, kPagesPerStep);
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
@@ -827,9 +828,24 @@ void Connection::backupTo(const QString &targetPath)
             sqlite3_sleep(20);
             rc = SQLITE_OK;
         }
+        if (progress && (rc == SQLITE_OK || rc == SQLITE_DONE)) {
+            const qint64 total = sqlite3_backup_pagecount(backup);
+            bool goOn = false;
+            try {
+                goOn = progress(total - sqlite3_backup_remaining(backup), total);
+            } catch (...) {
+                goOn = false; // a failing listener stops the copy like a cancel
+            }
+            if (!goOn && rc == SQLITE_OK) {
+                cancelled = true;
+                break;
+            }
+        }
     } while (rc == SQLITE_OK);
     sqlite3_backup_finish(backup);
     endRead();
+    if (cancelled)
+        cleanup(QStringLiteral("backup cancelled"), SQLITE_INTERRUPT);
     if (rc != SQLITE_DONE) {
         const QString msg = rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? QStringLiteral("database is locked")
                                                                      : QString::fromUtf8(sqlite3_errstr(rc));

@@ -149,7 +149,11 @@ public:
 
     // Online backup of the whole database into a new file (consistent while others write).
     // An existing target file is replaced; on failure no partial target is left behind.
-    void backupTo(const QString &targetPath);
+    // progress, when given, is told the pages copied and the pages in all after each step; when
+    // it returns false (or throws) the copy stops, the partial target is removed and
+    // StorageError (code SQLITE_INTERRUPT, "backup cancelled") is thrown.
+    using BackupProgress = std::function<bool(qint64 done, qint64 total)>;
+    void backupTo(const QString &targetPath, const BackupProgress &progress = {});
 
     // Copies the write-ahead log into the database file and empties it, so that the file
     // alone holds every committed change (e.g. before copying it with file tools while it is

@@ -32,6 +32,24 @@ DataSetRule named(const char *dataSet)
     return r;
 }
 
+struct TextField {
+    const char *name;
+    int width;
+    const char *label;
+};
+
+// A list that shows only the declared text fields of its provider.
+DataSetRule declaring(const char *dataSet, std::vector<TextField> fields)
+{
+    DataSetRule r = named(dataSet);
+    r.prepare = [fields](ClientDataSet &d) {
+        for (const TextField &f : fields)
+            d.addField(QLatin1String(f.name), zq::FieldType::Text, f.width)
+                .setDisplayLabel(QString::fromUtf8(f.label));
+    };
+    return r;
+}
+
 } // namespace
 
 void registerSessionRules(DataSetRules &rules)
@@ -42,22 +60,9 @@ void registerSessionRules(DataSetRules &rules)
     rules.add(std::move(menu));
 
     // The provider's own text: codes, names and groups, never the stored passwords.
-    DataSetRule users = named("AppUser");
-    users.prepare = [](ClientDataSet &d) {
-        d.addField(QStringLiteral("uCode"), zq::FieldType::Text, 20)
-            .setDisplayLabel(QStringLiteral("用户代码"));
-        d.addField(QStringLiteral("uName"), zq::FieldType::Text, 20)
-            .setDisplayLabel(QStringLiteral("用户名称"));
-    };
-    rules.add(std::move(users));
-
-    DataSetRule accounts = named("dspAccounts");
-    accounts.prepare = [](ClientDataSet &d) {
-        d.addField(QStringLiteral("AccountNo"), zq::FieldType::Text, 20)
-            .setDisplayLabel(QStringLiteral("帐套编码"));
-        d.addField(QStringLiteral("AccountName"), zq::FieldType::Text, 50)
-            .setDisplayLabel(QStringLiteral("帐套名称"));
-    };
+    rules.add(declaring("AppUser", {{"uCode", 20, "用户代码"}, {"uName", 20, "用户名称"}}));
+    DataSetRule accounts =
+        declaring("dspAccounts", {{"AccountNo", 20, "帐套编码"}, {"AccountName", 50, "帐套名称"}});
     accounts.packetRecords = -1;
     rules.add(std::move(accounts));
 

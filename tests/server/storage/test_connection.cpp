@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <thread>
+#include <vector>
 
 using zq::storage::Connection;
 using zq::storage::StorageError;
@@ -393,6 +394,60 @@ TEST_F(ConnectionTest, BackupReplacesAnExistingTargetAndRefusesItself)
     EXPECT_EQ(c.scalar("SELECT count(*) FROM sqlite_schema WHERE name = 'other'").toInt(), 0);
     EXPECT_THROW(db.backupTo(file()), StorageError);
     EXPECT_THROW(db.backupTo(m_dir.filePath("no/such/dir/x.db")), StorageError);
+}
+
+} // namespace
+
+namespace
+{
+
+// A backup reports its progress step by step, and one stopped midway leaves no file behind
+// and the connection as it was.
+TEST_F(ConnectionTest, BackupReportsProgressAndCanBeCancelled)
+{
+    Connection db(file(), true);
+    db.exec("CREATE TABLE big (pad blob)");
+    db.begin(true);
+    for (int i = 0; i < 200; ++i)
+        db.exec("INSERT INTO big VALUES (randomblob(50000))"); // about 10 MB: many steps
+    db.commit();
+
+    std::vector<std::pair<qint64, qint64>> seen;
+    const QString copy = file("copy.db");
+    db.backupTo(copy, [&](qint64 done, qint64 total) {
+        seen.emplace_back(done, total);
+        return true;
+    });
+    ASSERT_GT(seen.size(), 4u);
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].second, seen.front().second);
+        if (i > 0)
+            EXPECT_GT(seen[i].first, seen[i - 1].first);
+    }
+    EXPECT_EQ(seen.back().first, seen.back().second);
+    EXPECT_EQ(Connection(copy).scalar("SELECT count(*) FROM big").toInt(), 200);
+
+    const QString cancelled = file("cancelled.db");
+    int calls = 0;
+    try {
+        db.backupTo(cancelled, [&](qint64 done, qint64 total) {
+            ++calls;
+            return done < total / 2;
+        });
+        ADD_FAILURE() << "a cancelled backup reported success";
+    } catch (const StorageError &e) {
+        EXPECT_EQ(e.code(), SQLITE_INTERRUPT) << e.what();
+        EXPECT_TRUE(e.message().contains("cancelled")) << e.what();
+    }
+    EXPECT_GT(calls, 1);
+    EXPECT_LT(calls, int(seen.size()));
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        EXPECT_FALSE(QFile::exists(cancelled + QString::fromLatin1(suffix))) << suffix;
+    // The connection goes on as before: it writes, and backs up again in full.
+    EXPECT_FALSE(db.inTransaction());
+    db.exec("INSERT INTO big VALUES (x'00')");
+    db.backupTo(cancelled);
+    EXPECT_EQ(Connection(cancelled).scalar("SELECT count(*) FROM big").toInt(), 201);
 }
 
 } // namespace
