@@ -3,6 +3,7 @@
 #include "schema/seeds.h"
 #include "schema/tabledef.h"
 #include "server/service/accountdbusers.h"
+#include "server/service/clienterror.h"
 #include "server/service/datafolder.h"
 #include "server/service/providervalues.h"
 #include "server/storage/database.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <memory>
 
 namespace zq::service::accountdb
@@ -22,12 +24,19 @@ using wire::RemoteError;
 namespace
 {
 
-std::unique_ptr<storage::Connection> openDb(const QString &path)
+// What a client is told of an engine failure here: never the server's paths behind it.
+QString told(const storage::StorageError &e)
+{
+    return clientError(std::make_exception_ptr(e)).message();
+}
+
+// The registry of account sets; its path stays on the server.
+std::unique_ptr<storage::Connection> openRegistry(const QString &path)
 {
     try {
         return std::make_unique<storage::Connection>(path, false);
-    } catch (const storage::StorageError &e) {
-        throw RemoteError(e.message());
+    } catch (const storage::StorageError &) {
+        throw RemoteError(QStringLiteral("帐套登记库不存在或无法打开"));
     }
 }
 
@@ -116,6 +125,13 @@ bool isPlainFileName(const QString &name)
            !name.contains(u'\\') && !name.contains(QChar(0));
 }
 
+// The name a client gave for a file, without any folders it put before it.
+QString fileNamePart(const QString &given)
+{
+    const qsizetype cut = std::max(given.lastIndexOf(u'/'), given.lastIndexOf(u'\\'));
+    return given.mid(cut + 1).left(100);
+}
+
 } // namespace
 
 QString requirePlainNo(const QString &no)
@@ -128,7 +144,7 @@ QString requirePlainNo(const QString &no)
     }
     if (!DataFolder::isPlainAccountNo(no))
         throw RemoteError(
-            QStringLiteral("帐套代码不能作为目录名称 (the account number must be a plain folder name)"));
+            QStringLiteral("帐套代码不能含有“/”或“\\”，也不能是“.”、“..”、“Backup”或“Deleted”"));
     return no;
 }
 
@@ -148,7 +164,7 @@ void createAccount(const DataFolder &folder, const QString &no, const QString &n
                    const QString &companyName)
 {
     requirePlainNo(no);
-    auto reg = openDb(folder.systemDbPath());
+    auto reg = openRegistry(folder.systemDbPath());
     try {
         requireNewAccount(*reg, no, name, companyName);
         const QString target = folder.accountDbPath(no);
@@ -166,34 +182,33 @@ void createAccount(const DataFolder &folder, const QString &no, const QString &n
                   {QString::fromLatin1(schema::kCompanyCode), no, name, companyName});
         created.keep();
     } catch (const storage::StorageError &e) {
-        throw RemoteError(QStringLiteral("新建帐套出错！%1").arg(e.message()));
+        throw RemoteError(QStringLiteral("新建帐套出错！%1").arg(told(e)));
     }
 }
 
 void renameAccount(const DataFolder &folder, const QString &no, const QString &name)
 {
     requireName(name);
-    auto reg = openDb(folder.systemDbPath());
+    auto reg = openRegistry(folder.systemDbPath());
     try {
         if (reg->exec(QStringLiteral("UPDATE Act_ZQSys SET AccountName = ? WHERE AccountNo = ?"),
                       {name, no}) == 0)
-            throw RemoteError(QStringLiteral("帐套 %1 不存在 (account set not found)").arg(no));
+            throw RemoteError(QStringLiteral("帐套 %1 不存在").arg(no));
     } catch (const storage::StorageError &e) {
-        throw RemoteError(e.message());
+        throw RemoteError(told(e));
     }
 }
 
 void deleteAccount(const DataFolder &folder, const QString &no, const QString &sysPassword)
 {
     requirePlainNo(no);
-    auto reg = openDb(folder.systemDbPath());
+    auto reg = openRegistry(folder.systemDbPath());
     try {
         if (!registered(*reg, no))
-            throw RemoteError(QStringLiteral("帐套 %1 不存在 (account set not found)").arg(no));
+            throw RemoteError(QStringLiteral("帐套 %1 不存在").arg(no));
         const QString dbPath = folder.accountDbPath(no);
         if (QFileInfo::exists(dbPath) && !checkSysPassword(dbPath, sysPassword))
-            throw RemoteError(
-                QStringLiteral("无效的密码, 请重新输入! (the SYS password of the account set is required)"));
+            throw RemoteError(QStringLiteral("无效的密码, 请重新输入!"));
         // The folder is moved aside rather than destroyed, so a mistaken deletion can be undone
         // by hand and sessions still holding the file open keep working on it.
         const QString accountDir = QFileInfo(dbPath).absolutePath();
@@ -205,11 +220,11 @@ void deleteAccount(const DataFolder &folder, const QString &no, const QString &s
                 aside = trash + u'/' + no + u'_' + serverNow().toString(QStringLiteral("yyyyMMddHHmmss")) +
                         u'_' + QString::number(i);
             if (!QDir().rename(accountDir, aside))
-                throw RemoteError(QStringLiteral("删除帐套出错！(cannot move the account folder)"));
+                throw RemoteError(QStringLiteral("删除帐套出错！帐套的目录无法移走"));
         }
         reg->exec(QStringLiteral("DELETE FROM Act_ZQSys WHERE AccountNo = ?"), {no});
     } catch (const storage::StorageError &e) {
-        throw RemoteError(QStringLiteral("删除帐套出错！%1").arg(e.message()));
+        throw RemoteError(QStringLiteral("删除帐套出错！%1").arg(told(e)));
     }
 }
 
@@ -225,7 +240,7 @@ QString backupAccount(const DataFolder &folder, storage::Connection &source, con
     try {
         source.backupTo(folder.backupDir() + u'/' + name);
     } catch (const storage::StorageError &e) {
-        throw RemoteError(QStringLiteral("备份出错！%1").arg(e.message()));
+        throw RemoteError(QStringLiteral("备份出错！帐套 %1 无法写入备份文件 %2").arg(no, name));
     }
     return name;
 }
@@ -233,34 +248,33 @@ QString backupAccount(const DataFolder &folder, storage::Connection &source, con
 void restoreAccount(const DataFolder &folder, const QString &file, const QString &no, const QString &name)
 {
     if (!isPlainFileName(file) || !QFileInfo(folder.backupDir() + u'/' + file).isFile())
-        throw RemoteError(QStringLiteral("备份文件不存在 (backup file '%1' not found)").arg(file));
+        throw RemoteError(QStringLiteral("备份文件“%1”不存在").arg(fileNamePart(file)));
     requirePlainNo(no);
-    auto reg = openDb(folder.systemDbPath());
+    auto reg = openRegistry(folder.systemDbPath());
     try {
         requireNewAccount(*reg, no, name, QString());
         const QString target = folder.accountDbPath(no);
         if (QFileInfo::exists(target))
-            throw RemoteError(
-                QStringLiteral("帐套恢复出错！目录 %1 已有数据库 (a database already exists there)").arg(no));
+            throw RemoteError(QStringLiteral("帐套恢复出错！帐套 %1 的目录中已有数据库").arg(no));
         CreatedFiles created(target);
         if (!created.makeDir())
-            throw RemoteError(QStringLiteral("新建帐套出错！(cannot copy the backup)"));
+            throw RemoteError(QStringLiteral("帐套恢复出错！无法复制备份文件"));
         created.fileMade();
         if (!QFile::copy(folder.backupDir() + u'/' + file, target))
-            throw RemoteError(QStringLiteral("新建帐套出错！(cannot copy the backup)"));
+            throw RemoteError(QStringLiteral("帐套恢复出错！无法复制备份文件"));
         try {
             // The copy must be a readable account database.
             storage::Connection check(target, false);
             check.scalar(QStringLiteral("SELECT count(*) FROM AppUser"));
         } catch (const storage::StorageError &) {
-            throw RemoteError(QStringLiteral("帐套恢复出错！(the file is not an account database)"));
+            throw RemoteError(QStringLiteral("帐套恢复出错！备份文件“%1”不是帐套数据库").arg(file));
         }
         reg->exec(QStringLiteral("INSERT INTO Act_ZQSys (CompanyCode, AccountNo, AccountName, CompanyName) "
                                  "VALUES (?, ?, ?, '')"),
                   {QString::fromLatin1(schema::kCompanyCode), no, name});
         created.keep();
     } catch (const storage::StorageError &e) {
-        throw RemoteError(QStringLiteral("帐套恢复出错！%1").arg(e.message()));
+        throw RemoteError(QStringLiteral("帐套恢复出错！%1").arg(told(e)));
     }
 }
 

@@ -1,10 +1,9 @@
 #include "server/service/accountdbusers.h"
 
 #include "server/service/clienterror.h"
-
-#include "wire/types.h"
 #include "server/service/passwords.h"
 #include "server/storage/database.h"
+#include "wire/types.h"
 
 #include <memory>
 
@@ -85,16 +84,15 @@ void changePassword(const QString &dbPath, qint64 userId, const QString &oldPass
                     const QString &newPassword)
 {
     if (newPassword.size() > 8)
-        throw RemoteError(
-            QStringLiteral("新密码最多8个字符 (the new password may have at most 8 characters)"),
-            wire::ErrorCode::InvalidValue);
+        throw RemoteError(QStringLiteral("新密码最多8个字符"), wire::ErrorCode::InvalidValue);
     auto db = open(dbPath);
     try {
         const std::optional<UserRow> u = findUserById(*db, userId);
         if (!u)
             throw RemoteError(kBadCode, wire::ErrorCode::WrongUser);
         if (!passwords::verify(oldPassword, u->stored))
-            throw RemoteError(QStringLiteral("原口令输入错误，不能成功修改！"), wire::ErrorCode::WrongPassword);
+            throw RemoteError(QStringLiteral("原口令输入错误，不能成功修改！"),
+                              wire::ErrorCode::WrongPassword);
         db->exec(QStringLiteral("UPDATE AppUser SET uPassword = ? WHERE ID = ?"),
                  {passwords::hash(newPassword), u->id});
     } catch (const storage::StorageError &) {

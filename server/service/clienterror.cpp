@@ -90,6 +90,54 @@ QString checkMessage(const QString &message)
     return QStringLiteral("%1的值不符合要求").arg(field);
 }
 
+// Whether the text is already one of this server's own Chinese sentences.
+bool isChinese(const QString &m)
+{
+    for (const QChar c : m) {
+        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
+            return true;
+    }
+    return false;
+}
+
+// The engine's other messages (a misspelt column, a syntax error) help whoever wrote the text:
+// those worth telling are said in Chinese with the name the text used; anything else, which may
+// carry a path or the engine's internals, is told only as a failure.
+QString engineMessage(const QString &m)
+{
+    if (isChinese(m))
+        return m;
+    struct Known {
+        const char *pattern;
+        const char *sentence; // %1: the name the engine quoted from the statement
+    };
+    static const Known kKnown[] = {
+        {"^no such column: (.+)$", "数据库操作失败：没有字段“%1”"},
+        {"^no such table: (.+)$", "数据库操作失败：没有表“%1”"},
+        {"^no such function: (.+)$", "数据库操作失败：没有函数“%1”"},
+        {"^ambiguous column name: (.+)$", "数据库操作失败：字段“%1”同时属于几个表，请写明表名"},
+        {"^near \"(.+)\": syntax error$", "数据库操作失败：语句在“%1”处有语法错误"},
+        {"^wrong number of arguments to function (.+)\\(\\)$", "数据库操作失败：函数“%1”的参数个数不对"},
+        {"^incomplete input()$", "数据库操作失败：语句不完整%1"},
+        {"^unrecognized token: \"(.+)\"$", "数据库操作失败：语句中有不能识别的“%1”"},
+        {"^only one SQL statement may be run at a time()$", "数据库操作失败：一次只能执行一条语句%1"},
+        {"^empty SQL statement()$", "没有要执行的语句%1"},
+        {"^misuse of aggregate(?: function)?:? ?(.*)$", "数据库操作失败：汇总函数“%1”用错了位置"},
+    };
+    for (const Known &k : kKnown) {
+        const QRegularExpression re(QString::fromUtf8(k.pattern));
+        const QRegularExpressionMatch match = re.match(m.trimmed());
+        if (!match.hasMatch())
+            continue;
+        const QString name = match.captured(1).left(100);
+        // A path never leaves the server, whatever the engine put where a name stands.
+        if (name.contains(u'/') || name.contains(u'\\'))
+            break;
+        return QString::fromUtf8(k.sentence).arg(name);
+    }
+    return QStringLiteral("数据库操作失败");
+}
+
 // What a user is told of an engine failure: a Chinese sentence naming the field where the
 // engine names one; never a path of the server.
 QString storageMessage(const storage::StorageError &e, ErrorCode code)
@@ -107,17 +155,11 @@ QString storageMessage(const storage::StorageError &e, ErrorCode code)
     case ErrorCode::Busy:
         return QStringLiteral("数据库正忙，请稍后再试");
     case ErrorCode::StatementRefused:
-        return QStringLiteral("语句不被接受：其中的操作不允许执行 (not authorized)");
+        return QStringLiteral("语句不被接受：其中的操作不允许执行");
     default:
         break;
     }
-    // Other engine messages (a misspelt column, a syntax error) help whoever wrote the text;
-    // anything that looks like a path is cut off.
-    static const QRegularExpression path(QStringLiteral("[A-Za-z]:[\\\\/]|/[^\\s]*/"));
-    const QRegularExpressionMatch p = path.match(m);
-    const QString detail = p.hasMatch() ? m.left(p.capturedStart()).trimmed() : m;
-    return detail.isEmpty() ? QStringLiteral("数据库操作失败")
-                            : QStringLiteral("数据库操作失败：%1").arg(detail);
+    return engineMessage(m);
 }
 
 } // namespace

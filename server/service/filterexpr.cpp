@@ -38,10 +38,8 @@ struct Tok {
 
 [[noreturn]] void fail(const QString &msg, int pos)
 {
-    throw std::invalid_argument(QStringLiteral("过滤条件错误 (filter expression error) at position %1: %2")
-                                    .arg(pos + 1)
-                                    .arg(msg)
-                                    .toStdString());
+    throw std::invalid_argument(
+        QStringLiteral("过滤条件错误：第%1个字符处%2").arg(pos + 1).arg(msg).toStdString());
 }
 
 QList<Tok> lex(const QString &s)
@@ -74,19 +72,19 @@ QList<Tok> lex(const QString &s)
                 v += s.at(i++);
             }
             if (!closed)
-                fail(QStringLiteral("unterminated text literal"), start);
+                fail(QStringLiteral("文本缺少结束的引号"), start);
             out.push_back({Tok::Str, v, start});
         } else if (c == u'#') {
             const int end = int(s.indexOf(u'#', i + 1));
             if (end < 0)
-                fail(QStringLiteral("unterminated date literal"), start);
+                fail(QStringLiteral("日期缺少结束的“#”"), start);
             out.push_back({Tok::Date, s.mid(i + 1, end - i - 1).trimmed(), start});
             i = end + 1;
         } else if (c == u'[' || c == u'"') {
             const QChar close = c == u'[' ? u']' : u'"';
             const int end = int(s.indexOf(close, i + 1));
             if (end < 0)
-                fail(QStringLiteral("unterminated field name"), start);
+                fail(QStringLiteral("字段名缺少结束的“]”"), start);
             out.push_back({Tok::Ident, s.mid(i + 1, end - i - 1), start});
             i = end + 1;
         } else if (c.isDigit() || ((c == u'-' || c == u'.') && i + 1 < n && s.at(i + 1).isDigit())) {
@@ -122,11 +120,11 @@ QList<Tok> lex(const QString &s)
             if (i + 1 < n && (s.at(i + 1) == u'=' || (c == u'<' && s.at(i + 1) == u'>')))
                 op += s.at(i + 1);
             if (op == u"!")
-                fail(QStringLiteral("unexpected '!'"), start);
+                fail(QStringLiteral("不能识别“!”"), start);
             out.push_back({Tok::Op, op, start});
             i += int(op.size());
         } else {
-            fail(QStringLiteral("unexpected character '%1'").arg(c), start);
+            fail(QStringLiteral("不能识别字符“%1”").arg(c), start);
         }
     }
     out.push_back({Tok::End, QString(), n});
@@ -142,7 +140,7 @@ public:
     {
         NodePtr e = parseOr();
         if (peek().kind != Tok::End)
-            fail(QStringLiteral("unexpected '%1'").arg(peek().text), peek().pos);
+            fail(QStringLiteral("多出了“%1”").arg(peek().text), peek().pos);
         return e;
     }
 
@@ -165,7 +163,7 @@ private:
     {
         // A chain of AND/OR nests as deep as it is long; evaluation recurses through it.
         if (++m_nodes > kMaxNodes)
-            fail(QStringLiteral("expression too long"), peek().pos);
+            fail(QStringLiteral("条件太长"), peek().pos);
         auto n = std::make_shared<Node>();
         n->kind = kind;
         n->a = std::move(a);
@@ -191,7 +189,7 @@ private:
     {
         // Nesting is bounded so that no client text can exhaust the thread's stack.
         if (++m_depth > kMaxDepth)
-            fail(QStringLiteral("nested too deeply"), peek().pos);
+            fail(QStringLiteral("括号嵌套太深"), peek().pos);
         struct Leave {
             int &depth;
             ~Leave() { --depth; }
@@ -206,7 +204,7 @@ private:
             ++m_pos;
             NodePtr e = parseOr();
             if (peek().kind != Tok::RParen)
-                fail(QStringLiteral("')' expected"), peek().pos);
+                fail(QStringLiteral("缺少“)”"), peek().pos);
             ++m_pos;
             return e;
         }
@@ -227,7 +225,7 @@ private:
             n->kind = Node::IsNull;
             n->negate = acceptKeyword("NOT");
             if (!acceptKeyword("NULL"))
-                fail(QStringLiteral("NULL expected after IS"), peek().pos);
+                fail(QStringLiteral("“IS”后面应是“NULL”"), peek().pos);
             n->a = left;
             return n;
         }
@@ -244,8 +242,8 @@ private:
             return n;
         }
         if (t.kind == Tok::End)
-            fail(QStringLiteral("comparison expected at the end of the text"), t.pos);
-        fail(QStringLiteral("comparison expected before '%1'").arg(t.text), t.pos);
+            fail(QStringLiteral("结尾缺少比较"), t.pos);
+        fail(QStringLiteral("“%1”之前缺少比较").arg(t.text), t.pos);
     }
     NodePtr parseOperand()
     {
@@ -265,7 +263,7 @@ private:
             } else {
                 const double d = t.text.toDouble(&ok);
                 if (!ok)
-                    fail(QStringLiteral("bad number '%1'").arg(t.text), t.pos);
+                    fail(QStringLiteral("数字“%1”无效").arg(t.text), t.pos);
                 n->value = d;
             }
             n->kind = Node::Literal;
@@ -276,7 +274,7 @@ private:
             if (!dt.isValid()) {
                 const QDate d = QDate::fromString(t.text, QStringLiteral("yyyy-M-d"));
                 if (!d.isValid())
-                    fail(QStringLiteral("bad date '%1'").arg(t.text), t.pos);
+                    fail(QStringLiteral("日期“%1”无效").arg(t.text), t.pos);
                 n->value = d;
             } else {
                 n->value = dt;
@@ -292,16 +290,16 @@ private:
                 n->value = isKeyword(t, "TRUE");
             } else if (isKeyword(t, "AND") || isKeyword(t, "OR") || isKeyword(t, "NOT") ||
                        isKeyword(t, "LIKE") || isKeyword(t, "IS")) {
-                fail(QStringLiteral("operand expected before '%1'").arg(t.text), t.pos);
+                fail(QStringLiteral("“%1”之前缺少比较的值").arg(t.text), t.pos);
             } else {
                 n->kind = Node::Field;
                 n->name = t.text;
             }
             break;
         case Tok::End:
-            fail(QStringLiteral("operand expected at the end of the text"), t.pos);
+            fail(QStringLiteral("结尾缺少比较的值"), t.pos);
         default:
-            fail(QStringLiteral("operand expected before '%1'").arg(t.text), t.pos);
+            fail(QStringLiteral("“%1”之前缺少比较的值").arg(t.text), t.pos);
         }
         ++m_pos;
         return n;

@@ -107,8 +107,7 @@ public:
         const QString text = ds.currentText();
         const QString name = updateTargetTable(text);
         if (name.isEmpty())
-            throw RemoteError(
-                QStringLiteral("No table to update in the command text of %1").arg(ds.def->name));
+            throw RemoteError(QStringLiteral("数据集“%1”的查询语句中没有可以更新的表").arg(ds.def->name));
         Target t;
         storage::Statement st = m_db.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
         st.bind(0, name);
@@ -119,7 +118,7 @@ public:
             t.declared.insert(col, st.value(1).toString().trimmed().toUpper());
         }
         if (t.columns.isEmpty())
-            throw RemoteError(QStringLiteral("Table '%1' not found").arg(name));
+            throw RemoteError(QStringLiteral("没有表“%1”").arg(name));
         const QVariant real = m_db.scalar(
             QStringLiteral(
                 "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE"),
@@ -264,8 +263,8 @@ public:
             }
         }
         if (!unknown.isEmpty())
-            throw RowFailure{QStringLiteral("数据集 %1 没有字段 %2，该记录未保存")
-                                 .arg(ds.def->name, unknown.join(QStringLiteral("、"))),
+            throw RowFailure{QStringLiteral("数据集“%1”没有字段“%2”，该记录未保存")
+                                 .arg(ds.def->name, unknown.join(QStringLiteral("”、“"))),
                              {}};
     }
 
@@ -365,10 +364,7 @@ public:
                 addCondition(where, whereParams, quoteIdentifier(fi.column), fi.type, old);
             }
             if (where.isEmpty())
-                throw RowFailure{
-                    QStringLiteral("没有定位记录的键字段 (no key fields to locate the row in %1)")
-                        .arg(t.table),
-                    {}};
+                throw RowFailure{QStringLiteral("表“%1”没有定位记录的键字段").arg(t.table), {}};
             if (rc.kind == Kind::Modify) {
                 sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                           .arg(quoteIdentifier(t.table), sets.join(QStringLiteral(", ")),
@@ -384,9 +380,8 @@ public:
         if (rc.kind != Kind::Insert && n == 0)
             throw RowFailure{rowChangedMessage(), currentRow(ds, t, rc.oldValues), wire::ErrorCode::Conflict};
         if (n > 1)
-            throw RowFailure{
-                QStringLiteral("更新影响了%1条记录 (the change would affect %1 rows; not applied)").arg(n),
-                currentRow(ds, t, rc.oldValues)};
+            throw RowFailure{QStringLiteral("这次修改会影响%1条记录，未执行").arg(n),
+                             currentRow(ds, t, rc.oldValues)};
     }
 
     // Applies inside the caller's transaction. Each row runs in a savepoint of its own.
@@ -434,7 +429,7 @@ private:
 
 QString rowChangedMessage()
 {
-    return QStringLiteral("记录已被其他用户修改或删除 (the record was changed or deleted by another user)");
+    return QStringLiteral("记录已被其他用户修改或删除");
 }
 
 void addCondition(QStringList &where, QVariantList &params, const QString &quotedExpr, FieldType type,
@@ -453,8 +448,7 @@ void refusePasswordChanges(const wire::ChangeSet &changes)
     for (const wire::RowChange &rc : changes) {
         for (auto it = rc.newValues.begin(); it != rc.newValues.end(); ++it) {
             if (isPasswordName(it.key()))
-                throw RemoteError(QStringLiteral("密码不能通过数据集修改 (uPassword cannot be written "
-                                                 "through a change set; use ChangePassword)"));
+                throw RemoteError(QStringLiteral("密码不能通过数据集修改，请使用修改密码的功能"));
         }
     }
 }

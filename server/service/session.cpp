@@ -17,13 +17,12 @@ using wire::RemoteError;
 namespace
 {
 
-const QString kNoClientTransactions = QStringLiteral(
-    "事务由服务器控制 (transactions are controlled by the server: BEGIN, COMMIT, END, ROLLBACK, "
-    "SAVEPOINT and RELEASE are not accepted; use a batch for work that must be all or nothing)");
+const QString kNoClientTransactions =
+    QStringLiteral("事务由服务器控制：客户端不能开始、提交或回滚事务，也不能设置保存点；"
+                   "必须全部完成或全部不做的工作请作为一个批处理提交");
 
 const QString kNoClientSchemaChanges = QStringLiteral(
-    "不能修改数据库结构 (statements from clients read and write rows only: creating, altering or "
-    "dropping tables, indexes, views and triggers is not accepted)");
+    "不能修改数据库结构：客户端的语句只能读写记录，不能建立、修改或删除表、索引、视图和触发器");
 
 // Whether the statement's first word is one of keywords.
 bool startsWithKeyword(const QString &text, std::initializer_list<const char *> keywords)
@@ -109,7 +108,7 @@ storage::Connection &Session::Impl::system()
 storage::Connection &Session::Impl::account()
 {
     if (accountNo.isEmpty())
-        throw RemoteError(QStringLiteral("未选择帐套 (no account set is bound; call ConnectAct first)"),
+        throw RemoteError(QStringLiteral("未选择帐套，请先选择要进入的帐套"),
                           wire::ErrorCode::UnknownAccount);
     if (!acct) {
         try {
@@ -142,10 +141,8 @@ void Session::Impl::guard(const QString &text)
     }
     if (isGuardRefused(text)) {
         log.append(text, true);
-        throw RemoteError(
-            QStringLiteral(
-                "操作已取消 (operation cancelled): an UPDATE statement without SET is not executed"),
-            wire::ErrorCode::StatementRefused);
+        throw RemoteError(QStringLiteral("操作已取消：没有赋值部分的更新语句不会执行"),
+                          wire::ErrorCode::StatementRefused);
     }
     log.append(text, false);
 }
@@ -166,7 +163,7 @@ const schema::ProviderDef &Session::Impl::provider(Module m, const QString &name
 {
     const schema::ProviderDef *def = schema::findProvider(m, name);
     if (!def)
-        throw RemoteError(QStringLiteral("Provider '%1' not found").arg(clipped(name)),
+        throw RemoteError(QStringLiteral("服务器上没有数据提供者“%1”").arg(clipped(name)),
                           wire::ErrorCode::BadRequest);
     return *def;
 }
@@ -228,8 +225,7 @@ QVariant Session::Impl::call(Module m, const QString &name, const QVariantList &
             requireLogin();
         return method.run(*this, m, args);
     }
-    throw RemoteError(QStringLiteral("Method '%1' not found").arg(clipped(name)),
-                      wire::ErrorCode::BadRequest);
+    throw RemoteError(QStringLiteral("服务器上没有方法“%1”").arg(clipped(name)), wire::ErrorCode::BadRequest);
 }
 
 // ---------------------------------------------------------------------------------------

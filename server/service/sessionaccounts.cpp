@@ -35,9 +35,8 @@ QVariant Session::Impl::createAccount(const QVariantList &args)
 {
     return administer(QStringLiteral("新建帐套出错"), [&] {
         if (args.size() != 3)
-            throw RemoteError(
-                QStringLiteral("CreateAccount expects (account number, account name, company name)"),
-                wire::ErrorCode::BadRequest);
+            throw RemoteError(QStringLiteral("新建帐套需要三个参数：帐套代码、帐套名称和公司名称"),
+                              wire::ErrorCode::BadRequest);
         accountdb::createAccount(folder, args.at(0).toString(), args.at(1).toString(), args.at(2).toString());
     });
 }
@@ -45,7 +44,7 @@ QVariant Session::Impl::createAccount(const QVariantList &args)
 QVariant Session::Impl::renameAccount(const QVariantList &args)
 {
     if (args.size() != 2)
-        throw RemoteError(QStringLiteral("RenameAccount expects (account number, new name)"),
+        throw RemoteError(QStringLiteral("修改帐套名称需要两个参数：帐套代码和新名称"),
                           wire::ErrorCode::BadRequest);
     accountdb::renameAccount(folder, args.at(0).toString(), args.at(1).toString());
     return {};
@@ -55,7 +54,7 @@ QVariant Session::Impl::deleteAccount(const QVariantList &args)
 {
     return administer(QStringLiteral("删除帐套出错"), [&] {
         if (args.size() != 2)
-            throw RemoteError(QStringLiteral("DeleteAccount expects (account number, SYS password)"),
+            throw RemoteError(QStringLiteral("删除帐套需要两个参数：帐套代码和该帐套系统管理员的密码"),
                               wire::ErrorCode::BadRequest);
         const QString no = accountdb::requirePlainNo(args.at(0).toString());
         if (no == accountNo)
@@ -69,9 +68,7 @@ QVariant Session::Impl::backupAccount(const QVariantList &args)
     requireLogin();
     const QString no = args.isEmpty() || args.at(0).toString().isEmpty() ? accountNo : args.at(0).toString();
     if (no != accountNo)
-        throw RemoteError(
-            QStringLiteral("只能备份当前帐套 (only the account set of this session can be backed up)"),
-            wire::ErrorCode::BadRequest);
+        throw RemoteError(QStringLiteral("只能备份当前进入的帐套"), wire::ErrorCode::BadRequest);
     storage::Connection &source = account();
     drainCursors();
     // The copy holds a read transaction of its own.
@@ -82,9 +79,8 @@ QVariant Session::Impl::restoreAccount(const QVariantList &args)
 {
     requireLogin();
     if (args.size() != 3)
-        throw RemoteError(
-            QStringLiteral("RestoreAccount expects (backup file, new account number, new account name)"),
-            wire::ErrorCode::BadRequest);
+        throw RemoteError(QStringLiteral("恢复帐套需要三个参数：备份文件名、新帐套代码和新帐套名称"),
+                          wire::ErrorCode::BadRequest);
     accountdb::restoreAccount(folder, args.at(0).toString(), args.at(1).toString(), args.at(2).toString());
     return {};
 }

@@ -19,7 +19,7 @@ inline QString clipped(const QString &name)
     return name.size() <= 100 ? name : name.left(100) + QStringLiteral("…");
 }
 
-inline const QString kNotLoggedIn = QStringLiteral("请先登录 (please log in first)");
+inline const QString kNotLoggedIn = QStringLiteral("请先登录");
 
 // The state of one session and its request handlers, split by area into files of their own:
 // session.cpp (connections, statement guard, dispatch), sessionread.cpp (opening and reading

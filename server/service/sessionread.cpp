@@ -252,9 +252,9 @@ qsizetype Session::Impl::readRows(ProviderDataset &ds, qsizetype limit, QByteArr
             // server's memory; no client could take such an answer anyway.
             ds.cursor.reset();
             ds.buffered.clear();
-            throw RemoteError(QStringLiteral("结果集太大 (the rows exceed %1 MiB; read them in packets)")
-                                  .arg(kMaxPacketBytes >> 20),
-                              wire::ErrorCode::TooLarge);
+            throw RemoteError(
+                QStringLiteral("结果集太大：记录超过 %1 兆字节，请分批读取").arg(kMaxPacketBytes >> 20),
+                wire::ErrorCode::TooLarge);
         }
         if (ends)
             ends->append(out.size());
@@ -334,7 +334,7 @@ EncodedPacket Session::Impl::open(Module m, const QString &providerName, const Q
     if (preLoginUsers)
         jet = kPreLoginUserSql;
     if (jet.trimmed().isEmpty())
-        throw RemoteError(QStringLiteral("No command text for provider '%1'").arg(def.name),
+        throw RemoteError(QStringLiteral("数据提供者“%1”没有查询语句").arg(def.name),
                           wire::ErrorCode::BadRequest);
 
     storage::Connection &conn = onSystem ? system() : account();
@@ -344,12 +344,12 @@ EncodedPacket Session::Impl::open(Module m, const QString &providerName, const Q
     {
         storage::Statement st = conn.prepare(sql);
         if (!st.isReadOnly())
-            throw RemoteError(QStringLiteral("打开数据集只能使用查询语句 (a dataset opens a query only; "
-                                             "use execute for statements that change data)"),
-                              wire::ErrorCode::StatementRefused);
+            throw RemoteError(
+                QStringLiteral("打开数据集只能使用查询语句；修改数据的语句请用执行语句的功能提交"),
+                wire::ErrorCode::StatementRefused);
         st.bindAll(params);
         if (st.columnCount() == 0)
-            throw RemoteError(QStringLiteral("The command text returns no result set"),
+            throw RemoteError(QStringLiteral("该语句不返回任何记录，不能用来打开数据集"),
                               wire::ErrorCode::BadRequest);
 
         ProviderDataset fresh;
@@ -365,7 +365,7 @@ EncodedPacket Session::Impl::open(Module m, const QString &providerName, const Q
             const QString missing = fresh.filter->bind(names, fresh.fieldTypes());
             if (!missing.isEmpty())
                 throw RemoteError(
-                    QStringLiteral("Field '%1' not found (filter of dataset %2)").arg(missing, def.dataset),
+                    QStringLiteral("数据集“%2”的过滤条件中的字段“%1”不存在").arg(missing, def.dataset),
                     wire::ErrorCode::BadRequest);
         }
         fresh.opened = true;
@@ -416,8 +416,7 @@ void Session::Impl::describeFields(ProviderDataset &ds, const storage::Statement
                 continue;
             const int col = indexOf(pf.name);
             if (col < 0)
-                throw RemoteError(QStringLiteral("Field '%1' not found").arg(pf.name),
-                                  wire::ErrorCode::BadRequest);
+                throw RemoteError(QStringLiteral("字段“%1”不存在").arg(pf.name), wire::ErrorCode::BadRequest);
             wire::FieldDesc f;
             f.name = pf.name;
             f.type = pf.type;
@@ -462,8 +461,7 @@ EncodedPacket Session::Impl::fetch(Module m, const QString &providerName, int pa
     if (!loggedIn && !(def.connection == schema::Connection::System || ds.preLogin))
         throw RemoteError(kNotLoggedIn, wire::ErrorCode::NotLoggedIn);
     if (!ds.opened)
-        throw RemoteError(QStringLiteral("Dataset %1 is not open").arg(def.dataset),
-                          wire::ErrorCode::BadRequest);
+        throw RemoteError(QStringLiteral("数据集“%1”尚未打开").arg(def.dataset), wire::ErrorCode::BadRequest);
     try {
         return readPacket(ds, packetRows);
     } catch (const storage::StorageError &) {
@@ -486,16 +484,14 @@ QVariant Session::Impl::fetchBlob(Module m, const QString &providerName, const Q
     const schema::ProviderDef &def = provider(m, providerName);
     ProviderDataset &ds = dataset(def);
     if (!ds.opened)
-        throw RemoteError(QStringLiteral("Dataset %1 is not open").arg(def.dataset),
-                          wire::ErrorCode::BadRequest);
+        throw RemoteError(QStringLiteral("数据集“%1”尚未打开").arg(def.dataset), wire::ErrorCode::BadRequest);
     int idx = -1;
     for (int i = 0; i < ds.fields.size(); ++i) {
         if (sameName(ds.fields.at(i).name, field))
             idx = i;
     }
     if (idx < 0)
-        throw RemoteError(QStringLiteral("Field '%1' not found").arg(clipped(field)),
-                          wire::ErrorCode::BadRequest);
+        throw RemoteError(QStringLiteral("字段“%1”不存在").arg(clipped(field)), wire::ErrorCode::BadRequest);
     // The row is found again by its key and identity fields (all non-lazy fields where
     // none are declared) over the dataset's current text.
     QStringList where;
@@ -513,7 +509,7 @@ QVariant Session::Impl::fetchBlob(Module m, const QString &providerName, const Q
         addCondition(where, params, QStringLiteral("zq_src.") + quoteIdentifier(f.name), f.type, v);
     }
     if (where.isEmpty())
-        throw RemoteError(QStringLiteral("No key values given to find the row"), wire::ErrorCode::BadRequest);
+        throw RemoteError(QStringLiteral("没有给出定位记录的键值"), wire::ErrorCode::BadRequest);
     const QString inner = storage::translateJet(ds.text.isEmpty() ? def.defaultSql : ds.text);
     const QString sql =
         QStringLiteral("SELECT zq_src.%1 FROM (%2) AS zq_src WHERE %3 LIMIT 1")
@@ -534,15 +530,13 @@ QVariant Session::Impl::setFilter(Module m, const QVariantList &args)
         args.at(0).typeId() != QMetaType::QString)
         pair = args.at(0).toList();
     if (pair.size() != 2)
-        throw RemoteError(
-            QStringLiteral("SetFilter expects a two-element array (dataset name, filter expression)"),
-            wire::ErrorCode::BadRequest);
+        throw RemoteError(QStringLiteral("设置过滤条件需要两个参数：数据集名称和过滤条件"),
+                          wire::ErrorCode::BadRequest);
     const QString name = pair.at(0).toString();
     const QString expr = pair.at(1).toString();
     const schema::ProviderDef *def = schema::findProviderByDataset(m, name);
     if (!def)
-        throw RemoteError(QStringLiteral("Dataset '%1' not found").arg(clipped(name)),
-                          wire::ErrorCode::BadRequest);
+        throw RemoteError(QStringLiteral("没有数据集“%1”").arg(clipped(name)), wire::ErrorCode::BadRequest);
     std::shared_ptr<FilterExpr> filter;
     if (!expr.trimmed().isEmpty()) {
         filter = FilterExpr::parse(expr); // a malformed expression throws std::invalid_argument
@@ -565,7 +559,7 @@ QVariant Session::Impl::setFilter(Module m, const QVariantList &args)
             const QString missing = filter->bind(names, types);
             if (!missing.isEmpty())
                 throw RemoteError(
-                    QStringLiteral("Field '%1' not found (filter of dataset %2)").arg(missing, def->dataset),
+                    QStringLiteral("数据集“%2”的过滤条件中的字段“%1”不存在").arg(missing, def->dataset),
                     wire::ErrorCode::BadRequest);
         }
     }

@@ -16,9 +16,9 @@ const schema::ProviderDef &Session::Impl::writableProvider(Module m, const QStri
 {
     const schema::ProviderDef &def = provider(m, name);
     if (def.connection == schema::Connection::System)
-        throw RemoteError(QStringLiteral("%1 is read-only; use CreateAccount, RenameAccount or DeleteAccount")
-                              .arg(def.name),
-                          wire::ErrorCode::BadRequest);
+        throw RemoteError(
+            QStringLiteral("“%1”是只读的，帐套只能通过新建、改名或删除帐套的功能修改").arg(def.name),
+            wire::ErrorCode::BadRequest);
     return def;
 }
 
@@ -51,7 +51,7 @@ int Session::Impl::execute(Module m, const QString &providerName, const QString 
     if (jet.trimmed().isEmpty())
         jet = ds.text.isEmpty() ? def.defaultSql : ds.text;
     if (jet.trimmed().isEmpty())
-        throw RemoteError(QStringLiteral("No command text to execute"), wire::ErrorCode::BadRequest);
+        throw RemoteError(QStringLiteral("没有要执行的语句"), wire::ErrorCode::BadRequest);
     storage::Connection &conn = account();
     guard(jet);
     const QString sql = storage::translateJet(jet);
@@ -67,9 +67,7 @@ QList<QVariant> Session::Impl::applyBatch(Module m, const QList<wire::BatchStep>
     QList<QVariant> results;
     int stepIndex = 0;
     auto stepError = [&](const RemoteError &e) {
-        return RemoteError(
-            QStringLiteral("批处理第%1步失败 (batch step %1 failed): %2").arg(stepIndex).arg(e.message()),
-            e.code());
+        return RemoteError(QStringLiteral("批处理第%1步失败：%2").arg(stepIndex).arg(e.message()), e.code());
     };
     ServerTransaction tx(conn, true);
     for (stepIndex = 0; stepIndex < steps.size(); ++stepIndex) {
@@ -85,7 +83,7 @@ QList<QVariant> Session::Impl::applyBatch(Module m, const QList<wire::BatchStep>
                 refusePasswordChanges(step.changes);
                 const wire::ApplyResult r = applyChangeSet(conn, ds, step.changes, 0, guardFn());
                 if (r.errorCount > 0)
-                    throw RemoteError(QStringLiteral("row %1: %2")
+                    throw RemoteError(QStringLiteral("第%1条记录：%2")
                                           .arg(r.errors.first().index)
                                           .arg(r.errors.first().message),
                                       r.errors.first().code);
@@ -127,7 +125,7 @@ bool Session::Impl::guardFindsRows(const QString &jet, const QVariantList &param
     guard(jet);
     storage::Statement st = account().prepare(storage::translateJet(jet));
     if (!st.isReadOnly() || st.columnCount() == 0)
-        throw RemoteError(QStringLiteral("批处理的检查步骤只能是查询语句 (a guard step must be a query)"),
+        throw RemoteError(QStringLiteral("批处理的检查步骤只能是查询语句"),
                           wire::ErrorCode::StatementRefused);
     st.bindAll(params);
     return st.step();
@@ -137,7 +135,7 @@ QVariant Session::Impl::nextBillNo(const QVariantList &args)
 {
     requireLogin();
     if (args.size() != 1 || args.at(0).toString().trimmed().isEmpty())
-        throw RemoteError(QStringLiteral("NextBillNo expects a counter key"), wire::ErrorCode::BadRequest);
+        throw RemoteError(QStringLiteral("取单据号需要一个参数：编号的类别"), wire::ErrorCode::BadRequest);
     const QString key = args.at(0).toString();
     storage::Connection &c = account();
     drainCursors();
@@ -160,19 +158,17 @@ QVariant Session::Impl::nextId(const QVariantList &args)
 {
     requireLogin();
     if (args.isEmpty() || args.size() > 2)
-        throw RemoteError(QStringLiteral("NextId expects (table, column)"), wire::ErrorCode::BadRequest);
+        throw RemoteError(QStringLiteral("取新编号需要参数：表名和字段名"), wire::ErrorCode::BadRequest);
     const QString tableArg = args.at(0).toString();
     const QString columnArg =
         args.size() > 1 && !args.at(1).toString().isEmpty() ? args.at(1).toString() : QStringLiteral("ID");
     const schema::TableDef *td = schema::findTable(schema::Database::Account, tableArg);
     if (!td)
-        throw RemoteError(QStringLiteral("Table '%1' not found").arg(clipped(tableArg)),
-                          wire::ErrorCode::BadRequest);
+        throw RemoteError(QStringLiteral("没有表“%1”").arg(clipped(tableArg)), wire::ErrorCode::BadRequest);
     const schema::ColumnDef *cd = td->column(columnArg);
     if (!cd)
-        throw RemoteError(
-            QStringLiteral("Column '%1' not found in table %2").arg(clipped(columnArg), td->name),
-            wire::ErrorCode::BadRequest);
+        throw RemoteError(QStringLiteral("表“%1”中没有字段“%2”").arg(clipped(tableArg), clipped(columnArg)),
+                          wire::ErrorCode::BadRequest);
     const QString table = td->name, column = cd->name;
     storage::Connection &c = account();
     drainCursors();

@@ -236,10 +236,10 @@ void Statement::bind(int index, const QVariant &value)
             }
             // Midnight is stored as the plain date, the same text a #date# literal becomes, so
             // that "RQ <= #d#" and "RQ = #d#" find rows of that day as Jet would.
-            const QByteArray text = (dt.time() == QTime(0, 0)
-                                         ? dt.toString(QStringLiteral("yyyy-MM-dd"))
-                                         : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-                                        .toUtf8();
+            const QByteArray text =
+                (dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
+                                          : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                    .toUtf8();
             rc = sqlite3_bind_text(m_stmt, pos, text.constData(), int(text.size()), SQLITE_TRANSIENT);
             break;
         }
@@ -253,8 +253,7 @@ void Statement::bind(int index, const QVariant &value)
         case QMetaType::QVariantHash:
         case QMetaType::QStringList:
             // No column stores an array or a map; as text it would be stored as '' silently.
-            throw StorageError(
-                QStringLiteral("parameter %1: an array or a map is not a value that can be stored").arg(pos));
+            throw StorageError(QStringLiteral("第%1个参数是数组或映射，不能作为字段的值保存").arg(pos));
         case QMetaType::QByteArray: {
             const QByteArray blob = value.toByteArray();
             rc = sqlite3_bind_blob64(m_stmt, pos, blob.constData(), sqlite3_uint64(blob.size()),
@@ -277,8 +276,7 @@ void Statement::bindAll(const QVariantList &values)
 {
     const int expected = sqlite3_bind_parameter_count(m_stmt);
     if (values.size() != expected)
-        throw StorageError(
-            QStringLiteral("statement expects %1 parameter(s), %2 given").arg(expected).arg(values.size()));
+        throw StorageError(QStringLiteral("语句需要%1个参数，给出了%2个").arg(expected).arg(values.size()));
     for (int i = 0; i < values.size(); ++i)
         bind(i, values.at(i));
 }

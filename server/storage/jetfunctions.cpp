@@ -23,7 +23,7 @@ struct FunctionError {
 
 [[noreturn]] void fail(const char *fn, const QString &what)
 {
-    throw FunctionError{QStringLiteral("%1: %2").arg(QLatin1String(fn), what)};
+    throw FunctionError{QStringLiteral("函数“%1”：%2").arg(QLatin1String(fn), what)};
 }
 
 bool isNull(sqlite3_value *v)
@@ -68,7 +68,7 @@ double numberOf(const char *fn, sqlite3_value *v)
         bool ok = false;
         const double d = t.toDouble(&ok);
         if (!ok)
-            fail(fn, QStringLiteral("type mismatch: '%1' is not a number").arg(t));
+            fail(fn, QStringLiteral("类型不符，“%1”不是数字").arg(t));
         return d;
     }
     }
@@ -80,7 +80,7 @@ qint64 wholeOf(const char *fn, sqlite3_value *v, double limit = 1e15)
 {
     const double d = std::trunc(numberOf(fn, v));
     if (!std::isfinite(d) || std::fabs(d) > limit)
-        fail(fn, QStringLiteral("overflow"));
+        fail(fn, QStringLiteral("结果超出范围"));
     return qint64(d);
 }
 
@@ -161,12 +161,12 @@ std::optional<JetDate> dateOf(const char *fn, sqlite3_value *v)
     case SQLITE_FLOAT:
         if (auto d = fromOle(sqlite3_value_double(v)))
             return d;
-        fail(fn, QStringLiteral("%1 is not a date").arg(jetText(v)));
+        fail(fn, QStringLiteral("%1不是日期").arg(jetText(v)));
     default: {
         const QString t = textOf(v);
         if (auto d = parseDateText(t))
             return d;
-        fail(fn, QStringLiteral("'%1' is not a date").arg(t));
+        fail(fn, QStringLiteral("“%1”不是日期").arg(t));
     }
     }
 }
@@ -186,7 +186,7 @@ QString intervalOf(const char *fn, sqlite3_value *v)
                                       QStringLiteral("ww"),   QStringLiteral("h"), QStringLiteral("n"),
                                       QStringLiteral("s")};
     if (!known.contains(i))
-        fail(fn, QStringLiteral("unknown interval '%1'").arg(i));
+        fail(fn, QStringLiteral("不能识别的时间单位“%1”").arg(i));
     return i;
 }
 
@@ -508,12 +508,12 @@ void fnMid(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     const QString s = jetText(argv[0]);
     const qint64 start = wholeOf("mid", argv[1]);
     if (start < 1)
-        fail("mid", QStringLiteral("start must be 1 or more"));
+        fail("mid", QStringLiteral("起始位置至少是1"));
     qint64 len = -1;
     if (argc > 2) {
         len = wholeOf("mid", argv[2]);
         if (len < 0)
-            fail("mid", QStringLiteral("length must not be negative"));
+            fail("mid", QStringLiteral("长度不能是负数"));
     }
     resultText(ctx, s.mid(start - 1, len));
 }
@@ -524,7 +524,7 @@ void fnLeft(sqlite3_context *ctx, int, sqlite3_value **argv)
         return sqlite3_result_null(ctx);
     const qint64 n = wholeOf("left", argv[1]);
     if (n < 0)
-        fail("left", QStringLiteral("length must not be negative"));
+        fail("left", QStringLiteral("长度不能是负数"));
     resultText(ctx, jetText(argv[0]).left(n));
 }
 
@@ -534,7 +534,7 @@ void fnRight(sqlite3_context *ctx, int, sqlite3_value **argv)
         return sqlite3_result_null(ctx);
     const qint64 n = wholeOf("right", argv[1]);
     if (n < 0)
-        fail("right", QStringLiteral("length must not be negative"));
+        fail("right", QStringLiteral("长度不能是负数"));
     resultText(ctx, jetText(argv[0]).right(n));
 }
 
@@ -558,7 +558,7 @@ void fnSpace(sqlite3_context *ctx, int, sqlite3_value **argv)
         return sqlite3_result_null(ctx);
     const qint64 n = wholeOf("space", argv[0]);
     if (n < 0 || n > 1'000'000)
-        fail("space", QStringLiteral("invalid length"));
+        fail("space", QStringLiteral("长度无效"));
     resultText(ctx, QString(n, QLatin1Char(' ')));
 }
 
@@ -573,7 +573,7 @@ void fnInstr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         start = wholeOf("instr", argv[0]);
         a = 1;
         if (start < 1)
-            fail("instr", QStringLiteral("start must be 1 or more"));
+            fail("instr", QStringLiteral("起始位置至少是1"));
     }
     if (isNull(argv[a]) || isNull(argv[a + 1]))
         return sqlite3_result_null(ctx);
@@ -649,7 +649,7 @@ void fnDateSerial(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     const int d = int(wholeOf("dateserial", argv[2], 1e8));
     const QDate date = QDate(y, 1, 1).addMonths(m - 1).addDays(d - 1); // overflow rolls like Jet
     if (!date.isValid())
-        fail("dateserial", QStringLiteral("invalid date"));
+        fail("dateserial", QStringLiteral("日期无效"));
     resultText(ctx, dateText(QDateTime(date, QTime(0, 0)), false));
 }
 
@@ -677,7 +677,7 @@ void fnDateAdd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         r = r.addSecs(k * (iv == QLatin1String("h") ? 3600 : iv == QLatin1String("n") ? 60 : 1));
     }
     if (!r.isValid())
-        fail("dateadd", QStringLiteral("date out of range"));
+        fail("dateadd", QStringLiteral("日期超出范围"));
     resultText(ctx, dateText(r, d->hasTime || timeUnit));
 }
 
@@ -780,7 +780,7 @@ template <int Bits> void fnCint(sqlite3_context *ctx, int, sqlite3_value **argv)
     const double r = bankersRound(numberOf(name, argv[0]));
     const double limit = Bits == 16 ? 32768.0 : 2147483648.0;
     if (!(r >= -limit && r < limit))
-        fail(name, QStringLiteral("overflow"));
+        fail(name, QStringLiteral("结果超出范围"));
     sqlite3_result_int64(ctx, sqlite3_int64(r));
 }
 
@@ -860,7 +860,7 @@ void fnChr(sqlite3_context *ctx, int, sqlite3_value **argv)
         return sqlite3_result_null(ctx);
     const double code = numberOf("chr", argv[0]);
     if (!(code >= 0 && code <= 0x10FFFF))
-        fail("chr", QStringLiteral("invalid character code"));
+        fail("chr", QStringLiteral("字符编码无效"));
     const char32_t c = char32_t(code);
     resultText(ctx, QString::fromUcs4(&c, 1));
 }
@@ -871,7 +871,7 @@ void fnAsc(sqlite3_context *ctx, int, sqlite3_value **argv)
         return sqlite3_result_null(ctx);
     const QString s = jetText(argv[0]);
     if (s.isEmpty())
-        fail("asc", QStringLiteral("empty text"));
+        fail("asc", QStringLiteral("文本为空"));
     sqlite3_result_int64(ctx, s.toUcs4().value(0));
 }
 
@@ -881,7 +881,7 @@ void fnSqr(sqlite3_context *ctx, int, sqlite3_value **argv)
         return sqlite3_result_null(ctx);
     const double x = numberOf("sqr", argv[0]);
     if (x < 0)
-        fail("sqr", QStringLiteral("negative argument"));
+        fail("sqr", QStringLiteral("参数不能是负数"));
     sqlite3_result_double(ctx, std::sqrt(x));
 }
 
@@ -900,7 +900,7 @@ void fnChoose(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 void fnSwitch(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (argc % 2 != 0)
-        fail("switch", QStringLiteral("needs pairs of condition and value"));
+        fail("switch", QStringLiteral("需要成对的条件和值"));
     for (int i = 0; i + 1 < argc; i += 2)
         if (!isNull(argv[i]) && numberOf("switch", argv[i]) != 0)
             return sqlite3_result_value(ctx, argv[i + 1]);

@@ -46,12 +46,12 @@ struct Token {
 
 [[noreturn]] void unsupported(const QString &what)
 {
-    throw StorageError(QStringLiteral("unsupported SQL construct: %1").arg(what));
+    throw StorageError(QStringLiteral("不支持这种语句写法：%1").arg(what));
 }
 
 [[noreturn]] void syntaxError(const QString &what)
 {
-    throw StorageError(QStringLiteral("SQL text error: %1").arg(what));
+    throw StorageError(QStringLiteral("语句有误：%1").arg(what));
 }
 
 bool isIdentStart(QChar c)
@@ -74,7 +74,7 @@ QString dateLiteral(const QString &body)
     const auto m = re.match(body);
     const bool hasDate = m.hasMatch() && !m.captured(1).isEmpty();
     const bool hasTime = m.hasMatch() && !m.captured(5).isEmpty();
-    auto bad = [&]() -> QString { syntaxError(QStringLiteral("invalid date literal #%1#").arg(body)); };
+    auto bad = [&]() -> QString { syntaxError(QStringLiteral("日期“#%1#”无效").arg(body)); };
     if (!hasDate && !hasTime)
         bad();
     QDate date;
@@ -151,7 +151,7 @@ std::vector<Token> tokenize(const QString &s)
             int j = i + 1;
             for (;;) {
                 if (j >= n)
-                    syntaxError(c == QLatin1Char('\'') ? QStringLiteral("unterminated string literal")
+                    syntaxError(c == QLatin1Char('\'') ? QStringLiteral("文本缺少结束的引号")
                                                        : QStringLiteral("unterminated quoted identifier"));
                 if (s.at(j) == c) {
                     if (j + 1 < n && s.at(j + 1) == c) {
@@ -169,7 +169,7 @@ std::vector<Token> tokenize(const QString &s)
         if (c == QLatin1Char('[')) {
             const int j = s.indexOf(QLatin1Char(']'), i + 1);
             if (j < 0)
-                syntaxError(QStringLiteral("unterminated [identifier]"));
+                syntaxError(QStringLiteral("名称缺少结束的“]”"));
             QString name = s.mid(i + 1, j - i - 1);
             name.replace(QLatin1Char('"'), QLatin1String("\"\""));
             push(Kind::QuotedId, QLatin1Char('"') + name + QLatin1Char('"'));
@@ -179,7 +179,7 @@ std::vector<Token> tokenize(const QString &s)
         if (c == QLatin1Char('#')) {
             const int j = s.indexOf(QLatin1Char('#'), i + 1);
             if (j < 0)
-                syntaxError(QStringLiteral("unterminated date literal %1").arg(s.mid(i, 20)));
+                syntaxError(QStringLiteral("日期“%1”缺少结束的“#”").arg(s.mid(i, 20)));
             push(Kind::Date, dateLiteral(s.mid(i + 1, j - i - 1)));
             i = j + 1;
             continue;
@@ -281,10 +281,10 @@ std::vector<Token> tokenize(const QString &s)
             continue;
         }
         if (c == QLatin1Char('\\'))
-            unsupported(QStringLiteral("\\ (integer division)"));
+            unsupported(QStringLiteral("“\\”（整除）"));
         if (c == QLatin1Char('^'))
-            unsupported(QStringLiteral("^ (power)"));
-        syntaxError(QStringLiteral("unexpected character '%1'").arg(c));
+            unsupported(QStringLiteral("“^”（乘方）"));
+        syntaxError(QStringLiteral("不能识别字符“%1”").arg(c));
     }
     out.push_back(Token{Kind::End, QString(), pre});
     return out;
@@ -307,19 +307,19 @@ std::vector<Node> buildTree(const std::vector<Token> &toks, size_t &pos, int dep
 {
     const bool nested = depth > 0;
     if (depth > kMaxNesting)
-        syntaxError(QStringLiteral("parentheses nested too deeply"));
+        syntaxError(QStringLiteral("括号嵌套太深"));
     std::vector<Node> level;
     level.reserve(16);
     while (pos < toks.size()) {
         const Token &t = toks[pos];
         if (t.kind == Kind::RParen) {
             if (!nested)
-                syntaxError(QStringLiteral("unbalanced ')'"));
+                syntaxError(QStringLiteral("多出了“)”"));
             return level;
         }
         if (t.kind == Kind::End) {
             if (nested)
-                syntaxError(QStringLiteral("missing ')'"));
+                syntaxError(QStringLiteral("缺少“)”"));
             level.push_back(Node{t, false, {}, {}});
             ++pos;
             return level;
@@ -471,7 +471,7 @@ size_t operandLength(const std::vector<Node> &v, size_t i)
             for (; i < v.size(); ++i) {
                 if (isWord(v[i], "CASE")) {
                     if (++depth > kMaxNesting)
-                        syntaxError(QStringLiteral("CASE nested too deeply"));
+                        syntaxError(QStringLiteral("条件表达式嵌套太深"));
                 } else if (isWord(v[i], "END") && --depth == 0) {
                     break;
                 }
@@ -560,10 +560,10 @@ void rewriteConstants(std::vector<Node> &v)
             n.tok.kind = Kind::Op;
         } else if (up == QLatin1String("TRANSFORM") || up == QLatin1String("PIVOT") ||
                    up == QLatin1String("PARAMETERS") || up == QLatin1String("DISTINCTROW")) {
-            unsupported(up);
+            unsupported(QStringLiteral("“%1”").arg(up));
         } else if ((up == QLatin1String("XOR") || up == QLatin1String("EQV") || up == QLatin1String("IMP")) &&
                    betweenOperands) {
-            unsupported(up);
+            unsupported(QStringLiteral("“%1”").arg(up));
         }
     }
 }
@@ -582,7 +582,7 @@ void rewriteConcat(std::vector<Node> &v)
         const size_t len = operandLength(v, i);
         if (len == 0 || i + len >= v.size() || !isOp(v[i + len], "&")) {
             if (isOp(v[i], "&"))
-                syntaxError(QStringLiteral("& without an operand"));
+                syntaxError(QStringLiteral("“&”前后缺少要连接的值"));
             // An operand not followed by & holds no chain outside its groups (done already)
             // and CASE bodies, so skip to its end or to its first CASE: linear, not quadratic.
             size_t stop = i + std::max<size_t>(len, 1);
@@ -604,7 +604,7 @@ void rewriteConcat(std::vector<Node> &v)
             ++i;
             const size_t l = i < v.size() ? operandLength(v, i) : 0;
             if (l == 0)
-                syntaxError(QStringLiteral("& without a right operand"));
+                syntaxError(QStringLiteral("“&”后面缺少要连接的值"));
             parts.emplace_back(std::make_move_iterator(v.begin() + i),
                                std::make_move_iterator(v.begin() + i + l));
             if (!ampPre.trimmed().isEmpty()) // keep a comment written before the &
@@ -647,14 +647,14 @@ void rewriteTop(std::vector<Node> &v)
             continue;
         const Node &count = v[t + 1];
         if (count.group || count.tok.kind == Kind::Param)
-            unsupported(QStringLiteral("TOP without a whole number"));
+            unsupported(QStringLiteral("“TOP”后面应是一个整数"));
         if (count.tok.kind != Kind::Number)
             continue; // a column that happens to be called "top"
         if (count.tok.text.contains(QLatin1Char('.')) ||
             count.tok.text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
-            unsupported(QStringLiteral("TOP without a whole number"));
+            unsupported(QStringLiteral("“TOP”后面应是一个整数"));
         if (t + 2 < v.size() && isWord(v[t + 2], "PERCENT"))
-            unsupported(QStringLiteral("TOP ... PERCENT"));
+            unsupported(QStringLiteral("“TOP … PERCENT”"));
         const QString limit = count.tok.text;
         // Drop "TOP n", keeping the layout in front of TOP.
         const QString pre = v[t].tok.pre;
@@ -669,7 +669,7 @@ void rewriteTop(std::vector<Node> &v)
             ++end;
         for (size_t k = i + 1; k < end; ++k)
             if (isWord(v[k], "LIMIT"))
-                unsupported(QStringLiteral("TOP together with LIMIT"));
+                unsupported(QStringLiteral("“TOP”与“LIMIT”不能同时使用"));
         bool compound = end < v.size() && isCompoundWord(v[end]);
         for (size_t k = 0; k < i && !compound; ++k)
             compound = isCompoundWord(v[k]);
@@ -716,10 +716,10 @@ void rewriteDelete(std::vector<Node> &v)
         return;
     const bool star = isOp(v[from - 1], "*");
     if (!star)
-        unsupported(QStringLiteral("DELETE with a column list"));
+        unsupported(QStringLiteral("带字段列表的“DELETE”"));
     for (size_t k = from + 1; k < v.size(); ++k)
         if (isWord(v[k], "JOIN"))
-            unsupported(QStringLiteral("DELETE with JOIN"));
+            unsupported(QStringLiteral("带连接的“DELETE”"));
     v.erase(v.begin() + 1, v.begin() + from);
 }
 
@@ -735,7 +735,7 @@ void rewriteSelectInto(std::vector<Node> &v)
             continue;
         if (k + 1 >= v.size() || v[k + 1].group ||
             (v[k + 1].tok.kind != Kind::Word && v[k + 1].tok.kind != Kind::QuotedId))
-            syntaxError(QStringLiteral("SELECT ... INTO without a table name"));
+            syntaxError(QStringLiteral("“SELECT … INTO”缺少表名"));
         Node table = v[k + 1];
         table.tok.pre = QStringLiteral(" ");
         v.erase(v.begin() + k, v.begin() + k + 2);
@@ -797,7 +797,7 @@ void rewriteUpdateJoin(std::vector<Node> &v)
     for (size_t k = 0; k < source.size(); ++k) {
         const Node &n = source[k];
         if (isWord(n, "LEFT") || isWord(n, "RIGHT") || isWord(n, "OUTER") || isWord(n, "FULL"))
-            unsupported(QStringLiteral("UPDATE with an outer JOIN"));
+            unsupported(QStringLiteral("带外连接的“UPDATE”"));
         if (isWord(n, "INNER") || isWord(n, "CROSS"))
             continue;
         if (isWord(n, "JOIN") || (!n.group && n.tok.kind == Kind::Comma)) {
@@ -814,10 +814,10 @@ void rewriteUpdateJoin(std::vector<Node> &v)
     }
     for (const auto &t : tables)
         if (t.empty())
-            syntaxError(QStringLiteral("UPDATE source without a table"));
+            syntaxError(QStringLiteral("“UPDATE”缺少要更新的表"));
     for (const auto &c : conditions)
         if (c.empty())
-            syntaxError(QStringLiteral("JOIN ... ON without a condition"));
+            syntaxError(QStringLiteral("“JOIN … ON”缺少连接条件"));
 
     // Names by which SET may refer to the target: its table name and its alias.
     std::vector<Node> target = tables.front();
@@ -840,7 +840,7 @@ void rewriteUpdateJoin(std::vector<Node> &v)
     if (where < stop)
         tail.assign(v.begin() + where + 1, v.begin() + stop);
     if (assignments.empty() || (where < stop && tail.empty()))
-        syntaxError(QStringLiteral("UPDATE without assignments or condition"));
+        syntaxError(QStringLiteral("“UPDATE”缺少赋值或条件"));
 
     // SET a.x = ... → SET x = ...: SQLite names the columns of the updated table bare.
     for (size_t k = 0; k < assignments.size(); ++k) {
@@ -850,7 +850,7 @@ void rewriteUpdateJoin(std::vector<Node> &v)
             assignments[k + 1].group)
             continue;
         if (!targetNames.contains(assignments[k].tok.text.toLower()))
-            unsupported(QStringLiteral("UPDATE of a column of a joined table"));
+            unsupported(QStringLiteral("更新被连接表的字段"));
         assignments[k + 2].tok.pre = assignments[k].tok.pre;
         assignments.erase(assignments.begin() + k, assignments.begin() + k + 2);
     }
@@ -902,7 +902,7 @@ constexpr qsizetype kMaxStatementLength = 1'000'000;
 QString translate(const QString &sql)
 {
     if (sql.size() > kMaxStatementLength)
-        syntaxError(QStringLiteral("statement longer than %1 characters").arg(kMaxStatementLength));
+        syntaxError(QStringLiteral("语句超过 %1 个字符").arg(kMaxStatementLength));
     const std::vector<Token> toks = tokenize(sql);
     size_t pos = 0;
     std::vector<Node> tree = buildTree(toks, pos, 0);

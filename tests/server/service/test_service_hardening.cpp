@@ -1,12 +1,10 @@
 // Hardening of the service: clients cannot control transactions, the server caps its
 // connections and closes a connection whose request frame stalls, and the pipelined
 // "all rows" open gives what packet-by-packet reading gives. Real TCP on loopback.
-#include "test_session_fixture.h"
-
-#include "serverthread.h"
-
-#include "wire/protocol.h"
 #include "platform/remote/remoteconnection.h"
+#include "serverthread.h"
+#include "test_session_fixture.h"
+#include "wire/protocol.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -21,8 +19,8 @@ namespace
 {
 
 using remote::RemoteConnection;
-using wire::RemoteError;
 using service::DataServer;
+using wire::RemoteError;
 
 // ---- transactions from clients --------------------------------------------------------
 
@@ -43,17 +41,17 @@ TEST_F(ClientTransactionTest, TransactionStatementsFromClientsAreRefusedServerWo
         const char *text;
         const char *message; // part of the refusal
     } texts[] = {
-        {"BEGIN", "controlled by the server"},
-        {"begin immediate transaction", "controlled by the server"},
-        {"  Begin Exclusive", "controlled by the server"},
-        {"COMMIT", "controlled by the server"},
-        {"END", "controlled by the server"},
-        {"ROLLBACK", "controlled by the server"},
-        {"SAVEPOINT zq_sp0", "controlled by the server"},
-        {"RELEASE zq_sp0", "controlled by the server"},
+        {"BEGIN", "事务由服务器控制"},
+        {"begin immediate transaction", "事务由服务器控制"},
+        {"  Begin Exclusive", "事务由服务器控制"},
+        {"COMMIT", "事务由服务器控制"},
+        {"END", "事务由服务器控制"},
+        {"ROLLBACK", "事务由服务器控制"},
+        {"SAVEPOINT zq_sp0", "事务由服务器控制"},
+        {"RELEASE zq_sp0", "事务由服务器控制"},
         // Behind a comment the text check does not see it; the engine's authorizer refuses.
-        {"/* x */ BEGIN IMMEDIATE", "not authorized"},
-        {"-- x\nSAVEPOINT a", "not authorized"},
+        {"/* x */ BEGIN IMMEDIATE", "不允许执行"},
+        {"-- x\nSAVEPOINT a", "不允许执行"},
     };
     for (const auto &t : texts) {
         const QString text = QString::fromUtf8(t.text);
@@ -110,8 +108,9 @@ TEST(ServiceLimits, ConnectionsOverTheCapAreAnsweredWithAnErrorAndClosed)
         c.connectTo(kHost, server->port(), QStringLiteral("datas"));
         ADD_FAILURE() << "a third connection was accepted";
     } catch (const RemoteError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("refused the connection"))) << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(QStringLiteral("try again later"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("refused the connection")))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("请稍后再试"))) << e.message().toStdString();
     }
     EXPECT_FALSE(c.isConnected());
     // Those inside go on.
@@ -180,7 +179,9 @@ TEST(ServicePipeline, AllRowsOpenEqualsPacketByPacketReading)
         storage::Statement ins = c.prepare(QStringLiteral("INSERT INTO P VALUES (?, ?, ?, ?)"));
         for (int i = 1; i <= kRows; ++i) {
             ins.bindAll({i, QStringLiteral("名称%1").arg(i),
-                         i % 7 ? QVariant(QStringLiteral("2024-06-15 %1:%2:00").arg(i % 24, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')))
+                         i % 7 ? QVariant(QStringLiteral("2024-06-15 %1:%2:00")
+                                              .arg(i % 24, 2, 10, QLatin1Char('0'))
+                                              .arg(i % 60, 2, 10, QLatin1Char('0')))
                                : QVariant(),
                          i * 0.5});
             ins.step();
@@ -213,8 +214,9 @@ TEST(ServicePipeline, AllRowsOpenEqualsPacketByPacketReading)
     }
     // A filter applies to every pipelined packet alike.
     conn.call(QStringLiteral("SetFilter"),
-              QVariantList{QVariant(QVariantList{
-                  schema::findProvider(Module::Main, QStringLiteral("pTmp"))->dataset, QStringLiteral("JE >= 6000")})});
+              QVariantList{
+                  QVariant(QVariantList{schema::findProvider(Module::Main, QStringLiteral("pTmp"))->dataset,
+                                        QStringLiteral("JE >= 6000")})});
     const wire::DataPacket filtered = conn.open(QStringLiteral("pTmp"), sql);
     EXPECT_EQ(filtered.rows.size(), kRows - 11999);
     EXPECT_EQ(filtered.rows.first().at(0), QVariant(qint64(12000)));
@@ -227,15 +229,15 @@ TEST(ServicePipeline, AllRowsOpenEqualsPacketByPacketReading)
                   schema::findProvider(Module::Main, QStringLiteral("pTmp"))->dataset, QString()})});
     // A column typed by its values takes the type of its first value among all rows, as a
     // one-packet open does, even when the first packet holds none.
-    const wire::DataPacket late = conn.open(
-        QStringLiteral("pTmp"), QStringLiteral("select ID, case when ID > 4321 then ID * 2 end as X from P order by ID"));
+    const wire::DataPacket late =
+        conn.open(QStringLiteral("pTmp"),
+                  QStringLiteral("select ID, case when ID > 4321 then ID * 2 end as X from P order by ID"));
     ASSERT_EQ(late.fields.size(), 2);
     EXPECT_EQ(late.fields.at(1).type, FieldType::Integer);
     ASSERT_EQ(late.rows.size(), kRows);
     EXPECT_TRUE(late.rows.at(0).at(1).isNull());
     EXPECT_EQ(late.rows.at(4321).at(1), QVariant(qint64(8644)));
     EXPECT_EQ(late.rows.last().at(1), QVariant(qint64(2 * kRows)));
-
 }
 
 } // namespace

@@ -39,7 +39,7 @@ TEST_F(AccountTest, CreateCopiesTheTemplateAndRegisters)
         const char *name;
         const char *message;
     } bad[] = {
-        {"", "x", "帐套代码不能为空"},   {"../x", "x", "folder"},    {"a/b", "x", "folder"},
+        {"", "x", "帐套代码不能为空"},   {"../x", "x", "帐套代码不能含有"}, {"a/b", "x", "帐套代码不能含有"},
         {"002", "", "帐套名称不能为空"}, {"001", "again", "已存在"},
     };
     for (const auto &b : bad)
@@ -85,13 +85,13 @@ TEST_F(AccountTest, RefusedCreateLeavesNothingBehind)
     {
         storage::Connection reg(m_folder->systemDbPath());
         reg.exec(QStringLiteral("CREATE TRIGGER refuse_new BEFORE INSERT ON Act_ZQSys "
-                                "BEGIN SELECT RAISE(ABORT, 'registry refuses'); END"));
+                                "BEGIN SELECT RAISE(ABORT, '登记库拒绝新的帐套'); END"));
     }
     expectRemoteError(
         [&] {
             call(s, "CreateAccount", {QStringLiteral("003"), QStringLiteral("三"), QString()});
         },
-        QStringLiteral("registry refuses"));
+        QStringLiteral("登记库拒绝新的帐套"));
     EXPECT_FALSE(QFileInfo::exists(m_tmp.path() + QStringLiteral("/003")));
     qputenv("ZQ_FAKE_NOW", "2006-03-08 10:00:00");
     auto admin = loggedIn();
@@ -101,7 +101,7 @@ TEST_F(AccountTest, RefusedCreateLeavesNothingBehind)
         [&] {
             call(*admin, "RestoreAccount", {backup, QStringLiteral("004"), QStringLiteral("四")});
         },
-        QStringLiteral("registry refuses"));
+        QStringLiteral("登记库拒绝新的帐套"));
     EXPECT_FALSE(QFileInfo::exists(m_tmp.path() + QStringLiteral("/004")));
     {
         storage::Connection reg(m_folder->systemDbPath());

@@ -200,7 +200,7 @@ TEST_F(ApplyTest, RowChangedByAnotherUserIsThatRowsErrorOthersApply)
         -1);
     ASSERT_EQ(r.errorCount, 1);
     EXPECT_EQ(r.errors.at(0).index, 1);
-    EXPECT_TRUE(r.errors.at(0).message.contains(QStringLiteral("changed or deleted by another user")));
+    EXPECT_TRUE(r.errors.at(0).message.contains(QStringLiteral("记录已被其他用户修改或删除")));
     EXPECT_TRUE(r.errors.at(0).current.isEmpty());
     EXPECT_EQ(value(QStringLiteral("SELECT MC FROM DQ WHERE ID = 1")).toString(), QStringLiteral("东部"));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM DQ WHERE ID = 3")).toInt(), 0);
@@ -281,13 +281,13 @@ TEST_F(ApplyTest, UpdateModes)
             m_s->apply(Module::Main, QStringLiteral("pAppUser"),
                        {change(Kind::Modify, {{"ID", 5}}, {{"uPassword", QStringLiteral("hack")}})}, -1);
         },
-        QStringLiteral("uPassword"));
+        QStringLiteral("密码不能通过数据集修改"));
     expectRemoteError(
         [&] {
             m_s->apply(Module::Main, QStringLiteral("pTmp"),
                        {change(Kind::Insert, {}, {{"ID", 6}, {"UPASSWORD", QStringLiteral("hack")}})}, -1);
         },
-        QStringLiteral("uPassword"));
+        QStringLiteral("密码不能通过数据集修改"));
 
     // Key-only mode: AppLog has no key field, so a row cannot be located rather than every
     // row being hit.
@@ -369,7 +369,7 @@ TEST_F(ApplyTest, BatchIsAllOrNothing)
         [&] {
             m_s->applyBatch(Module::Main, {insert, statement, failing});
         },
-        QStringLiteral("step 2"));
+        QStringLiteral("批处理第2步失败"));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM DQ WHERE ID = 20")).toInt(), 0);
     EXPECT_EQ(value(QStringLiteral("SELECT MC FROM DQ WHERE ID = 1")).toString(), QStringLiteral("华东"));
 
@@ -377,7 +377,11 @@ TEST_F(ApplyTest, BatchIsAllOrNothing)
     wire::BatchStep stale;
     stale.provider = QStringLiteral("pDq");
     stale.changes = {change(Kind::Delete, {{"ID", 77}}, {})};
-    expectRemoteError([&] { m_s->applyBatch(Module::Main, {statement, stale}); }, QStringLiteral("step 1"));
+    expectRemoteError(
+        [&] {
+            m_s->applyBatch(Module::Main, {statement, stale});
+        },
+        QStringLiteral("批处理第1步失败"));
     EXPECT_EQ(value(QStringLiteral("SELECT MC FROM DQ WHERE ID = 1")).toString(), QStringLiteral("华东"));
 
     const QList<QVariant> results = m_s->applyBatch(Module::Main, {insert, statement});

@@ -85,7 +85,7 @@ TEST_F(ConnectActTest, UnboundSessionRefusesDataRequests)
         [&] {
             s.call(Module::Main, QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
         },
-        QStringLiteral("ConnectAct"));
+        QStringLiteral("未选择帐套"));
 }
 
 TEST_F(ConnectActTest, GetAccountsFollowsTheRegistry)

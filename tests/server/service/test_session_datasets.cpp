@@ -46,7 +46,7 @@ TEST_F(DatasetTest, MissingDeclaredFieldFailsTheOpenNamingIt)
 {
     expectRemoteError(
         [&] { m_s->open(Module::Main, QStringLiteral("pKh"), QStringLiteral("select * from KH"), {}, -1); },
-        QStringLiteral("Field 'aDQMC' not found"));
+        QStringLiteral("字段“aDQMC”不存在"));
 }
 
 TEST_F(DatasetTest, UndeclaredColumnsAreNotSent)
@@ -125,7 +125,7 @@ TEST_F(DatasetTest, CommandTextStaysForFetchesAndDefaultComesBackWithoutText)
 TEST_F(DatasetTest, PacketsContinueTheOpenCursorWithoutRerunning)
 {
     wire::DataPacket p = m_s->open(Module::Main, QStringLiteral("pTmp"),
-                                     QStringLiteral("select ID from KH order by ID"), {}, 50);
+                                   QStringLiteral("select ID from KH order by ID"), {}, 50);
     ASSERT_EQ(p.rows.size(), 50);
     // Rows written after the open do not show up in later packets of the same cursor.
     auto other = loggedIn();
@@ -240,12 +240,12 @@ TEST_F(DatasetTest, FilterRefusals)
         QVariant arg;
         const char *message;
     } cases[] = {
-        {QVariantList{QStringLiteral("pKh"), QStringLiteral("BH = 'x'")}, "not found"},
-        {QVariantList{QStringLiteral("Kh")}, "two-element"},
-        {QVariantList{QStringLiteral("Kh"), QStringLiteral("x"), QStringLiteral("y")}, "two-element"},
-        {QStringLiteral("Kh"), "two-element"},
-        {QVariantList{QStringLiteral("Kh"), QStringLiteral("BH = ")}, "filter expression"},
-        {QVariantList{QStringLiteral("Kh"), QStringLiteral("BH = 'x' and")}, "filter expression"},
+        {QVariantList{QStringLiteral("pKh"), QStringLiteral("BH = 'x'")}, "没有数据集“pKh”"},
+        {QVariantList{QStringLiteral("Kh")}, "两个参数"},
+        {QVariantList{QStringLiteral("Kh"), QStringLiteral("x"), QStringLiteral("y")}, "两个参数"},
+        {QStringLiteral("Kh"), "两个参数"},
+        {QVariantList{QStringLiteral("Kh"), QStringLiteral("BH = ")}, "过滤条件错误"},
+        {QVariantList{QStringLiteral("Kh"), QStringLiteral("BH = 'x' and")}, "过滤条件错误"},
         {QVariantList{QStringLiteral("Kh"), QStringLiteral("Nope = 1")}, "Nope"},
     };
     for (const auto &c : cases)
@@ -258,7 +258,7 @@ TEST_F(DatasetTest, FilterRefusals)
         [&] {
             setFilter(*m_s, QVariantList{QStringLiteral("Kh"), QString()}, Module::Report);
         },
-        QStringLiteral("not found"));
+        QStringLiteral("没有数据集“Kh”"));
 }
 
 TEST_F(DatasetTest, FilterOnReportDatasetChecksFieldsAtOpen)

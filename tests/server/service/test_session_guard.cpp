@@ -44,8 +44,7 @@ TEST_F(GuardTest, UpdateWithoutSetIsRefusedAndLogged)
             m_s->execute(Module::Main, QStringLiteral("pTmp"), sql, {});
         } catch (const wire::RemoteError &e) {
             if (!c.runs) {
-                EXPECT_TRUE(e.message().contains(QStringLiteral("cancel"), Qt::CaseInsensitive))
-                    << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QStringLiteral("操作已取消"))) << e.message().toStdString();
             }
         }
         const QString expected = (c.runs ? QString() : QStringLiteral("Not Execute: ")) + sql + kSep;
