@@ -11,14 +11,12 @@
 #include <limits>
 #include <unistd.h>
 
-namespace zq::service
-{
+namespace zq::service {
 
 namespace proto = wire;
 using wire::RemoteError;
 
-namespace
-{
+namespace {
 
 QString newToken()
 {
@@ -42,8 +40,7 @@ int packetRowsArg(const QCborMap &args)
 
 // --- SessionRegistry ----------------------------------------------------------------------
 
-SessionRegistry::SessionRegistry(const DataFolder &folder, StatementLog &log,
-                                 std::function<void(int)> countChanged)
+SessionRegistry::SessionRegistry(const DataFolder &folder, StatementLog &log, std::function<void(int)> countChanged)
     : m_folder(folder), m_log(log), m_countChanged(std::move(countChanged))
 {
 }
@@ -113,10 +110,14 @@ int SessionRegistry::count() const
 
 // The operations after the handshake, as data: name and handler.
 const ClientConnection::Op ClientConnection::kOps[] = {
-    {"open", &ClientConnection::opOpen},           {"fetch", &ClientConnection::opFetch},
-    {"close", &ClientConnection::opClose},         {"apply", &ClientConnection::opApply},
-    {"execute", &ClientConnection::opExecute},     {"providerNames", &ClientConnection::opProviderNames},
-    {"fetchBlob", &ClientConnection::opFetchBlob}, {"call", &ClientConnection::opCall},
+    {"open", &ClientConnection::opOpen},
+    {"fetch", &ClientConnection::opFetch},
+    {"close", &ClientConnection::opClose},
+    {"apply", &ClientConnection::opApply},
+    {"execute", &ClientConnection::opExecute},
+    {"providerNames", &ClientConnection::opProviderNames},
+    {"fetchBlob", &ClientConnection::opFetchBlob},
+    {"call", &ClientConnection::opCall},
     {"batch", &ClientConnection::opBatch},
 };
 
@@ -140,8 +141,7 @@ ClientConnection::~ClientConnection()
 bool ClientConnection::start()
 {
     if (!m_socket.setSocketDescriptor(m_descriptor)) {
-        qWarning().noquote() << "ZqServer: cannot take over an accepted connection:"
-                             << m_socket.errorString();
+        qWarning().noquote() << "ZqServer: cannot take over an accepted connection:" << m_socket.errorString();
         ::close(int(m_descriptor)); // not adopted by the socket: ours to release
         return false;
     }
@@ -215,8 +215,8 @@ void ClientConnection::closeWith(const QString &reason, const QByteArray &lastAn
     if (!lastAnswer.isEmpty() && m_socket.state() == QAbstractSocket::ConnectedState) {
         m_socket.write(lastAnswer);
         QDeadlineTimer deadline(2000);
-        while (m_socket.bytesToWrite() > 0 && !deadline.hasExpired() &&
-               m_socket.state() == QAbstractSocket::ConnectedState)
+        while (m_socket.bytesToWrite() > 0 && !deadline.hasExpired()
+               && m_socket.state() == QAbstractSocket::ConnectedState)
             m_socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())));
         m_socket.disconnectFromHost();
     }
@@ -246,8 +246,8 @@ void ClientConnection::handleFrame(const QByteArray &body)
         // that does not read holds its own connection's thread for a second at most; then the
         // rest goes out from the event loop as usual (and a stop is not held up).
         QDeadlineTimer deadline(std::min(m_ctx.frameTimeoutMs, 1000));
-        while (m_socket.bytesToWrite() > 0 && m_socket.state() == QAbstractSocket::ConnectedState &&
-               !deadline.hasExpired())
+        while (m_socket.bytesToWrite() > 0 && m_socket.state() == QAbstractSocket::ConnectedState
+               && !deadline.hasExpired())
             m_socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())));
     }
 }
@@ -264,8 +264,7 @@ QByteArray ClientConnection::hello(const proto::Request &req)
         const QString className = proto::argText(req.args, "class");
         const proto::RemoteClass cls = proto::remoteClassFromName(className);
         if (cls == proto::RemoteClass::None)
-            throw RemoteError(QStringLiteral("服务器没有远程对象类“%1”").arg(className.left(100)),
-                              wire::ErrorCode::BadRequest);
+            throw RemoteError(QStringLiteral("服务器没有远程对象类“%1”").arg(className.left(100)), wire::ErrorCode::BadRequest);
         QString token;
         if (cls == proto::RemoteClass::Datas) {
             m_session = m_ctx.registry->create(m_thread, &token);
@@ -273,8 +272,7 @@ QByteArray ClientConnection::hello(const proto::Request &req)
         } else {
             token = proto::argText(req.args, "token", false);
             if (token.isEmpty())
-                throw RemoteError(QStringLiteral("报表连接需要其主连接的会话令牌"),
-                                  wire::ErrorCode::BadRequest);
+                throw RemoteError(QStringLiteral("报表连接需要其主连接的会话令牌"), wire::ErrorCode::BadRequest);
             m_session = m_ctx.registry->join(token, m_thread);
             if (!m_session)
                 throw RemoteError(QStringLiteral("会话令牌无效或会话已结束"), wire::ErrorCode::BadRequest);
@@ -291,8 +289,7 @@ QByteArray ClientConnection::hello(const proto::Request &req)
         }));
     } catch (...) {
         const RemoteError e = clientError(std::current_exception());
-        closeWith(QStringLiteral("refused: %1").arg(e.message()),
-                  proto::encodeError(req.id, e.message(), e.code()));
+        closeWith(QStringLiteral("refused: %1").arg(e.message()), proto::encodeError(req.id, e.message(), e.code()));
     }
     return {};
 }
@@ -306,8 +303,7 @@ QByteArray ClientConnection::dispatch(const proto::Request &req)
             if (req.op == QLatin1StringView(op.name))
                 return (this->*op.handler)(req);
         }
-        throw RemoteError(QStringLiteral("服务器没有操作“%1”").arg(req.op.left(64)),
-                          wire::ErrorCode::BadRequest);
+        throw RemoteError(QStringLiteral("服务器没有操作“%1”").arg(req.op.left(64)), wire::ErrorCode::BadRequest);
     } catch (...) {
         const RemoteError e = clientError(std::current_exception());
         return proto::encodeError(req.id, e.message(), e.code());
@@ -321,8 +317,7 @@ QByteArray ClientConnection::opOpen(const proto::Request &req)
     const QVariantList params = proto::argList(req.args, "params");
     const int packetRows = packetRowsArg(req.args);
     const bool typesFromAllRows = proto::argBool(req.args, "typesFromAllRows", false);
-    const EncodedPacket packet =
-        m_session->openEncoded(m_module, provider, text, params, packetRows, typesFromAllRows);
+    const EncodedPacket packet = m_session->openEncoded(m_module, provider, text, params, packetRows, typesFromAllRows);
     return proto::encodePacketAnswer(req.id, &packet.fields, packet.rows, packet.rowCount, packet.eof);
 }
 
@@ -387,8 +382,7 @@ QByteArray ClientConnection::opBatch(const proto::Request &req)
 {
     const QList<wire::BatchStep> steps = proto::batchFromCbor(req.args.value(QLatin1StringView("steps")));
     const QList<QVariant> results = m_session->applyBatch(m_module, steps);
-    return proto::encodeResult(req.id,
-                               [&](QCborStreamWriter &w) { proto::writeValue(w, QVariant(results)); });
+    return proto::encodeResult(req.id, [&](QCborStreamWriter &w) { proto::writeValue(w, QVariant(results)); });
 }
 
 // --- ConnectionThread -----------------------------------------------------------------------
