@@ -47,7 +47,8 @@ QVariant Session::Impl::backupAccount(const QVariantList &args)
     storage::Connection &source = account();
     drainCursors();
     // The copy holds a read transaction of its own.
-    return ServerTransaction::run([&] { return accountdb::backupAccount(folder, source, no); });
+    const CallProgress listener = progress ? *progress : CallProgress();
+    return ServerTransaction::run([&] { return accountdb::backupAccount(folder, source, no, listener); });
 }
 
 QVariant Session::Impl::restoreAccount(const QVariantList &args)
@@ -56,7 +57,8 @@ QVariant Session::Impl::restoreAccount(const QVariantList &args)
     if (args.size() != 3)
         throw RemoteError(
             QStringLiteral("RestoreAccount expects (backup file, new account number, new account name)"));
-    accountdb::restoreAccount(folder, args.at(0).toString(), args.at(1).toString(), args.at(2).toString());
+    accountdb::restoreAccount(folder, args.at(0).toString(), args.at(1).toString(), args.at(2).toString(),
+                              progress ? *progress : CallProgress());
     return {};
 }
 
