@@ -1,6 +1,7 @@
 #include "schema/providers.h"
 
 #include "schema/tabledef.h"
+#include "schema/updatetarget.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -680,61 +681,6 @@ const ProviderField *findField(const ProviderDef &provider, const QString &name)
         if (f.name.compare(name, Qt::CaseInsensitive) == 0)
             return &f;
     return nullptr;
-}
-
-QString updateTargetTable(const QString &sql)
-{
-    // Walks the text outside string literals and quoted names, tracking parenthesis depth;
-    // the FROM of the outermost level is the one that counts.
-    const int n = sql.size();
-    auto isWord = [](QChar ch) { return ch.isLetterOrNumber() || ch == QLatin1Char('_'); };
-    int depth = 0;
-    int i = 0;
-    while (i < n) {
-        const QChar ch = sql[i];
-        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"') || ch == QLatin1Char('[')
-            || ch == QLatin1Char('`')) {
-            const QChar close = ch == QLatin1Char('[') ? QLatin1Char(']') : ch;
-            const int end = sql.indexOf(close, i + 1);
-            if (end < 0)
-                return {};
-            i = end + 1;
-            continue;
-        }
-        if (ch == QLatin1Char('(')) {
-            ++depth;
-            ++i;
-            continue;
-        }
-        if (ch == QLatin1Char(')')) {
-            depth = std::max(0, depth - 1);
-            ++i;
-            continue;
-        }
-        if (!isWord(ch)) {
-            ++i;
-            continue;
-        }
-        int j = i;
-        while (j < n && isWord(sql[j]))
-            ++j;
-        const bool from = sql.mid(i, j - i).compare(QLatin1String("from"), Qt::CaseInsensitive) == 0;
-        i = j;
-        if (!from || depth != 0)
-            continue;
-        while (j < n && (sql[j].isSpace() || sql[j] == QLatin1Char('(')))
-            ++j;
-        if (j < n && (sql[j] == QLatin1Char('[') || sql[j] == QLatin1Char('`'))) {
-            const QChar close = sql[j] == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('`');
-            const int end = sql.indexOf(close, j + 1);
-            return end < 0 ? QString() : sql.mid(j + 1, end - j - 1);
-        }
-        int k = j;
-        while (k < n && isWord(sql[k]))
-            ++k;
-        return sql.mid(j, k - j);
-    }
-    return {};
 }
 
 } // namespace zq::schema

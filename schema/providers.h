@@ -1,6 +1,7 @@
 #pragma once
 
 #include "schema/fieldtype.h"
+#include "schema/updatetarget.h"
 
 #include <QString>
 #include <vector>
@@ -46,10 +47,5 @@ namespace zq::schema {
 // Case-insensitive lookup of a declared field; nullptr if the provider does not declare it.
 const ProviderField *findField(const ProviderDef &provider, const QString &name);
 
-// The table a change set is written to: the first table named after the FROM of the
-// statement's own level (subqueries in parentheses before it are skipped), also when it
-// opens a parenthesised chain of joins ("from ((A inner join B ...) left join C ...)").
-// Empty when the text names none.
-QString updateTargetTable(const QString &sql);
 
 } // namespace zq::schema

@@ -401,7 +401,7 @@ QByteArray FrameBuilder::finish()
     m_device.reset();
     const qint64 len = m_buf.size() - kHeaderBytes;
     if (len > qint64(std::numeric_limits<quint32>::max()))
-        throw RemoteError(QStringLiteral("message of %1 bytes is too large to send").arg(len));
+        throw RemoteError(QStringLiteral("message of %1 bytes is too large to send").arg(len), ErrorCode::TooLarge);
     qToBigEndian<quint32>(quint32(len), m_buf.data());
     return std::move(m_buf);
 }
@@ -556,15 +556,17 @@ QString cancelledMessage()
     return QStringLiteral("操作已取消");
 }
 
-QByteArray encodeError(qint64 id, const QString &message)
+QByteArray encodeError(qint64 id, const QString &message, ErrorCode code)
 {
     FrameBuilder fb;
     auto &w = fb.writer();
-    w.startMap(2);
+    w.startMap(3);
     w.append(QLatin1StringView("id"));
     w.append(id);
     w.append(QLatin1StringView("error"));
     w.append(QStringView(message));
+    w.append(QLatin1StringView("code"));
+    w.append(QStringView(errorCodeText(code)));
     w.endMap();
     return fb.finish();
 }
@@ -586,8 +588,10 @@ QByteArray encodeResult(qint64 id, const std::function<void(QCborStreamWriter &)
 }
 
 bool decodeAnswer(const QByteArray &body, qint64 *id, QString *error,
-                  const std::function<void(QCborStreamReader &)> &readResult)
+                  const std::function<void(QCborStreamReader &)> &readResult, ErrorCode *code)
 {
+    if (code)
+        *code = ErrorCode::Failed;
     QCborStreamReader r(body);
     if (!r.isMap())
         check(r), malformed(QStringLiteral("answer is not a map"));
@@ -609,6 +613,10 @@ bool decodeAnswer(const QByteArray &body, qint64 *id, QString *error,
         } else if (key == QLatin1StringView("error") && !haveError) {
             *error = readText(r);
             haveError = true;
+        } else if (key == QLatin1StringView("code") && r.isString()) {
+            const QString text = readText(r);
+            if (code)
+                *code = errorCodeFromText(text);
         } else {
             readValueAt(r, 0); // unknown keys are skipped
         }
@@ -1022,7 +1030,7 @@ QVariant cborToVariant(const QCborValue &value)
         QVariantMap map;
         for (auto it = m.cbegin(); it != m.cend(); ++it) {
             if (!it.key().isString())
-                throw RemoteError(QStringLiteral("map keys must be text"));
+                throw RemoteError(QStringLiteral("map keys must be text"), ErrorCode::BadRequest);
             map.insert(it.key().toString(), cborToVariant(it.value()));
         }
         return map;
@@ -1030,7 +1038,7 @@ QVariant cborToVariant(const QCborValue &value)
     default:
         break;
     }
-    throw RemoteError(QStringLiteral("value of an unsupported kind (CBOR type %1)").arg(int(value.type())));
+    throw RemoteError(QStringLiteral("value of an unsupported kind (CBOR type %1)").arg(int(value.type())), ErrorCode::BadRequest);
 }
 
 // --- the packet fast path --------------------------------------------------------------------
@@ -1163,7 +1171,7 @@ QByteArray encodePacketAnswer(qint64 id, const QList<FieldDesc> *fields, const Q
     a.appendBool(eof);
     const qint64 len = out.size() - kHeaderBytes;
     if (len > qint64(std::numeric_limits<quint32>::max()))
-        throw RemoteError(QStringLiteral("message of %1 bytes is too large to send").arg(len));
+        throw RemoteError(QStringLiteral("message of %1 bytes is too large to send").arg(len), ErrorCode::TooLarge);
     qToBigEndian<quint32>(quint32(len), out.data());
     return out;
 }
@@ -1628,14 +1636,14 @@ void writeChangeSet(QCborStreamWriter &w, const ChangeSet &changes)
 ChangeSet changeSetFromCbor(const QCborValue &value)
 {
     if (!value.isArray())
-        throw RemoteError(QStringLiteral("the change set must be an array"));
+        throw RemoteError(QStringLiteral("the change set must be an array"), ErrorCode::BadRequest);
     const QCborArray a = value.toArray();
     ChangeSet changes;
     changes.reserve(a.size());
     qsizetype index = 0;
     for (const QCborValue &item : a) {
         if (!item.isMap())
-            throw RemoteError(QStringLiteral("change %1 is not a map").arg(index));
+            throw RemoteError(QStringLiteral("change %1 is not a map").arg(index), ErrorCode::BadRequest);
         const QCborMap m = item.toMap();
         RowChange c;
         const QString kind = m.value(QLatin1StringView("kind")).toString();
@@ -1646,13 +1654,13 @@ ChangeSet changeSetFromCbor(const QCborValue &value)
         else if (kind.compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0)
             c.kind = RowChange::Kind::Delete;
         else
-            throw RemoteError(QStringLiteral("change %1 has no valid kind (insert, modify or delete)").arg(index));
+            throw RemoteError(QStringLiteral("change %1 has no valid kind (insert, modify or delete)").arg(index), ErrorCode::BadRequest);
         for (const auto &[key, target] : {std::pair{"old", &c.oldValues}, std::pair{"new", &c.newValues}}) {
             const QCborValue v = m.value(QLatin1StringView(key));
             if (v.isUndefined() || v.isNull())
                 continue;
             if (!v.isMap())
-                throw RemoteError(QStringLiteral("change %1: '%2' must be a map").arg(index).arg(QLatin1String(key)));
+                throw RemoteError(QStringLiteral("change %1: '%2' must be a map").arg(index).arg(QLatin1String(key)), ErrorCode::BadRequest);
             *target = cborToVariant(v).toMap();
         }
         changes.append(std::move(c));
@@ -1669,11 +1677,13 @@ void writeApplyResult(QCborStreamWriter &w, const ApplyResult &result)
     w.append(QLatin1StringView("errors"));
     w.startArray(quint64(result.errors.size()));
     for (const RowError &e : result.errors) {
-        w.startMap(3);
+        w.startMap(4);
         w.append(QLatin1StringView("index"));
         w.append(qint64(e.index));
         w.append(QLatin1StringView("message"));
         w.append(QStringView(e.message));
+        w.append(QLatin1StringView("code"));
+        w.append(QStringView(errorCodeText(e.code)));
         w.append(QLatin1StringView("current"));
         writeMapEntries(w, e.current);
         w.endMap();
@@ -1695,6 +1705,7 @@ ApplyResult applyResultFromVariant(const QVariant &value)
         e.index = em.value(QStringLiteral("index"), -1).toInt();
         e.message = em.value(QStringLiteral("message")).toString();
         e.current = em.value(QStringLiteral("current")).toMap();
+        e.code = errorCodeFromText(em.value(QStringLiteral("code")).toString());
         res.errors.append(std::move(e));
     }
     return res;
@@ -1704,6 +1715,19 @@ void writeBatch(QCborStreamWriter &w, const QList<BatchStep> &steps)
 {
     w.startArray(quint64(steps.size()));
     for (const BatchStep &s : steps) {
+        if (!s.guardText.isEmpty()) {
+            w.startMap(4);
+            w.append(QLatin1StringView("guard"));
+            w.append(QStringView(s.guardText));
+            w.append(QLatin1StringView("params"));
+            writeValue(w, s.params);
+            w.append(QLatin1StringView("message"));
+            w.append(QStringView(s.guardMessage));
+            w.append(QLatin1StringView("code"));
+            w.append(QStringView(errorCodeText(s.guardCode)));
+            w.endMap();
+            continue;
+        }
         const bool statement = !s.commandText.isEmpty();
         w.startMap(statement ? 3 : 2);
         w.append(QLatin1StringView("provider"));
@@ -1725,14 +1749,28 @@ void writeBatch(QCborStreamWriter &w, const QList<BatchStep> &steps)
 QList<BatchStep> batchFromCbor(const QCborValue &value)
 {
     if (!value.isArray())
-        throw RemoteError(QStringLiteral("argument 'steps' must be an array"));
+        throw RemoteError(QStringLiteral("argument 'steps' must be an array"), ErrorCode::BadRequest);
     QList<BatchStep> steps;
     qsizetype index = 0;
     for (const QCborValue &item : value.toArray()) {
         if (!item.isMap())
-            throw RemoteError(QStringLiteral("batch step %1 is not a map").arg(index + 1));
+            throw RemoteError(QStringLiteral("batch step %1 is not a map").arg(index + 1), ErrorCode::BadRequest);
         const QCborMap m = item.toMap();
         BatchStep s;
+        s.guardText = argText(m, "guard", false);
+        if (!s.guardText.isEmpty()) {
+            s.params = argList(m, "params");
+            s.guardMessage = argText(m, "message", false);
+            // Only a known code that a refusal of the data may carry; anything else reads as
+            // the general guard refusal.
+            const ErrorCode code = errorCodeFromText(argText(m, "code", false));
+            if (code == ErrorCode::Conflict || code == ErrorCode::ReferenceInUse || code == ErrorCode::Duplicate ||
+                code == ErrorCode::InvalidValue)
+                s.guardCode = code;
+            steps.append(std::move(s));
+            ++index;
+            continue;
+        }
         s.provider = argText(m, "provider");
         s.commandText = argText(m, "text", false);
         s.params = argList(m, "params");
@@ -1740,7 +1778,7 @@ QList<BatchStep> batchFromCbor(const QCborValue &value)
         if (!ch.isUndefined() && !ch.isNull())
             s.changes = changeSetFromCbor(ch);
         if (s.commandText.isEmpty() && ch.isUndefined())
-            throw RemoteError(QStringLiteral("batch step %1 has neither a statement nor a change set").arg(index + 1));
+            throw RemoteError(QStringLiteral("batch step %1 has neither a statement nor a change set").arg(index + 1), ErrorCode::BadRequest);
         steps.append(std::move(s));
         ++index;
     }
@@ -1754,7 +1792,7 @@ QString argText(const QCborMap &args, const char *name, bool required)
         return v.toString();
     if (!required && (v.isUndefined() || v.isNull()))
         return {};
-    throw RemoteError(QStringLiteral("argument '%1' must be text").arg(QLatin1String(name)));
+    throw RemoteError(QStringLiteral("argument '%1' must be text").arg(QLatin1String(name)), ErrorCode::BadRequest);
 }
 
 qint64 argInt(const QCborMap &args, const char *name, qint64 defaultValue)
@@ -1764,7 +1802,7 @@ qint64 argInt(const QCborMap &args, const char *name, qint64 defaultValue)
         return defaultValue;
     if (v.isInteger())
         return v.toInteger();
-    throw RemoteError(QStringLiteral("argument '%1' must be an integer").arg(QLatin1String(name)));
+    throw RemoteError(QStringLiteral("argument '%1' must be an integer").arg(QLatin1String(name)), ErrorCode::BadRequest);
 }
 
 bool argBool(const QCborMap &args, const char *name, bool defaultValue)
@@ -1774,7 +1812,7 @@ bool argBool(const QCborMap &args, const char *name, bool defaultValue)
         return defaultValue;
     if (v.isBool())
         return v.toBool();
-    throw RemoteError(QStringLiteral("argument '%1' must be true or false").arg(QLatin1String(name)));
+    throw RemoteError(QStringLiteral("argument '%1' must be true or false").arg(QLatin1String(name)), ErrorCode::BadRequest);
 }
 
 QVariantList argList(const QCborMap &args, const char *name)
@@ -1784,7 +1822,7 @@ QVariantList argList(const QCborMap &args, const char *name)
         return {};
     if (v.isArray())
         return cborToVariant(v).toList();
-    throw RemoteError(QStringLiteral("argument '%1' must be an array").arg(QLatin1String(name)));
+    throw RemoteError(QStringLiteral("argument '%1' must be an array").arg(QLatin1String(name)), ErrorCode::BadRequest);
 }
 
 QVariantMap argMap(const QCborMap &args, const char *name)
@@ -1794,7 +1832,7 @@ QVariantMap argMap(const QCborMap &args, const char *name)
         return {};
     if (v.isMap())
         return cborToVariant(v).toMap();
-    throw RemoteError(QStringLiteral("argument '%1' must be a map").arg(QLatin1String(name)));
+    throw RemoteError(QStringLiteral("argument '%1' must be a map").arg(QLatin1String(name)), ErrorCode::BadRequest);
 }
 
 } // namespace zq::wire

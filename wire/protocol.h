@@ -3,7 +3,7 @@
 // The wire codec shared by the client connection, the server and the fuzz target.
 // A frame is a 4-byte big-endian body length followed by that many bytes of one CBOR map.
 // Requests:  {"id": uint, "op": text, "args": map}
-// Answers:   {"id": uint, "result": any}  or  {"id": uint, "error": text}
+// Answers:   {"id": uint, "result": any}  or  {"id": uint, "error": text, "code": text}
 // docs/protocol.md describes every operation; this header only encodes and decodes.
 
 #include "wire/types.h"
@@ -120,15 +120,17 @@ QString cancelledMessage();
 
 // --- answers ----------------------------------------------------------------------------
 
-QByteArray encodeError(qint64 id, const QString &message);
+// code travels as its text (see errorcode.h).
+QByteArray encodeError(qint64 id, const QString &message, ErrorCode code = ErrorCode::Failed);
 // writeResult writes exactly one CBOR item: the result.
 QByteArray encodeResult(qint64 id, const std::function<void(QCborStreamWriter &)> &writeResult);
 
 // Decodes one answer body. readResult is called with the reader positioned on the result item
-// and must consume exactly that item. Returns false with *error set for an error answer.
+// and must consume exactly that item. Returns false with *error (and *code, if given) set for an
+// error answer; an answer without a known code reads as ErrorCode::Failed.
 // Throws ProtocolError for a malformed body.
 bool decodeAnswer(const QByteArray &body, qint64 *id, QString *error,
-                  const std::function<void(QCborStreamReader &)> &readResult);
+                  const std::function<void(QCborStreamReader &)> &readResult, ErrorCode *code = nullptr);
 
 // --- values -----------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "schema/fieldtype.h"
+#include "wire/remoteerror.h"
 
 #include <QList>
 #include <QString>
@@ -43,6 +44,7 @@ struct RowError {
     int index = -1;          // position in the change set
     QString message;         // e.g. the engine's message, or that the row was changed by another user
     QVariantMap current;     // the row as it now stands on the server (empty if deleted)
+    ErrorCode code = ErrorCode::Failed; // e.g. conflict, duplicate, too-long
 };
 struct ApplyResult {
     int errorCount = 0;
@@ -54,14 +56,12 @@ struct BatchStep {
     QString provider;
     ChangeSet changes;       // used when commandText is empty
     QString commandText;     // a statement to execute (Jet-flavoured)
-    QVariantList params;
-};
-
-// A failed call: carries the server's message (or a transport message).
-class RemoteError : public std::runtime_error {
-public:
-    explicit RemoteError(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromStdString(what()); }
+    QVariantList params;     // of the statement or the guard
+    // A guard step (guardText not empty): a query that must return no rows when the batch
+    // commits, else the whole batch is refused with guardMessage and guardCode.
+    QString guardText;
+    QString guardMessage;
+    ErrorCode guardCode = ErrorCode::GuardRefused;
 };
 
 } // namespace zq::wire

@@ -1,8 +1,9 @@
-#include "client/session/startup/clientstartup.h"
 #include "client/session/data/clientsettings.h"
 #include "client/session/mainwindow/windowfactory.h"
-
+#include "client/session/startup/clientstartup.h"
+#include "platform/widgets/helpwindow.h"
 #include "platform/widgets/messageservice.h"
+#include "platform/widgets/visualsystem.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -11,14 +12,15 @@
 
 using namespace zq::session;
 
-
-namespace {
+namespace
+{
 
 // A CJK font for the whole interface: the desktop's own when it has one, else WenQuanYi.
 void useChineseFont(QApplication &app)
 {
     const QStringList preferred = {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
-                                   QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYi Zen Hei")};
+                                   QStringLiteral("WenQuanYi Micro Hei"),
+                                   QStringLiteral("WenQuanYi Zen Hei")};
     const QStringList families = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
     for (const QString &family : preferred) {
         if (families.contains(family)) {
@@ -48,17 +50,21 @@ int main(int argc, char **argv)
     QCommandLineOption server(QStringLiteral("server"),
                               QStringLiteral("Server to connect to, host:port (skips the address dialog)."),
                               QStringLiteral("host:port"));
-    QCommandLineOption config(QStringLiteral("config-dir"),
-                              QStringLiteral("Folder of SysConfig.ini and System/*.ini (default: the program's "
-                                             "folder, or the user's configuration folder when that is read-only)."),
-                              QStringLiteral("dir"));
-    QCommandLineOption quick(QStringLiteral("no-splash-wait"), QStringLiteral("Do not hold the start picture."));
+    QCommandLineOption config(
+        QStringLiteral("config-dir"),
+        QStringLiteral("Folder of SysConfig.ini and System/*.ini (default: the program's "
+                       "folder, or the user's configuration folder when that is read-only)."),
+        QStringLiteral("dir"));
+    QCommandLineOption quick(QStringLiteral("no-splash-wait"),
+                             QStringLiteral("Do not hold the start picture."));
     parser.addOption(server);
     parser.addOption(config);
     parser.addOption(quick);
     parser.process(app);
 
     zq::widgets::installChineseTranslations(app);
+    zq::widgets::applyVisualSystem(app);
+    zq::widgets::installHelpKey();
     useChineseFont(app);
     if (parser.isSet(config))
         ClientSettings::setBaseDir(parser.value(config));

@@ -15,7 +15,8 @@ class ConnectionLost : public wire::RemoteError
 public:
     // detail: a short Chinese note on the cause, shown after the sentence in brackets.
     explicit ConnectionLost(const QString &detail = {})
-        : wire::RemoteError(detail.isEmpty() ? text() : text() + QStringLiteral("（%1）").arg(detail))
+        : wire::RemoteError(detail.isEmpty() ? text() : text() + QStringLiteral("（%1）").arg(detail),
+                            wire::ErrorCode::Disconnected)
     {
     }
     static QString text() { return QStringLiteral("与服务器的连接已中断"); }

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QTcpSocket>
 #include <deque>
+#include <optional>
 
 namespace zq::remote {
 
@@ -44,7 +45,7 @@ struct RemoteConnection::Impl {
     [[noreturn]] void fail(const QString &message)
     {
         drop();
-        throw RemoteError(message);
+        throw RemoteError(message, wire::ErrorCode::Disconnected);
     }
 
     // Drops the connection after it broke or stopped answering: the user hears one sentence
@@ -79,7 +80,7 @@ struct RemoteConnection::Impl {
         // A long call lets the event loop run while it waits; whatever asks for this
         // connection from there would read the long call's answer as its own.
         if (longCallId != 0)
-            throw RemoteError(QStringLiteral("连接正忙：上一个操作尚未结束"));
+            throw RemoteError(QStringLiteral("连接正忙：上一个操作尚未结束"), wire::ErrorCode::Busy);
         if (socket.state() != QAbstractSocket::ConnectedState) {
             // Also after a drop noticed earlier: every call until the next connect says so.
             Q_EMIT q->callWhileDisconnected();
@@ -142,12 +143,12 @@ struct RemoteConnection::Impl {
     // answer with id 0 is the server refusing the connection itself (e.g. too many
     // connections); it closes the connection after it.
     bool decode(const QByteArray &body, qint64 id, QString *error,
-                const std::function<void(QCborStreamReader &)> &readResult)
+                const std::function<void(QCborStreamReader &)> &readResult, wire::ErrorCode *code = nullptr)
     {
         qint64 answerId = -1;
         bool ok = false;
         try {
-            ok = wire::decodeAnswer(body, &answerId, error, readResult);
+            ok = wire::decodeAnswer(body, &answerId, error, readResult, code);
         } catch (const wire::ProtocolError &e) {
             fail(QStringLiteral("bad answer from ZqServer at %1: %2").arg(where(), e.message()));
         }
@@ -166,8 +167,9 @@ struct RemoteConnection::Impl {
         const qint64 id = send(op, writeArgs);
         const QByteArray body = receive();
         QString error;
-        if (!decode(body, id, &error, readResult))
-            throw RemoteError(error);
+        wire::ErrorCode code = wire::ErrorCode::Failed;
+        if (!decode(body, id, &error, readResult, &code))
+            throw RemoteError(error, code);
     }
 
     qint64 sendFetch(const QString &provider, int packetRows)
@@ -229,7 +231,8 @@ void RemoteConnection::connectTo(const QString &host, quint16 port, const QStrin
         d->closingByUs = true;
         d->socket.abort();
         d->closingByUs = false;
-        throw RemoteError(QStringLiteral("cannot connect to ZqServer at %1: %2").arg(d->where(), why));
+        throw RemoteError(QStringLiteral("cannot connect to ZqServer at %1: %2").arg(d->where(), why),
+                          wire::ErrorCode::Disconnected);
     }
     d->socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     QVariantMap answer;
@@ -328,8 +331,9 @@ DataPacket RemoteConnection::Impl::decodePacket(const QByteArray &body, qint64 i
     if (wire::decodePacketAnswerFast(body, id, known, &p))
         return p;
     QString error;
-    if (!decode(body, id, &error, [&](QCborStreamReader &r) { p = wire::readPacket(r, known); }))
-        throw RemoteError(error);
+    wire::ErrorCode code = wire::ErrorCode::Failed;
+    if (!decode(body, id, &error, [&](QCborStreamReader &r) { p = wire::readPacket(r, known); }, &code))
+        throw RemoteError(error, code);
     return p;
 }
 
@@ -338,7 +342,7 @@ void RemoteConnection::Impl::fetchRest(const QString &provider, DataPacket *pack
     const QList<FieldDesc> known = packet->fields;
     std::deque<qint64> outstanding;
     bool sending = true, eofSeen = false;
-    QString firstError;
+    std::optional<RemoteError> firstError;
     for (int i = 0; i < kPipelineDepth; ++i)
         outstanding.push_back(sendFetch(provider, kPipelinePacketRows));
     while (!outstanding.empty()) {
@@ -356,12 +360,12 @@ void RemoteConnection::Impl::fetchRest(const QString &provider, DataPacket *pack
             // An error answer: the answers still on their way are read before it is thrown.
             if (!isConnectedState())
                 throw;
-            if (firstError.isEmpty())
-                firstError = e.message();
+            if (!firstError)
+                firstError = e;
             sending = false;
             continue;
         }
-        if (eofSeen || !firstError.isEmpty())
+        if (eofSeen || firstError)
             continue; // answers to fetches sent before eof was known: empty
         packet->rows.append(std::move(p.rows));
         if (p.eof)
@@ -369,8 +373,8 @@ void RemoteConnection::Impl::fetchRest(const QString &provider, DataPacket *pack
         else if (hint != 0 && sending)
             outstanding.push_back(sendFetch(provider, kPipelinePacketRows));
     }
-    if (!firstError.isEmpty())
-        throw RemoteError(firstError);
+    if (firstError)
+        throw *firstError;
     // Every packet that did not say eof was followed by another fetch (sent early when its
     // bytes said "more", else after decoding), so the loop ends only at eof or on an error.
     packet->eof = true;
@@ -535,11 +539,13 @@ QVariant RemoteConnection::call(const QString &method, const QVariantList &args,
         }
         QVariant result;
         QString error;
-        const bool ok = d->decode(body, id, &error, [&](QCborStreamReader &r) { result = wire::readValue(r); });
+        wire::ErrorCode code = wire::ErrorCode::Failed;
+        const bool ok =
+            d->decode(body, id, &error, [&](QCborStreamReader &r) { result = wire::readValue(r); }, &code);
         if (handlerFailure)
             std::rethrow_exception(handlerFailure);
         if (!ok)
-            throw RemoteError(error);
+            throw RemoteError(error, code);
         return result;
     }
 }

@@ -1,8 +1,9 @@
 #include "platform/widgets/datagrid.h"
 
-#include "wire/types.h"
 #include "platform/widgets/actionrunner.h"
 #include "platform/widgets/messageservice.h"
+#include "platform/widgets/visualsystem.h"
+#include "wire/types.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -13,357 +14,17 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 using dataset::ClientDataSet;
 using dataset::Field;
 
 // ---------------------------------------------------------------------------------------------
-// Model
-
-DataGridModel::DataGridModel(QObject *parent) : QAbstractTableModel(parent) {}
-
-DataGridModel::~DataGridModel()
-{
-    for (const auto &c : m_connections)
-        disconnect(c);
-}
-
-void DataGridModel::setDataSet(ClientDataSet *dataSet)
-{
-    beginResetModel();
-    for (const auto &c : m_connections)
-        disconnect(c);
-    m_connections.clear();
-    m_dataSet = dataSet;
-    m_rows = dataSet ? dataSet->recordCount() : 0;
-    if (m_autoColumns)
-        m_columns.clear(); // another dataset: nothing to keep
-    connectDataSet();
-    if (m_autoColumns)
-        buildAutoColumns();
-    endResetModel();
-    Q_EMIT footerChanged();
-}
-
-void DataGridModel::buildAutoColumns()
-{
-    // One column per visible field; a column already there keeps its settings.
-    const QList<GridColumn> old = m_columns;
-    m_columns.clear();
-    if (!m_dataSet)
-        return;
-    for (Field *f : m_dataSet->fields()) {
-        if (!f->isVisible())
-            continue;
-        GridColumn c;
-        c.fieldName = f->fieldName();
-        for (const GridColumn &o : old)
-            if (o.fieldName.compare(c.fieldName, Qt::CaseInsensitive) == 0)
-                c = o;
-        m_columns << c;
-    }
-}
-
-void DataGridModel::connectDataSet()
-{
-    if (!m_dataSet)
-        return;
-    ClientDataSet *ds = m_dataSet;
-    m_connections << connect(ds, &ClientDataSet::layoutChanged, this, [this] { rebuild(); });
-    // Row insertions and removals follow the begin/end protocol when the model is in step with
-    // the dataset; otherwise (rows changed while the model was not told) the model resets.
-    m_connections << connect(ds, &ClientDataSet::rowsAboutToBeInserted, this, [this](int first, int last) {
-        m_pending = m_dataSet && m_rows == m_dataSet->recordCount() && first >= 0 && first <= m_rows;
-        if (m_pending)
-            beginInsertRows({}, first, last);
-    });
-    m_connections << connect(ds, &ClientDataSet::rowsInserted, this, [this](int first, int last) {
-        if (!m_pending) {
-            rebuild();
-            return;
-        }
-        m_pending = false;
-        m_rows += last - first + 1;
-        endInsertRows();
-        Q_EMIT footerChanged();
-    });
-    m_connections << connect(ds, &ClientDataSet::rowsAboutToBeRemoved, this, [this](int first, int last) {
-        m_pending = m_dataSet && m_rows == m_dataSet->recordCount() && first >= 0 && last < m_rows;
-        if (m_pending)
-            beginRemoveRows({}, first, last);
-    });
-    m_connections << connect(ds, &ClientDataSet::rowsRemoved, this, [this](int first, int last) {
-        if (!m_pending) {
-            rebuild();
-            return;
-        }
-        m_pending = false;
-        m_rows -= last - first + 1;
-        endRemoveRows();
-        Q_EMIT footerChanged();
-    });
-    m_connections << connect(ds, &ClientDataSet::rowChanged, this, [this](int row) {
-        if (row < 0 || row >= m_rows || m_columns.isEmpty())
-            return;
-        Q_EMIT dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
-        Q_EMIT footerChanged();
-    });
-    m_connections << connect(ds, &ClientDataSet::stateChanged, this, [this] {
-        if (m_dataSet && m_dataSet->currentRow() >= 0 && m_dataSet->currentRow() < m_rows && !m_columns.isEmpty())
-            Q_EMIT dataChanged(index(m_dataSet->currentRow(), 0),
-                               index(m_dataSet->currentRow(), int(m_columns.size()) - 1));
-        Q_EMIT footerChanged();
-    });
-    m_connections << connect(ds, &QObject::destroyed, this, [this] {
-        beginResetModel();
-        for (const auto &c : m_connections)
-            disconnect(c);
-        m_connections.clear();
-        m_rows = 0;
-        endResetModel();
-    });
-}
-
-void DataGridModel::rebuild()
-{
-    beginResetModel();
-    m_rows = m_dataSet ? m_dataSet->recordCount() : 0;
-    if (m_autoColumns)
-        buildAutoColumns();
-    endResetModel();
-    Q_EMIT footerChanged();
-    Q_EMIT sortChanged();
-}
-
-void DataGridModel::setColumns(const QList<GridColumn> &columns)
-{
-    beginResetModel();
-    m_autoColumns = columns.isEmpty();
-    m_columns = columns;
-    if (m_autoColumns)
-        buildAutoColumns();
-    endResetModel();
-    Q_EMIT footerChanged();
-}
-
-void DataGridModel::refreshColumns()
-{
-    beginResetModel();
-    endResetModel();
-    Q_EMIT footerChanged();
-}
-
-Field *DataGridModel::fieldOf(int column) const
-{
-    if (!m_dataSet || column < 0 || column >= m_columns.size())
-        return nullptr;
-    return m_dataSet->findField(m_columns.at(column).fieldName);
-}
-
-bool DataGridModel::isColumnEditable(int column) const
-{
-    if (m_readOnly || column < 0 || column >= m_columns.size() || m_columns.at(column).readOnly)
-        return false;
-    const Field *f = fieldOf(column);
-    return f && f->canModify();
-}
-
-QString DataGridModel::footerText(int column) const
-{
-    if (column < 0 || column >= m_columns.size())
-        return {};
-    const GridColumn &c = m_columns.at(column);
-    switch (c.footer) {
-    case FooterKind::None:
-        return {};
-    case FooterKind::Text:
-        return c.footerText;
-    case FooterKind::Count:
-        return m_dataSet && m_dataSet->isActive() ? QString::number(m_dataSet->recordCount()) : QString();
-    case FooterKind::Sum: {
-        if (!m_dataSet || !m_dataSet->isActive())
-            return {};
-        const Field *f = m_dataSet->findField(c.footerField.isEmpty() ? c.fieldName : c.footerField);
-        if (!f)
-            return {};
-        double total = 0;
-        try {
-            total = m_dataSet->sum(f->fieldName());
-        } catch (const dataset::DataSetError &) {
-            return {};
-        }
-        QString format = c.footerFormat;
-        if (format.isEmpty())
-            format = f->displayFormat();
-        if (format.isEmpty())
-            format = f->isFloating() ? QStringLiteral("0.00") : QStringLiteral("0");
-        return dataset::formatFloat(format, total);
-    }
-    }
-    return {};
-}
-
-QStringList DataGridModel::titleLines(int column) const
-{
-    if (column < 0 || column >= m_columns.size())
-        return {};
-    QString title = m_columns.at(column).title;
-    if (title.isEmpty()) {
-        const Field *f = fieldOf(column);
-        title = f ? f->displayLabel() : m_columns.at(column).fieldName;
-    }
-    return title.split(QLatin1Char('|'));
-}
-
-int DataGridModel::sortMarker(int column) const
-{
-    if (!m_dataSet || column < 0 || column >= m_columns.size())
-        return 0;
-    const auto sort = m_dataSet->sortFields();
-    if (sort.isEmpty() || sort.first().field.compare(m_columns.at(column).fieldName, Qt::CaseInsensitive) != 0)
-        return 0;
-    return sort.first().descending ? -1 : 1;
-}
-
-int DataGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
-
-int DataGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
-
-QVariant DataGridModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || !m_dataSet || index.row() >= m_rows || index.row() >= m_dataSet->recordCount())
-        return {};
-    const Field *f = fieldOf(index.column());
-    if (!f)
-        return {};
-    const int row = index.row();
-    try {
-        switch (role) {
-        case Qt::DisplayRole:
-            return m_dataSet->displayTextAt(row, f->index());
-        case Qt::EditRole:
-            if (row == m_dataSet->currentRow())
-                return f->editText();
-            return m_dataSet->displayTextAt(row, f->index());
-        case Qt::TextAlignmentRole: {
-            const Qt::Alignment a = m_columns.at(index.column()).alignment;
-            return QVariant::fromValue(a ? a : f->alignment());
-        }
-        case Qt::BackgroundRole:
-        case Qt::ForegroundRole:
-        case Qt::FontRole: {
-            if (!cellStyleHook)
-                return {};
-            CellContext ctx;
-            ctx.row = row;
-            ctx.column = index.column();
-            ctx.field = const_cast<Field *>(f);
-            ctx.current = row == m_dataSet->currentRow();
-            CellStyle style;
-            cellStyleHook(ctx, style);
-            if (role == Qt::BackgroundRole && style.background.isValid())
-                return style.background;
-            if (role == Qt::ForegroundRole && style.foreground.isValid())
-                return style.foreground;
-            if (role == Qt::FontRole && style.fontSet)
-                return style.font;
-            return {};
-        }
-        default:
-            return {};
-        }
-    } catch (const std::exception &) {
-        // A display rule failing must not break painting.
-        return {};
-    }
-}
-
-bool DataGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    if (role != Qt::EditRole || !index.isValid() || !m_dataSet || !isColumnEditable(index.column()))
-        return false;
-    Field *f = fieldOf(index.column());
-    try {
-        if (m_dataSet->currentRow() != index.row())
-            m_dataSet->setCurrentRow(index.row());
-        const QString text = value.typeId() == QMetaType::QDate ? value.toDate().toString(QStringLiteral("yyyy-MM-dd"))
-                                                                : value.toString();
-        // An unchanged text does not put the row into edit state.
-        if (!m_dataSet->isEditing() && text == f->editText())
-            return true;
-        if (!m_dataSet->isEditing())
-            m_dataSet->edit();
-        f->setEditText(text);
-        return true;
-    } catch (const dataset::Abort &) {
-        return false;
-    } catch (const dataset::DataSetError &e) {
-        Q_EMIT editFailed(e.message());
-        return false;
-    } catch (const wire::RemoteError &e) {
-        Q_EMIT editFailed(e.message());
-        return false;
-    }
-}
-
-Qt::ItemFlags DataGridModel::flags(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (isColumnEditable(index.column()))
-        fl |= Qt::ItemIsEditable;
-    return fl;
-}
-
-QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Vertical) {
-        if (role == Qt::DisplayRole)
-            return section + 1;
-        return {};
-    }
-    if (section < 0 || section >= m_columns.size())
-        return {};
-    switch (role) {
-    case Qt::DisplayRole: {
-        // The sort marker rides on the title: up for ascending, down for descending.
-        QString title = titleLines(section).join(QLatin1Char('\n'));
-        const int marker = sortMarker(section);
-        if (marker != 0)
-            title += marker > 0 ? QStringLiteral(" ▲") : QStringLiteral(" ▼");
-        return title;
-    }
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
-    case Qt::ToolTipRole:
-        return m_columns.at(section).fieldName;
-    default:
-        return {};
-    }
-}
-
-bool DataGridModel::canFetchMore(const QModelIndex &parent) const
-{
-    return !parent.isValid() && m_dataSet && m_dataSet->isActive() && !m_dataSet->allFetched();
-}
-
-void DataGridModel::fetchMore(const QModelIndex &parent)
-{
-    if (!canFetchMore(parent))
-        return;
-    try {
-        m_dataSet->fetchMore();
-    } catch (const std::exception &e) {
-        Q_EMIT editFailed(QString::fromUtf8(e.what()));
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
 // Delegate: custom painting hooks and the edit button of the current cell.
 
-class GridDelegate : public QStyledItemDelegate {
+class GridDelegate : public QStyledItemDelegate
+{
 public:
     explicit GridDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
@@ -385,7 +46,8 @@ public:
             button.rect = buttonRect(option.rect);
             button.state = QStyle::State_Enabled | QStyle::State_Raised;
             const GridColumn &c = model->columns().at(index.column());
-            button.text = c.editButton == EditButtonStyle::Ellipsis ? QStringLiteral("…") : QStringLiteral("▼");
+            button.text =
+                c.editButton == EditButtonStyle::Ellipsis ? QStringLiteral("…") : QStringLiteral("▼");
             m_grid->style()->drawControl(QStyle::CE_PushButton, &button, painter, m_grid);
         }
     }
@@ -414,9 +76,13 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Footer row under the cells, aligned with the columns.
 
-class GridFooter : public QWidget {
+class GridFooter : public QWidget
+{
 public:
-    explicit GridFooter(DataGrid *grid) : QWidget(grid), m_grid(grid) { setObjectName(QStringLiteral("gridFooter")); }
+    explicit GridFooter(DataGrid *grid) : QWidget(grid), m_grid(grid)
+    {
+        setObjectName(QStringLiteral("gridFooter"));
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -440,7 +106,8 @@ protected:
                 continue;
             const GridColumn &c = m_grid->gridModel()->columns().at(col);
             const Field *f = m_grid->gridModel()->fieldOf(col);
-            Qt::Alignment align = c.footer == FooterKind::Text ? Qt::AlignLeft : (f ? f->alignment() : Qt::AlignLeft);
+            Qt::Alignment align =
+                c.footer == FooterKind::Text ? Qt::AlignLeft : (f ? f->alignment() : Qt::AlignLeft);
             align = (align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
             p.setPen(palette().color(QPalette::WindowText));
             p.drawText(cell.adjusted(3, 0, -3, 0), int(align), text);
@@ -455,7 +122,8 @@ private:
 // Grid
 
 DataGrid::DataGrid(QWidget *parent)
-    : QTableView(parent), m_model(new DataGridModel(this)), m_footer(nullptr), m_footerColor(QColor(0xE7, 0xEB, 0xEF))
+    : QTableView(parent), m_model(new DataGridModel(this)), m_footer(nullptr),
+      m_footerColor(QColor(0xE7, 0xEB, 0xEF))
 {
     setModel(m_model);
     setItemDelegate(new GridDelegate(this));
@@ -465,13 +133,16 @@ DataGrid::DataGrid(QWidget *parent)
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSortIndicatorShown(false);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + look::kGridRowPadding);
     verticalHeader()->hide();
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                    | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    setAlternatingRowColors(false);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    // The look of every grid: alternating row colours from the palette, the last column
+    // taking the room that is left.
+    setAlternatingRowColors(true);
+    horizontalHeader()->setStretchLastSection(true);
     setWordWrap(false);
     // A keyboard-focus mark the user can see: the frame takes the highlight colour while the
     // grid has the focus (the style's own mark is a faint dotted cell outline at most).
@@ -504,12 +175,16 @@ void DataGrid::setDataSet(ClientDataSet *dataSet)
         disconnect(m_scrollConnection);
     m_model->setDataSet(dataSet);
     if (dataSet)
-        m_scrollConnection = connect(dataSet, &ClientDataSet::scrolled, this, [this] { syncCursorFromDataSet(); });
+        m_scrollConnection =
+            connect(dataSet, &ClientDataSet::scrolled, this, [this] { syncCursorFromDataSet(); });
     applyColumnLayout();
     syncCursorFromDataSet();
 }
 
-ClientDataSet *DataGrid::dataSet() const { return m_model->dataSet(); }
+ClientDataSet *DataGrid::dataSet() const
+{
+    return m_model->dataSet();
+}
 
 void DataGrid::setColumns(const QList<GridColumn> &columns)
 {
@@ -535,9 +210,18 @@ int DataGrid::addColumn(const QString &fieldName, const QString &title, int widt
     return addColumn(c);
 }
 
-QList<GridColumn> DataGrid::columns() const { return m_model->columns(); }
-int DataGrid::columnCount() const { return int(m_model->columns().size()); }
-GridColumn DataGrid::columnAt(int column) const { return m_model->columns().value(column); }
+QList<GridColumn> DataGrid::columns() const
+{
+    return m_model->columns();
+}
+int DataGrid::columnCount() const
+{
+    return int(m_model->columns().size());
+}
+GridColumn DataGrid::columnAt(int column) const
+{
+    return m_model->columns().value(column);
+}
 
 void DataGrid::updateColumn(int column, const GridColumn &settings)
 {
@@ -599,7 +283,10 @@ void DataGrid::setReadOnly(bool readOnly)
     updateEditTriggers();
 }
 
-bool DataGrid::isReadOnly() const { return m_model->isReadOnly(); }
+bool DataGrid::isReadOnly() const
+{
+    return m_model->isReadOnly();
+}
 
 void DataGrid::setRowSelect(bool rowSelect)
 {
@@ -614,8 +301,8 @@ void DataGrid::updateEditTriggers()
     if (m_model->isReadOnly() || m_rowSelect)
         setEditTriggers(QAbstractItemView::NoEditTriggers);
     else
-        setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                        | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+        setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                        QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
 }
 
 void DataGrid::setFooterVisible(bool visible)
@@ -625,7 +312,10 @@ void DataGrid::setFooterVisible(bool visible)
     updateFooterGeometry();
 }
 
-QString DataGrid::footerText(int column) const { return m_model->footerText(column); }
+QString DataGrid::footerText(int column) const
+{
+    return m_model->footerText(column);
+}
 
 void DataGrid::setFooterColor(const QColor &color)
 {
@@ -639,24 +329,32 @@ void DataGrid::setTitleColor(const QColor &color)
     pal.setColor(QPalette::Button, color);
     pal.setColor(QPalette::Window, color);
     horizontalHeader()->setPalette(pal);
-    horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; padding: 2px; "
-                                                     "border: 1px solid #a0a0a0; border-left: none; border-top: none; }")
-                                          .arg(color.name()));
+    horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background-color: %1; padding: 2px; "
+                       "border: 1px solid #a0a0a0; border-left: none; border-top: none; }")
+            .arg(color.name()));
 }
 
-void DataGrid::restartFooter() { m_footer->update(); }
+void DataGrid::restartFooter()
+{
+    m_footer->update();
+}
 
 void DataGrid::setCurrentColumn(int column)
 {
     if (column < 0 || column >= columnCount())
         return;
-    const int row = currentIndex().isValid() ? currentIndex().row() : (dataSet() ? dataSet()->currentRow() : -1);
+    const int row =
+        currentIndex().isValid() ? currentIndex().row() : (dataSet() ? dataSet()->currentRow() : -1);
     if (row < 0)
         return;
     setCurrentIndex(m_model->index(row, column));
 }
 
-int DataGrid::currentColumn() const { return currentIndex().isValid() ? currentIndex().column() : -1; }
+int DataGrid::currentColumn() const
+{
+    return currentIndex().isValid() ? currentIndex().column() : -1;
+}
 
 int DataGrid::firstEntryColumn() const
 {
@@ -725,7 +423,10 @@ void DataGrid::clickTitle(int column)
     updateSortIndicator();
 }
 
-int DataGrid::sortMarker(int column) const { return m_model->sortMarker(column); }
+int DataGrid::sortMarker(int column) const
+{
+    return m_model->sortMarker(column);
+}
 
 void DataGrid::updateSortIndicator()
 {
@@ -736,7 +437,10 @@ void DataGrid::updateSortIndicator()
         Q_EMIT m_model->headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
-QSize DataGrid::sizeHint() const { return QSize(480, 240); }
+QSize DataGrid::sizeHint() const
+{
+    return QSize(480, 240);
+}
 
 void DataGrid::applyColumnLayout()
 {
@@ -799,9 +503,9 @@ void DataGrid::syncCursorFromDataSet()
     m_syncing = true;
     const QModelIndex target = m_model->index(row, col);
     if (currentIndex() != target)
-        selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect
-                                                      | (m_rowSelect ? QItemSelectionModel::Rows
-                                                                     : QItemSelectionModel::NoUpdate));
+        selectionModel()->setCurrentIndex(
+            target, QItemSelectionModel::ClearAndSelect |
+                        (m_rowSelect ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
     m_syncing = false;
     viewport()->update();
 }
@@ -816,13 +520,15 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
         return;
     runAction(this, [&] { ds->setCurrentRow(current.row()); });
     if (ds->currentRow() != current.row())
-        QTimer::singleShot(0, this, [this] { syncCursorFromDataSet(); }); // refused: back to the dataset's row
+        QTimer::singleShot(0, this,
+                           [this] { syncCursorFromDataSet(); }); // refused: back to the dataset's row
     viewport()->update();
 }
 
 void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    QTableView::closeEditor(editor, hint == QAbstractItemDelegate::SubmitModelCache ? QAbstractItemDelegate::NoHint : hint);
+    QTableView::closeEditor(
+        editor, hint == QAbstractItemDelegate::SubmitModelCache ? QAbstractItemDelegate::NoHint : hint);
     // Enter in the cell editor moves on like Enter on the cell.
     if (hint == QAbstractItemDelegate::SubmitModelCache && m_enterMoves && !m_rowSelect)
         moveToNextColumn();
@@ -833,7 +539,8 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & Qt::ControlModifier)) {
         const int col = currentColumn();
-        if (col >= 0 && col < columnCount() && m_model->columns().at(col).editButton != EditButtonStyle::None) {
+        if (col >= 0 && col < columnCount() &&
+            m_model->columns().at(col).editButton != EditButtonStyle::None) {
             Q_EMIT editButtonClicked(col);
             event->accept();
             return;
@@ -849,8 +556,8 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_Down && dataSet() && dataSet()->isActive() && currentIndex().isValid()
-        && currentIndex().row() == m_model->rowCount() - 1 && m_model->canFetchMore({})) {
+    if (event->key() == Qt::Key_Down && dataSet() && dataSet()->isActive() && currentIndex().isValid() &&
+        currentIndex().row() == m_model->rowCount() - 1 && m_model->canFetchMore({})) {
         m_model->fetchMore({});
     }
     QTableView::keyPressEvent(event);

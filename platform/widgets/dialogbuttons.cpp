@@ -4,7 +4,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 DialogButtons makeDialogButtons(QDialog *dialog, const QString &okText, const QString &okName,
                                 const QString &cancelText)
@@ -17,6 +18,8 @@ DialogButtons makeDialogButtons(QDialog *dialog, const QString &okText, const QS
     b.ok->setAutoDefault(true);
     b.cancel->setAutoDefault(true);
     b.ok->setDefault(true);
+    for (QPushButton *button : {b.ok, b.cancel})
+        button->setMinimumSize(look::kButtonMinWidth, look::kButtonHeight);
     b.row = new QHBoxLayout;
     // Explicit: a dialog laid out edge to edge (spacing 0) would otherwise pass its 0 down.
     b.row->setSpacing(kDialogButtonGap);

@@ -1,20 +1,24 @@
 #pragma once
 
+#include "platform/widgets/visualsystem.h"
+
 #include <QString>
 
 class QDialog;
 class QHBoxLayout;
 class QPushButton;
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
-// Space between neighbouring dialog buttons, in pixels.
-constexpr int kDialogButtonGap = 8;
+// Space between neighbouring dialog buttons, in pixels (the look's button gap).
+constexpr int kDialogButtonGap = look::kButtonGap;
 
 // The confirm/cancel row every dialog of the system ends with: right-aligned, the standard gap
-// between the buttons, the confirm button is the dialog's default button (Enter confirms where
-// no control takes Enter for itself; from the last field, see EnterNavigator), Enter on a
-// focused button presses that button, and cancel rejects the dialog (as Escape does).
+// between the buttons, each button at least the look's button size, the confirm button is the dialog's
+// default button (Enter confirms where no control takes Enter for itself; from the last field, see
+// EnterNavigator), Enter on a focused button presses that button, and cancel rejects the dialog (as Escape
+// does).
 struct DialogButtons {
     QPushButton *ok = nullptr;
     QPushButton *cancel = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/widgets/layouthelpers.h"
 
 #include "platform/widgets/actionrunner.h"
+#include "platform/widgets/visualsystem.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -12,6 +13,7 @@ namespace zq::widgets
 QVBoxLayout *columnLayout(QWidget *owner, std::initializer_list<QWidget *> widgets)
 {
     auto *layout = new QVBoxLayout(owner);
+    useWindowMargins(layout);
     for (QWidget *w : widgets)
         layout->addWidget(w);
     return layout;
@@ -20,6 +22,7 @@ QVBoxLayout *columnLayout(QWidget *owner, std::initializer_list<QWidget *> widge
 QHBoxLayout *buttonRow(std::initializer_list<QWidget *> widgets)
 {
     auto *row = new QHBoxLayout;
+    useInnerSpacing(row);
     for (QWidget *w : widgets)
         row->addWidget(w);
     row->addStretch(1);

@@ -14,7 +14,8 @@ class QWidget;
 namespace zq::widgets
 {
 
-// Small helpers the thin views are built with (no .ui files).
+// Small helpers the thin views are built with (no .ui files), in the look's margins and
+// spacing (visualsystem.h).
 
 // A column of widgets and layouts, top to bottom, set as the owner's layout.
 QVBoxLayout *columnLayout(QWidget *owner, std::initializer_list<QWidget *> widgets);

@@ -1,11 +1,14 @@
 #include "platform/widgets/messageservice.h"
 
+#include "platform/widgets/messagebox.h"
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QPushButton>
 #include <QTranslator>
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 MessageService &MessageService::instance()
 {
@@ -30,11 +33,12 @@ QString defaultTitle(MessageKind kind)
     return {};
 }
 
-namespace {
+namespace
+{
 Button firstButton(Buttons buttons)
 {
-    for (Button b : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel, QMessageBox::Retry,
-                     QMessageBox::Ignore, QMessageBox::Abort, QMessageBox::Close})
+    for (Button b : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel,
+                     QMessageBox::Retry, QMessageBox::Ignore, QMessageBox::Abort, QMessageBox::Close})
         if (buttons.testFlag(b))
             return b;
     return QMessageBox::Ok;
@@ -69,7 +73,8 @@ Button MessageService::show(const MessageRequest &request)
 
     if (m_scripted) {
         // A box with one button asks nothing: it takes no scripted answer.
-        if (QList<Button>{QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel, QMessageBox::Close}
+        if (QList<Button>{QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel,
+                          QMessageBox::Close}
                 .contains(static_cast<Button>(int(shown.buttons)))) {
             shown.answer = static_cast<Button>(int(shown.buttons));
         } else if (!m_answers.isEmpty()) {
@@ -82,8 +87,9 @@ Button MessageService::show(const MessageRequest &request)
         return shown.answer;
     }
 
+    // The box sits over the window that asked; without one, over the active window.
     QWidget *parent = request.parent ? request.parent : QApplication::activeWindow();
-    QMessageBox box(iconOf(request.kind), shown.title, shown.text, shown.buttons, parent);
+    MessageBox box(iconOf(request.kind), shown.title, shown.text, shown.buttons, parent);
     box.setDefaultButton(shown.defaultButton);
     // Escape answers Cancel when offered, else No (or the only button).
     if (shown.buttons.testFlag(QMessageBox::Cancel))
@@ -118,17 +124,16 @@ void MessageService::error(const QString &text, const QString &title, QWidget *p
     show({MessageKind::Error, text, title, QMessageBox::Ok, QMessageBox::Ok, parent});
 }
 
-Button MessageService::question(const QString &text, const QString &title, Buttons buttons, Button defaultButton,
-                                QWidget *parent)
+Button MessageService::question(const QString &text, const QString &title, Buttons buttons,
+                                Button defaultButton, QWidget *parent)
 {
     return show({MessageKind::Question, text, title, buttons, defaultButton, parent});
 }
 
 bool MessageService::confirm(const QString &text, const QString &title, bool defaultYes, QWidget *parent)
 {
-    return question(text, title, QMessageBox::Yes | QMessageBox::No, defaultYes ? QMessageBox::Yes : QMessageBox::No,
-                    parent)
-           == QMessageBox::Yes;
+    return question(text, title, QMessageBox::Yes | QMessageBox::No,
+                    defaultYes ? QMessageBox::Yes : QMessageBox::No, parent) == QMessageBox::Yes;
 }
 
 void MessageService::script(const QList<Button> &answers)
@@ -137,7 +142,10 @@ void MessageService::script(const QList<Button> &answers)
     m_answers.append(answers);
 }
 
-void MessageService::setScripted(bool scripted) { m_scripted = scripted; }
+void MessageService::setScripted(bool scripted)
+{
+    m_scripted = scripted;
+}
 
 void MessageService::scriptReconcile(const QList<int> &actions)
 {

@@ -7,7 +7,8 @@
 class QApplication;
 class QWidget;
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 enum class MessageKind { Information, Warning, Error, Question, Reconcile };
 
@@ -18,7 +19,7 @@ using Buttons = QMessageBox::StandardButtons;
 struct MessageRequest {
     MessageKind kind = MessageKind::Information;
     QString text;
-    QString title;                  // empty: a default per kind ("提示", "警告", "错误", "询问")
+    QString title; // empty: a default per kind ("提示", "警告", "错误", "询问")
     Buttons buttons = QMessageBox::Ok;
     Button defaultButton = QMessageBox::NoButton; // NoButton: the first of the buttons
     QWidget *parent = nullptr;
@@ -37,11 +38,13 @@ struct ShownMessage {
 
 // The one place every message box of the client goes through.
 //
-// Normal run: shows a real QMessageBox (modal). Scripted (tests): no box is shown; each request
+// Normal run: shows a real message box (modal, centred over the window that asked; see
+// MessageBox). Scripted (tests): no box is shown; each request
 // with a choice of buttons takes the next answer of the script queue (a box with one button just
 // answers it); when the queue is empty the default button is answered and the request counts
 // as unexpected. Every request is recorded either way.
-class MessageService {
+class MessageService
+{
 public:
     static MessageService &instance();
 
@@ -86,7 +89,10 @@ private:
 };
 
 // Short forms used by the windows.
-inline MessageService &messages() { return MessageService::instance(); }
+inline MessageService &messages()
+{
+    return MessageService::instance();
+}
 
 // Default caption of a kind ("提示", "警告", "错误", "询问", "更新错误").
 QString defaultTitle(MessageKind kind);
@@ -95,18 +101,7 @@ QString defaultTitle(MessageKind kind);
 // so that standard buttons read 是/否/确定/取消. Returns true when qtbase's catalogue loaded.
 bool installChineseTranslations(QApplication &app);
 
-// Scripts answers for the lifetime of a test scope and restores the unscripted state after.
-class ScriptedMessages {
-public:
-    explicit ScriptedMessages(const QList<Button> &answers = {})
-    {
-        MessageService::instance().reset();
-        MessageService::instance().script(answers);
-    }
-    ~ScriptedMessages() { MessageService::instance().reset(); }
-    ScriptedMessages(const ScriptedMessages &) = delete;
-    ScriptedMessages &operator=(const ScriptedMessages &) = delete;
-    MessageService *operator->() const { return &MessageService::instance(); }
-};
-
 } // namespace zq::widgets
+
+// Tests and windows that script answers reach the scope helper through this header too.
+#include "platform/widgets/scriptedmessages.h"

@@ -1,5 +1,7 @@
 #include "server/service/accountdbusers.h"
 
+#include "server/service/clienterror.h"
+
 #include "wire/types.h"
 #include "server/service/passwords.h"
 #include "server/storage/database.h"
@@ -25,12 +27,18 @@ std::optional<UserRow> readUser(storage::Statement &st)
                    st.value(3).toString(), st.value(4).toString()};
 }
 
+// The user table is read and written on a connection of its own, without the client
+// authorizer (it reads the hashes) and with triggers off: no trigger in the file, whoever made
+// it, runs while a password or its hash is in hand.
 std::unique_ptr<storage::Connection> open(const QString &dbPath)
 {
     try {
-        return std::make_unique<storage::Connection>(dbPath, false);
-    } catch (const storage::StorageError &e) {
-        throw RemoteError(e.message());
+        auto db = std::make_unique<storage::Connection>(dbPath, false);
+        db->setTriggersEnabled(false);
+        return db;
+    } catch (const storage::StorageError &) {
+        // The path and the engine's words stay on the server.
+        throw RemoteError(QStringLiteral("帐套数据库不存在或无法打开"), wire::ErrorCode::UnknownAccount);
     }
 }
 
@@ -59,17 +67,17 @@ UserRow login(const QString &dbPath, const QString &code, const QString &passwor
     try {
         const std::optional<UserRow> u = findUserByCode(*db, code);
         if (!u)
-            throw RemoteError(kBadCode);
+            throw RemoteError(kBadCode, wire::ErrorCode::WrongUser);
         if (!passwords::verify(password, u->stored))
-            throw RemoteError(kBadPassword);
+            throw RemoteError(kBadPassword, wire::ErrorCode::WrongPassword);
         if (!u->stored.isEmpty() && !passwords::isHashed(u->stored)) {
             // A legacy plain password is replaced by its hashed form on first use.
             db->exec(QStringLiteral("UPDATE AppUser SET uPassword = ? WHERE ID = ? AND uPassword = ?"),
                      {passwords::hash(password), u->id, u->stored});
         }
         return *u;
-    } catch (const storage::StorageError &e) {
-        throw RemoteError(e.message());
+    } catch (const storage::StorageError &) {
+        throw clientError(std::current_exception());
     }
 }
 
@@ -78,18 +86,19 @@ void changePassword(const QString &dbPath, qint64 userId, const QString &oldPass
 {
     if (newPassword.size() > 8)
         throw RemoteError(
-            QStringLiteral("新密码最多8个字符 (the new password may have at most 8 characters)"));
+            QStringLiteral("新密码最多8个字符 (the new password may have at most 8 characters)"),
+            wire::ErrorCode::InvalidValue);
     auto db = open(dbPath);
     try {
         const std::optional<UserRow> u = findUserById(*db, userId);
         if (!u)
-            throw RemoteError(kBadCode);
+            throw RemoteError(kBadCode, wire::ErrorCode::WrongUser);
         if (!passwords::verify(oldPassword, u->stored))
-            throw RemoteError(QStringLiteral("原口令输入错误，不能成功修改！"));
+            throw RemoteError(QStringLiteral("原口令输入错误，不能成功修改！"), wire::ErrorCode::WrongPassword);
         db->exec(QStringLiteral("UPDATE AppUser SET uPassword = ? WHERE ID = ?"),
                  {passwords::hash(newPassword), u->id});
-    } catch (const storage::StorageError &e) {
-        throw RemoteError(e.message());
+    } catch (const storage::StorageError &) {
+        throw clientError(std::current_exception());
     }
 }
 
@@ -99,8 +108,8 @@ bool checkSysPassword(const QString &dbPath, const QString &password)
     try {
         const std::optional<UserRow> sys = findUserByCode(*db, QStringLiteral("SYS"));
         return sys && passwords::verify(password, sys->stored);
-    } catch (const storage::StorageError &e) {
-        throw RemoteError(e.message());
+    } catch (const storage::StorageError &) {
+        throw clientError(std::current_exception());
     }
 }
 

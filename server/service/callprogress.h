@@ -17,7 +17,7 @@ using CallProgress = std::function<bool(qint64 done, qint64 total, const QString
 // The refusal of a call the client cancelled.
 inline wire::RemoteError cancelledCall()
 {
-    return wire::RemoteError(wire::cancelledMessage());
+    return wire::RemoteError(wire::cancelledMessage(), wire::ErrorCode::Cancelled);
 }
 
 } // namespace zq::service

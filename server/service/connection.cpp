@@ -1,5 +1,6 @@
 #include "server/service/connection.h"
 
+#include "server/service/clienterror.h"
 #include "server/service/session.h"
 
 #include <QCborStreamWriter>
@@ -272,14 +273,15 @@ QByteArray ClientConnection::hello(const proto::Request &req)
 {
     if (req.op != QLatin1StringView("hello")) {
         closeWith(QStringLiteral("first request was '%1', not hello").arg(req.op.left(64)),
-                  proto::encodeError(req.id, QStringLiteral("the first request must be hello naming the remote class")));
+                  proto::encodeError(req.id, QStringLiteral("the first request must be hello naming the remote class"),
+                                     wire::ErrorCode::BadRequest));
         return {};
     }
     try {
         const QString className = proto::argText(req.args, "class");
         const proto::RemoteClass cls = proto::remoteClassFromName(className);
         if (cls == proto::RemoteClass::None)
-            throw RemoteError(QStringLiteral("unknown remote class '%1'").arg(className.left(100)));
+            throw RemoteError(QStringLiteral("unknown remote class '%1'").arg(className.left(100)), wire::ErrorCode::BadRequest);
         QString token;
         if (cls == proto::RemoteClass::Datas) {
             m_session = m_ctx.registry->create(m_thread, &token);
@@ -287,10 +289,10 @@ QByteArray ClientConnection::hello(const proto::Request &req)
         } else {
             token = proto::argText(req.args, "token", false);
             if (token.isEmpty())
-                throw RemoteError(QStringLiteral("DatasBb needs the session token of its datas connection"));
+                throw RemoteError(QStringLiteral("DatasBb needs the session token of its datas connection"), wire::ErrorCode::BadRequest);
             m_session = m_ctx.registry->join(token, m_thread);
             if (!m_session)
-                throw RemoteError(QStringLiteral("unknown session token"));
+                throw RemoteError(QStringLiteral("unknown session token"), wire::ErrorCode::BadRequest);
             m_module = schema::Module::Report;
         }
         m_class = cls;
@@ -305,9 +307,9 @@ QByteArray ClientConnection::hello(const proto::Request &req)
             w.append(true);
             w.endMap();
         }));
-    } catch (const std::exception &e) {
-        const QString message = QString::fromUtf8(e.what());
-        closeWith(QStringLiteral("refused: %1").arg(message), proto::encodeError(req.id, message));
+    } catch (...) {
+        const RemoteError e = clientError(std::current_exception());
+        closeWith(QStringLiteral("refused: %1").arg(e.message()), proto::encodeError(req.id, e.message(), e.code()));
     }
     return {};
 }
@@ -316,18 +318,15 @@ QByteArray ClientConnection::dispatch(const proto::Request &req)
 {
     try {
         if (req.op == QLatin1StringView("hello"))
-            throw RemoteError(QStringLiteral("this connection already names its remote class"));
+            throw RemoteError(QStringLiteral("this connection already names its remote class"), wire::ErrorCode::BadRequest);
         for (const Op &op : kOps) {
             if (req.op == QLatin1StringView(op.name))
                 return (this->*op.handler)(req);
         }
-        throw RemoteError(QStringLiteral("unknown operation '%1'").arg(req.op.left(64)));
-    } catch (const RemoteError &e) {
-        return proto::encodeError(req.id, e.message());
-    } catch (const std::exception &e) {
-        return proto::encodeError(req.id, QString::fromUtf8(e.what()));
+        throw RemoteError(QStringLiteral("unknown operation '%1'").arg(req.op.left(64)), wire::ErrorCode::BadRequest);
     } catch (...) {
-        return proto::encodeError(req.id, QStringLiteral("internal error of the server"));
+        const RemoteError e = clientError(std::current_exception());
+        return proto::encodeError(req.id, e.message(), e.code());
     }
 }
 

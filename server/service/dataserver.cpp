@@ -33,7 +33,8 @@ protected:
 void refuseConnection(qintptr descriptor, int cap)
 {
     const QByteArray frame = wire::encodeError(
-        0, QStringLiteral("ZqServer is serving as many connections as it takes (%1); try again later").arg(cap));
+        0, QStringLiteral("ZqServer is serving as many connections as it takes (%1); try again later").arg(cap),
+        wire::ErrorCode::Busy);
     const int fd = int(descriptor);
     const ssize_t sent = ::send(fd, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
     Q_UNUSED(sent);
@@ -53,7 +54,7 @@ struct DataServer::Impl {
     std::unique_ptr<SessionRegistry> registry;
     Listener listener;
     // Owned, by a serial number (never reused, unlike addresses); server's thread only.
-    std::map<quint64, ConnectionThread *> threads;
+    std::map<quint64, std::unique_ptr<ConnectionThread>> threads;
     quint64 nextThread = 1;
     std::atomic<int> connections{0};
     QString error;
@@ -84,24 +85,23 @@ DataServer::DataServer(const ServerSettings &settings, QObject *parent)
                                                           : wire::kDefaultMaxFrameBytes;
         ctx.connectionCount = &d->connections;
         ctx.frameTimeoutMs = d->settings.frameTimeoutMs > 0 ? d->settings.frameTimeoutMs : 30000;
-        auto *thread = new ConnectionThread(descriptor, ctx);
+        auto owned = std::make_unique<ConnectionThread>(descriptor, ctx);
+        ConnectionThread *thread = owned.get();
         const quint64 serial = d->nextThread++;
-        d->threads.emplace(serial, thread);
+        d->threads.emplace(serial, std::move(owned));
         connect(thread, &QThread::finished, this, [this, serial] {
             auto it = d->threads.find(serial);
             if (it == d->threads.end())
                 return; // stop() already reaped it
-            ConnectionThread *t = it->second;
+            const std::unique_ptr<ConnectionThread> t = std::move(it->second);
             d->threads.erase(it);
             t->wait();
-            delete t;
         });
         thread->start();
         if (!thread->isRunning() && !thread->isFinished()) {
             // No thread to be had (resources exhausted): refuse this connection, keep serving.
             qWarning("ZqServer: cannot start a thread for a new connection; refused");
-            d->threads.erase(serial);
-            delete thread;
+            d->threads.erase(serial); // the thread object goes with its entry
             ::close(int(descriptor));
         }
     };
@@ -131,14 +131,13 @@ void DataServer::stop()
 {
     d->listener.close();
     // Quit every connection first so they wind down in parallel, then wait for each.
-    std::map<quint64, ConnectionThread *> threads;
+    std::map<quint64, std::unique_ptr<ConnectionThread>> threads;
     threads.swap(d->threads);
     for (const auto &[serial, t] : threads)
         t->quit();
-    for (const auto &[serial, t] : threads) {
+    for (const auto &[serial, t] : threads)
         t->wait();
-        delete t;
-    }
+    // The thread objects go with the map.
 }
 
 bool DataServer::isListening() const

@@ -1,6 +1,7 @@
 #include "server/service/providerapply.h"
 
 #include "schema/tabledef.h"
+#include "server/service/clienterror.h"
 #include "server/service/providersql.h"
 #include "server/service/providervalues.h"
 #include "server/service/servertransaction.h"
@@ -19,6 +20,7 @@ namespace
 struct RowFailure {
     QString message;
     QVariantMap current;
+    wire::ErrorCode code = wire::ErrorCode::Failed;
 };
 
 // "expr = ?" for a WHERE clause; q is already quoted. Currency, dates and date-times
@@ -380,7 +382,7 @@ public:
         }
         const int n = exec(sql, params);
         if (rc.kind != Kind::Insert && n == 0)
-            throw RowFailure{rowChangedMessage(), currentRow(ds, t, rc.oldValues)};
+            throw RowFailure{rowChangedMessage(), currentRow(ds, t, rc.oldValues), wire::ErrorCode::Conflict};
         if (n > 1)
             throw RowFailure{
                 QStringLiteral("更新影响了%1条记录 (the change would affect %1 rows; not applied)").arg(n),
@@ -401,13 +403,14 @@ public:
                 row.commit();
             } catch (const RowFailure &f) {
                 row.rollback();
-                result.errors << wire::RowError{i, f.message, f.current};
-            } catch (const storage::StorageError &e) {
+                result.errors << wire::RowError{i, f.message, f.current, f.code};
+            } catch (const storage::StorageError &) {
                 row.rollback();
-                result.errors << wire::RowError{i, e.message(), {}};
+                const RemoteError e = clientError(std::current_exception());
+                result.errors << wire::RowError{i, e.message(), {}, e.code()};
             } catch (const RemoteError &e) {
                 row.rollback();
-                result.errors << wire::RowError{i, e.message(), {}};
+                result.errors << wire::RowError{i, e.message(), {}, e.code()};
             }
             result.errorCount = int(result.errors.size());
             if (maxErrors >= 0 && result.errorCount > maxErrors)

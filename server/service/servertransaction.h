@@ -10,9 +10,9 @@ namespace zq::service
 // The server's own transaction on a connection that also runs client text. Client text may not
 // control transactions: a BEGIN would keep the account database's write lock for the rest of the
 // session and block every other one. The authorizer of client connections therefore refuses
-// transaction statements unless active() says the server itself is beginning, committing or
-// rolling back. The flag is per thread, as SQLite consults the authorizer on the thread that
-// prepares (or re-prepares) a statement.
+// transaction statements (and schema changes) unless active() says the server itself is
+// beginning, committing or rolling back (or creating a table of its own). The flag is per thread, as SQLite
+// consults the authorizer on the thread that prepares (or re-prepares) a statement.
 //
 // Begins on construction (nested: a savepoint); commit() or rollback() end it; leaving the scope
 // without either rolls back, so a failure anywhere in between leaves nothing behind.

@@ -8,8 +8,6 @@
 #include "server/service/servertransaction.h"
 #include "server/service/sessionimpl.h"
 
-#include <sqlite3.h>
-
 namespace zq::service
 {
 
@@ -23,11 +21,13 @@ const QString kNoClientTransactions = QStringLiteral(
     "事务由服务器控制 (transactions are controlled by the server: BEGIN, COMMIT, END, ROLLBACK, "
     "SAVEPOINT and RELEASE are not accepted; use a batch for work that must be all or nothing)");
 
-// A statement that starts with a transaction keyword. The authorizer refuses these anyway
-// (also behind comments); this gives the refusal a clear message.
-bool isTransactionControl(const QString &text)
+const QString kNoClientSchemaChanges = QStringLiteral(
+    "不能修改数据库结构 (statements from clients read and write rows only: creating, altering or "
+    "dropping tables, indexes, views and triggers is not accepted)");
+
+// Whether the statement's first word is one of keywords.
+bool startsWithKeyword(const QString &text, std::initializer_list<const char *> keywords)
 {
-    static const char *const keywords[] = {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"};
     const QStringView t = QStringView(text).trimmed();
     qsizetype n = 0;
     while (n < t.size() && t[n].isLetter())
@@ -40,42 +40,59 @@ bool isTransactionControl(const QString &text)
     return false;
 }
 
-// Statements from clients may not reach other files (ATTACH, VACUUM INTO), change the
-// connection (most PRAGMAs), call functions that touch raw memory or code, or see or set
-// the password hashes, or control transactions: reads of AppUser.uPassword
-// yield NULL, writes are refused. Server-internal work on passwords uses connections of
-// its own without this authorizer.
-int clientAuthorizer(void *, int action, const char *a, const char *b, const char *, const char *)
+// The authorizer refuses transaction control and schema changes anyway (also behind comments);
+// these give the refusal a clear message.
+bool isTransactionControl(const QString &text)
 {
+    return startsWithKeyword(text, {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"});
+}
+
+bool isSchemaChange(const QString &text)
+{
+    return startsWithKeyword(text, {"CREATE", "ALTER", "DROP", "REINDEX", "ANALYZE", "VACUUM"});
+}
+
+// Statements from clients may not reach other files (ATTACH, VACUUM INTO), change the
+// connection (most PRAGMAs), call functions that touch raw memory or code, see or set the
+// password hashes, control transactions or change the schema: reads of AppUser.uPassword
+// yield NULL, writes are refused. Server-internal work on passwords uses connections of its
+// own without this check.
+storage::AccessDecision clientAccess(storage::Access access, const char *a, const char *b)
+{
+    using storage::Access;
+    using storage::AccessDecision;
     auto isPassword = [&] { return a && b && qstricmp(a, "AppUser") == 0 && qstricmp(b, "uPassword") == 0; };
-    switch (action) {
-    case SQLITE_ATTACH:
-    case SQLITE_DETACH:
-        return SQLITE_DENY;
-    case SQLITE_TRANSACTION:
-    case SQLITE_SAVEPOINT:
+    switch (access) {
+    case Access::Attach:
+        return AccessDecision::Deny;
+    case Access::SchemaChange:
+        // Clients read and write rows only. A trigger or view of a client's making would run
+        // inside other sessions' work (and the server's); the schema is the server's.
+    case Access::Transaction:
         // Only the server's own begin/commit/rollback (see ServerTransaction).
-        return ServerTransaction::active() ? SQLITE_OK : SQLITE_DENY;
-    case SQLITE_FUNCTION:
+        return ServerTransaction::active() ? AccessDecision::Allow : AccessDecision::Deny;
+    case Access::Function:
         // fts3_tokenizer() can hand out and take raw pointers in this build of the library.
-        return b && (qstricmp(b, "fts3_tokenizer") == 0 || qstricmp(b, "load_extension") == 0) ? SQLITE_DENY
-                                                                                               : SQLITE_OK;
-    case SQLITE_READ:
-        return isPassword() ? SQLITE_IGNORE : SQLITE_OK;
-    case SQLITE_UPDATE:
-        return isPassword() ? SQLITE_DENY : SQLITE_OK;
-    case SQLITE_PRAGMA: {
+        return b && (qstricmp(b, "fts3_tokenizer") == 0 || qstricmp(b, "load_extension") == 0)
+                   ? AccessDecision::Deny
+                   : AccessDecision::Allow;
+    case Access::Read:
+        return isPassword() ? AccessDecision::Ignore : AccessDecision::Allow;
+    case Access::Update:
+        return isPassword() ? AccessDecision::Deny : AccessDecision::Allow;
+    case Access::Pragma: {
         static const char *const allowed[] = {"table_info",  "table_xinfo",      "index_list", "index_info",
                                               "index_xinfo", "foreign_key_list", "table_list"};
         for (const char *p : allowed) {
             if (a && qstricmp(a, p) == 0) // these only read; their argument is a name
-                return SQLITE_OK;
+                return AccessDecision::Allow;
         }
-        return SQLITE_DENY;
+        return AccessDecision::Deny;
     }
-    default:
-        return SQLITE_OK;
+    case Access::Other:
+        break;
     }
+    return AccessDecision::Allow;
 }
 
 } // namespace
@@ -84,7 +101,7 @@ storage::Connection &Session::Impl::system()
 {
     if (!sys) {
         sys = std::make_unique<storage::Connection>(folder.systemDbPath(), false);
-        sqlite3_set_authorizer(sys->handle(), clientAuthorizer, nullptr);
+        sys->setAccessCheck(clientAccess);
     }
     return *sys;
 }
@@ -92,10 +109,17 @@ storage::Connection &Session::Impl::system()
 storage::Connection &Session::Impl::account()
 {
     if (accountNo.isEmpty())
-        throw RemoteError(QStringLiteral("未选择帐套 (no account set is bound; call ConnectAct first)"));
+        throw RemoteError(QStringLiteral("未选择帐套 (no account set is bound; call ConnectAct first)"),
+                          wire::ErrorCode::UnknownAccount);
     if (!acct) {
-        acct = std::make_unique<storage::Connection>(folder.accountDbPath(accountNo), false);
-        sqlite3_set_authorizer(acct->handle(), clientAuthorizer, nullptr);
+        try {
+            acct = std::make_unique<storage::Connection>(folder.accountDbPath(accountNo), false);
+        } catch (const storage::StorageError &) {
+            // The path and the engine's words stay on the server.
+            throw RemoteError(QStringLiteral("帐套 %1 的数据库不存在或无法打开").arg(accountNo),
+                              wire::ErrorCode::UnknownAccount);
+        }
+        acct->setAccessCheck(clientAccess);
     }
     return *acct;
 }
@@ -103,19 +127,25 @@ storage::Connection &Session::Impl::account()
 void Session::Impl::requireLogin() const
 {
     if (!loggedIn)
-        throw RemoteError(kNotLoggedIn);
+        throw RemoteError(kNotLoggedIn, wire::ErrorCode::NotLoggedIn);
 }
 
 void Session::Impl::guard(const QString &text)
 {
     if (isTransactionControl(text)) {
         log.append(text, true);
-        throw RemoteError(kNoClientTransactions);
+        throw RemoteError(kNoClientTransactions, wire::ErrorCode::StatementRefused);
+    }
+    if (isSchemaChange(text)) {
+        log.append(text, true);
+        throw RemoteError(kNoClientSchemaChanges, wire::ErrorCode::StatementRefused);
     }
     if (isGuardRefused(text)) {
         log.append(text, true);
-        throw RemoteError(QStringLiteral(
-            "操作已取消 (operation cancelled): an UPDATE statement without SET is not executed"));
+        throw RemoteError(
+            QStringLiteral(
+                "操作已取消 (operation cancelled): an UPDATE statement without SET is not executed"),
+            wire::ErrorCode::StatementRefused);
     }
     log.append(text, false);
 }
@@ -136,7 +166,8 @@ const schema::ProviderDef &Session::Impl::provider(Module m, const QString &name
 {
     const schema::ProviderDef *def = schema::findProvider(m, name);
     if (!def)
-        throw RemoteError(QStringLiteral("Provider '%1' not found").arg(clipped(name)));
+        throw RemoteError(QStringLiteral("Provider '%1' not found").arg(clipped(name)),
+                          wire::ErrorCode::BadRequest);
     return *def;
 }
 
@@ -197,7 +228,8 @@ QVariant Session::Impl::call(Module m, const QString &name, const QVariantList &
             requireLogin();
         return method.run(*this, m, args);
     }
-    throw RemoteError(QStringLiteral("Method '%1' not found").arg(clipped(name)));
+    throw RemoteError(QStringLiteral("Method '%1' not found").arg(clipped(name)),
+                      wire::ErrorCode::BadRequest);
 }
 
 // ---------------------------------------------------------------------------------------

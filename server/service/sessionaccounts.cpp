@@ -1,4 +1,5 @@
 #include "server/service/accountdbadmin.h"
+#include "server/service/clienterror.h"
 #include "server/service/datafolder.h"
 #include "server/service/servertransaction.h"
 #include "server/service/sessionimpl.h"
@@ -9,32 +10,58 @@ namespace zq::service
 using schema::Module;
 using wire::RemoteError;
 
+namespace
+{
+
+// A refused creation or deletion of an account set answers a message a user can be shown as it
+// is, opened by what failed, and a code saying why (account-refused where nothing more precise).
+template <typename F> QVariant administer(const QString &failed, F &&f)
+{
+    try {
+        f();
+        return {};
+    } catch (...) {
+        const RemoteError e = clientError(std::current_exception());
+        const QString message =
+            e.message().startsWith(failed) ? e.message() : failed + QStringLiteral("！\n") + e.message();
+        throw RemoteError(message,
+                          e.code() == wire::ErrorCode::Failed ? wire::ErrorCode::AccountRefused : e.code());
+    }
+}
+
+} // namespace
+
 QVariant Session::Impl::createAccount(const QVariantList &args)
 {
-    if (args.size() != 3)
-        throw RemoteError(
-            QStringLiteral("CreateAccount expects (account number, account name, company name)"));
-    accountdb::createAccount(folder, args.at(0).toString(), args.at(1).toString(), args.at(2).toString());
-    return {};
+    return administer(QStringLiteral("新建帐套出错"), [&] {
+        if (args.size() != 3)
+            throw RemoteError(
+                QStringLiteral("CreateAccount expects (account number, account name, company name)"),
+                wire::ErrorCode::BadRequest);
+        accountdb::createAccount(folder, args.at(0).toString(), args.at(1).toString(), args.at(2).toString());
+    });
 }
 
 QVariant Session::Impl::renameAccount(const QVariantList &args)
 {
     if (args.size() != 2)
-        throw RemoteError(QStringLiteral("RenameAccount expects (account number, new name)"));
+        throw RemoteError(QStringLiteral("RenameAccount expects (account number, new name)"),
+                          wire::ErrorCode::BadRequest);
     accountdb::renameAccount(folder, args.at(0).toString(), args.at(1).toString());
     return {};
 }
 
 QVariant Session::Impl::deleteAccount(const QVariantList &args)
 {
-    if (args.size() != 2)
-        throw RemoteError(QStringLiteral("DeleteAccount expects (account number, SYS password)"));
-    const QString no = accountdb::requirePlainNo(args.at(0).toString());
-    if (no == accountNo)
-        throw RemoteError(QStringLiteral("删除帐套出错，帐套正在使用！"));
-    accountdb::deleteAccount(folder, no, args.at(1).toString());
-    return {};
+    return administer(QStringLiteral("删除帐套出错"), [&] {
+        if (args.size() != 2)
+            throw RemoteError(QStringLiteral("DeleteAccount expects (account number, SYS password)"),
+                              wire::ErrorCode::BadRequest);
+        const QString no = accountdb::requirePlainNo(args.at(0).toString());
+        if (no == accountNo)
+            throw RemoteError(QStringLiteral("删除帐套出错，帐套正在使用！"), wire::ErrorCode::AccountInUse);
+        accountdb::deleteAccount(folder, no, args.at(1).toString());
+    });
 }
 
 QVariant Session::Impl::backupAccount(const QVariantList &args)
@@ -43,7 +70,8 @@ QVariant Session::Impl::backupAccount(const QVariantList &args)
     const QString no = args.isEmpty() || args.at(0).toString().isEmpty() ? accountNo : args.at(0).toString();
     if (no != accountNo)
         throw RemoteError(
-            QStringLiteral("只能备份当前帐套 (only the account set of this session can be backed up)"));
+            QStringLiteral("只能备份当前帐套 (only the account set of this session can be backed up)"),
+            wire::ErrorCode::BadRequest);
     storage::Connection &source = account();
     drainCursors();
     // The copy holds a read transaction of its own.
@@ -56,7 +84,8 @@ QVariant Session::Impl::restoreAccount(const QVariantList &args)
     requireLogin();
     if (args.size() != 3)
         throw RemoteError(
-            QStringLiteral("RestoreAccount expects (backup file, new account number, new account name)"));
+            QStringLiteral("RestoreAccount expects (backup file, new account number, new account name)"),
+            wire::ErrorCode::BadRequest);
     accountdb::restoreAccount(folder, args.at(0).toString(), args.at(1).toString(), args.at(2).toString(),
                               progress ? *progress : CallProgress());
     return {};

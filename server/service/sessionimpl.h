@@ -78,6 +78,8 @@ struct Session::Impl {
     int execute(schema::Module m, const QString &providerName, const QString &commandText,
                 const QVariantList &params);
     QList<QVariant> applyBatch(schema::Module m, const QList<wire::BatchStep> &steps);
+    // Whether a batch's guard query finds rows (a guard must be a query).
+    bool guardFindsRows(const QString &jet, const QVariantList &params);
     QVariant nextBillNo(const QVariantList &args);
     QVariant nextId(const QVariantList &args);
 

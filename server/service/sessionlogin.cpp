@@ -41,7 +41,7 @@ QVariant Session::Impl::connectAct(const QVariantList &args)
 QVariant Session::Impl::login(const QVariantList &args)
 {
     if (args.size() != 2)
-        throw RemoteError(QStringLiteral("Login expects (user code, password)"));
+        throw RemoteError(QStringLiteral("Login expects (user code, password)"), wire::ErrorCode::BadRequest);
     loggedIn = false; // a failed attempt leaves nobody logged in
     account();        // bound, and the file opens
     const accountdb::UserRow u =
@@ -58,7 +58,8 @@ QVariant Session::Impl::changePassword(const QVariantList &args)
 {
     requireLogin();
     if (args.size() != 2)
-        throw RemoteError(QStringLiteral("ChangePassword expects (old password, new password)"));
+        throw RemoteError(QStringLiteral("ChangePassword expects (old password, new password)"),
+                          wire::ErrorCode::BadRequest);
     accountdb::changePassword(folder.accountDbPath(accountNo), userId, args.at(0).toString(),
                               args.at(1).toString());
     return true;

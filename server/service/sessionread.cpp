@@ -12,7 +12,6 @@
 #include <QSet>
 #include <cmath>
 #include <cstring>
-#include <sqlite3.h>
 
 namespace zq::service
 {
@@ -46,14 +45,16 @@ void appendConverted(QByteArray &out, const storage::Statement &st, int col, Fie
     out.append(item);
 }
 
-FieldType typeOfKind(int kind)
+using Kind = storage::Statement::Kind;
+
+FieldType typeOfKind(Kind kind)
 {
     switch (kind) {
-    case SQLITE_INTEGER:
+    case Kind::Integer:
         return FieldType::Integer;
-    case SQLITE_FLOAT:
+    case Kind::Float:
         return FieldType::Float;
-    case SQLITE_BLOB:
+    case Kind::Blob:
         return FieldType::Binary;
     default:
         return FieldType::Text;
@@ -70,7 +71,6 @@ bool fitsInteger(double d)
 // Values that do not fit their field's type take appendConverted.
 void encodeRow(ProviderDataset &ds, const storage::Statement &stmt, QByteArray &out)
 {
-    sqlite3_stmt *st = stmt.handle();
     proto::CborAppender a(out);
     const qsizetype n = ds.fields.size();
     a.startArray(quint64(n));
@@ -81,8 +81,8 @@ void encodeRow(ProviderDataset &ds, const storage::Statement &stmt, QByteArray &
             continue;
         }
         const int col = ds.columns.at(i);
-        const int kind = sqlite3_column_type(st, col);
-        if (kind == SQLITE_NULL) {
+        const Kind kind = stmt.kind(col);
+        if (kind == Kind::Null) {
             a.appendNull();
             continue;
         }
@@ -93,24 +93,25 @@ void encodeRow(ProviderDataset &ds, const storage::Statement &stmt, QByteArray &
                 ds.typePending[i] = false;
             }
             switch (kind) {
-            case SQLITE_INTEGER:
+            case Kind::Integer:
                 if (f.type == FieldType::Float)
-                    a.appendDouble(double(sqlite3_column_int64(st, col)));
+                    a.appendDouble(double(stmt.integer(col)));
                 else
-                    a.appendInt(sqlite3_column_int64(st, col));
+                    a.appendInt(stmt.integer(col));
                 continue;
-            case SQLITE_FLOAT: {
-                const double d = sqlite3_column_double(st, col);
+            case Kind::Float: {
+                const double d = stmt.real(col);
                 if (f.type == FieldType::Integer && fitsInteger(d))
                     a.appendInt(qint64(d));
                 else
                     a.appendDouble(d);
                 continue;
             }
-            case SQLITE_BLOB:
-                a.appendBytes(static_cast<const char *>(sqlite3_column_blob(st, col)),
-                              sqlite3_column_bytes(st, col));
+            case Kind::Blob: {
+                const QByteArrayView b = stmt.blob(col);
+                a.appendBytes(b.data(), b.size());
                 continue;
+            }
             default:
                 break; // text: below
             }
@@ -118,9 +119,10 @@ void encodeRow(ProviderDataset &ds, const storage::Statement &stmt, QByteArray &
         switch (inferred ? FieldType::Text : f.type) {
         case FieldType::Text:
         case FieldType::Memo:
-            if (kind == SQLITE_TEXT) {
-                const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
-                const int size = sqlite3_column_bytes(st, col);
+            if (kind == Kind::Text) {
+                const QByteArrayView text = stmt.text(col);
+                const char *t = text.data();
+                const int size = int(text.size());
                 if (proto::isValidText(t, size)) {
                     a.appendText(t, size);
                     continue;
@@ -130,42 +132,43 @@ void encodeRow(ProviderDataset &ds, const storage::Statement &stmt, QByteArray &
         case FieldType::Integer:
         case FieldType::SmallInt:
         case FieldType::AutoInc:
-            if (kind == SQLITE_INTEGER) {
-                a.appendInt(sqlite3_column_int64(st, col));
+            if (kind == Kind::Integer) {
+                a.appendInt(stmt.integer(col));
                 continue;
             }
             break;
         case FieldType::Float:
-            if (kind == SQLITE_FLOAT || kind == SQLITE_INTEGER) {
-                a.appendDouble(sqlite3_column_double(st, col));
+            if (kind == Kind::Float || kind == Kind::Integer) {
+                a.appendDouble(stmt.real(col));
                 continue;
             }
             break;
         case FieldType::Currency:
-            if (kind == SQLITE_FLOAT || kind == SQLITE_INTEGER) {
+            if (kind == Kind::Float || kind == Kind::Integer) {
                 // Rounded as the value conversion and then the wire writer each round it.
-                a.appendDouble(proto::roundCurrency(proto::roundCurrency(sqlite3_column_double(st, col))));
+                a.appendDouble(proto::roundCurrency(proto::roundCurrency(stmt.real(col))));
                 continue;
             }
             break;
         case FieldType::Boolean:
-            if (kind == SQLITE_INTEGER) {
-                a.appendBool(sqlite3_column_int64(st, col) != 0);
+            if (kind == Kind::Integer) {
+                a.appendBool(stmt.integer(col) != 0);
                 continue;
             }
-            if (kind == SQLITE_FLOAT) {
-                a.appendBool(sqlite3_column_double(st, col) != 0.0);
+            if (kind == Kind::Float) {
+                a.appendBool(stmt.real(col) != 0.0);
                 continue;
             }
             break;
         case FieldType::Date:
         case FieldType::DateTime:
-            if (kind != SQLITE_TEXT) {
+            if (kind != Kind::Text) {
                 a.appendNull(); // a number is no date
                 continue;
             } else {
-                const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
-                const int size = sqlite3_column_bytes(st, col);
+                const QByteArrayView text = stmt.text(col);
+                const char *t = text.data();
+                const int size = int(text.size());
                 if (f.type == FieldType::Date) {
                     // A longer text starting with a date (a date-time) sends its date part.
                     if (size >= 10 && proto::isPlainDate(t, 10)) {
@@ -250,7 +253,8 @@ qsizetype Session::Impl::readRows(ProviderDataset &ds, qsizetype limit, QByteArr
             ds.cursor.reset();
             ds.buffered.clear();
             throw RemoteError(QStringLiteral("结果集太大 (the rows exceed %1 MiB; read them in packets)")
-                                  .arg(kMaxPacketBytes >> 20));
+                                  .arg(kMaxPacketBytes >> 20),
+                              wire::ErrorCode::TooLarge);
         }
         if (ends)
             ends->append(out.size());
@@ -304,11 +308,14 @@ wire::DataPacket Session::Impl::decoded(const EncodedPacket &e, const QList<wire
     return p;
 }
 
+// Before login a client reads what the start-up dialogs show, by the providers' own texts only:
+// the registry of account sets and the user list (codes and names). Text of its own would let
+// anyone who can reach the port run queries (and fill the server's memory) without a password.
 bool Session::Impl::openAllowedBeforeLogin(const schema::ProviderDef &def, const QString &text) const
 {
-    if (def.connection == schema::Connection::System)
-        return true;
-    return sameName(def.name, QStringLiteral("pAppUser")) && text.trimmed().isEmpty();
+    if (!text.trimmed().isEmpty())
+        return false;
+    return def.connection == schema::Connection::System || sameName(def.name, QStringLiteral("pAppUser"));
 }
 
 EncodedPacket Session::Impl::open(Module m, const QString &providerName, const QString &commandText,
@@ -316,7 +323,7 @@ EncodedPacket Session::Impl::open(Module m, const QString &providerName, const Q
 {
     const schema::ProviderDef &def = provider(m, providerName);
     if (!loggedIn && !openAllowedBeforeLogin(def, commandText))
-        throw RemoteError(kNotLoggedIn);
+        throw RemoteError(kNotLoggedIn, wire::ErrorCode::NotLoggedIn);
     ProviderDataset &ds = dataset(def);
     ds.cursor.reset();
     ds.buffered.clear();
@@ -327,7 +334,8 @@ EncodedPacket Session::Impl::open(Module m, const QString &providerName, const Q
     if (preLoginUsers)
         jet = kPreLoginUserSql;
     if (jet.trimmed().isEmpty())
-        throw RemoteError(QStringLiteral("No command text for provider '%1'").arg(def.name));
+        throw RemoteError(QStringLiteral("No command text for provider '%1'").arg(def.name),
+                          wire::ErrorCode::BadRequest);
 
     storage::Connection &conn = onSystem ? system() : account();
     if (!onSystem)
@@ -335,12 +343,14 @@ EncodedPacket Session::Impl::open(Module m, const QString &providerName, const Q
     const QString sql = storage::translateJet(jet);
     {
         storage::Statement st = conn.prepare(sql);
-        if (!sqlite3_stmt_readonly(st.handle()))
+        if (!st.isReadOnly())
             throw RemoteError(QStringLiteral("打开数据集只能使用查询语句 (a dataset opens a query only; "
-                                             "use execute for statements that change data)"));
+                                             "use execute for statements that change data)"),
+                              wire::ErrorCode::StatementRefused);
         st.bindAll(params);
         if (st.columnCount() == 0)
-            throw RemoteError(QStringLiteral("The command text returns no result set"));
+            throw RemoteError(QStringLiteral("The command text returns no result set"),
+                              wire::ErrorCode::BadRequest);
 
         ProviderDataset fresh;
         fresh.def = &def;
@@ -355,7 +365,8 @@ EncodedPacket Session::Impl::open(Module m, const QString &providerName, const Q
             const QString missing = fresh.filter->bind(names, fresh.fieldTypes());
             if (!missing.isEmpty())
                 throw RemoteError(
-                    QStringLiteral("Field '%1' not found (filter of dataset %2)").arg(missing, def.dataset));
+                    QStringLiteral("Field '%1' not found (filter of dataset %2)").arg(missing, def.dataset),
+                    wire::ErrorCode::BadRequest);
         }
         fresh.opened = true;
         fresh.cursor.emplace(std::move(st));
@@ -377,8 +388,7 @@ void Session::Impl::describeFields(ProviderDataset &ds, const storage::Statement
     for (int i = 0; i < n; ++i) {
         names << st.columnName(i);
         tables << st.columnTable(i);
-        const char *origin = sqlite3_column_origin_name(st.handle(), i);
-        origins << (origin ? QString::fromUtf8(origin) : QString());
+        origins << st.columnOrigin(i);
     }
     auto indexOf = [&](const QString &name) {
         for (int i = 0; i < n; ++i) {
@@ -406,7 +416,8 @@ void Session::Impl::describeFields(ProviderDataset &ds, const storage::Statement
                 continue;
             const int col = indexOf(pf.name);
             if (col < 0)
-                throw RemoteError(QStringLiteral("Field '%1' not found").arg(pf.name));
+                throw RemoteError(QStringLiteral("Field '%1' not found").arg(pf.name),
+                                  wire::ErrorCode::BadRequest);
             wire::FieldDesc f;
             f.name = pf.name;
             f.type = pf.type;
@@ -449,9 +460,10 @@ EncodedPacket Session::Impl::fetch(Module m, const QString &providerName, int pa
     const schema::ProviderDef &def = provider(m, providerName);
     ProviderDataset &ds = dataset(def);
     if (!loggedIn && !(def.connection == schema::Connection::System || ds.preLogin))
-        throw RemoteError(kNotLoggedIn);
+        throw RemoteError(kNotLoggedIn, wire::ErrorCode::NotLoggedIn);
     if (!ds.opened)
-        throw RemoteError(QStringLiteral("Dataset %1 is not open").arg(def.dataset));
+        throw RemoteError(QStringLiteral("Dataset %1 is not open").arg(def.dataset),
+                          wire::ErrorCode::BadRequest);
     try {
         return readPacket(ds, packetRows);
     } catch (const storage::StorageError &) {
@@ -474,14 +486,16 @@ QVariant Session::Impl::fetchBlob(Module m, const QString &providerName, const Q
     const schema::ProviderDef &def = provider(m, providerName);
     ProviderDataset &ds = dataset(def);
     if (!ds.opened)
-        throw RemoteError(QStringLiteral("Dataset %1 is not open").arg(def.dataset));
+        throw RemoteError(QStringLiteral("Dataset %1 is not open").arg(def.dataset),
+                          wire::ErrorCode::BadRequest);
     int idx = -1;
     for (int i = 0; i < ds.fields.size(); ++i) {
         if (sameName(ds.fields.at(i).name, field))
             idx = i;
     }
     if (idx < 0)
-        throw RemoteError(QStringLiteral("Field '%1' not found").arg(clipped(field)));
+        throw RemoteError(QStringLiteral("Field '%1' not found").arg(clipped(field)),
+                          wire::ErrorCode::BadRequest);
     // The row is found again by its key and identity fields (all non-lazy fields where
     // none are declared) over the dataset's current text.
     QStringList where;
@@ -499,7 +513,7 @@ QVariant Session::Impl::fetchBlob(Module m, const QString &providerName, const Q
         addCondition(where, params, QStringLiteral("zq_src.") + quoteIdentifier(f.name), f.type, v);
     }
     if (where.isEmpty())
-        throw RemoteError(QStringLiteral("No key values given to find the row"));
+        throw RemoteError(QStringLiteral("No key values given to find the row"), wire::ErrorCode::BadRequest);
     const QString inner = storage::translateJet(ds.text.isEmpty() ? def.defaultSql : ds.text);
     const QString sql =
         QStringLiteral("SELECT zq_src.%1 FROM (%2) AS zq_src WHERE %3 LIMIT 1")
@@ -508,7 +522,7 @@ QVariant Session::Impl::fetchBlob(Module m, const QString &providerName, const Q
     storage::Statement st = account().prepare(sql);
     st.bindAll(params);
     if (!st.step())
-        throw RemoteError(rowChangedMessage());
+        throw RemoteError(rowChangedMessage(), wire::ErrorCode::Conflict);
     return toWireValue(st.value(0), ds.fields.at(idx).type);
 }
 
@@ -521,12 +535,14 @@ QVariant Session::Impl::setFilter(Module m, const QVariantList &args)
         pair = args.at(0).toList();
     if (pair.size() != 2)
         throw RemoteError(
-            QStringLiteral("SetFilter expects a two-element array (dataset name, filter expression)"));
+            QStringLiteral("SetFilter expects a two-element array (dataset name, filter expression)"),
+            wire::ErrorCode::BadRequest);
     const QString name = pair.at(0).toString();
     const QString expr = pair.at(1).toString();
     const schema::ProviderDef *def = schema::findProviderByDataset(m, name);
     if (!def)
-        throw RemoteError(QStringLiteral("Dataset '%1' not found").arg(clipped(name)));
+        throw RemoteError(QStringLiteral("Dataset '%1' not found").arg(clipped(name)),
+                          wire::ErrorCode::BadRequest);
     std::shared_ptr<FilterExpr> filter;
     if (!expr.trimmed().isEmpty()) {
         filter = FilterExpr::parse(expr); // a malformed expression throws std::invalid_argument
@@ -549,7 +565,8 @@ QVariant Session::Impl::setFilter(Module m, const QVariantList &args)
             const QString missing = filter->bind(names, types);
             if (!missing.isEmpty())
                 throw RemoteError(
-                    QStringLiteral("Field '%1' not found (filter of dataset %2)").arg(missing, def->dataset));
+                    QStringLiteral("Field '%1' not found (filter of dataset %2)").arg(missing, def->dataset),
+                    wire::ErrorCode::BadRequest);
         }
     }
     ProviderDataset &ds = dataset(*def);

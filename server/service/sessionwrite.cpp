@@ -17,7 +17,8 @@ const schema::ProviderDef &Session::Impl::writableProvider(Module m, const QStri
     const schema::ProviderDef &def = provider(m, name);
     if (def.connection == schema::Connection::System)
         throw RemoteError(QStringLiteral("%1 is read-only; use CreateAccount, RenameAccount or DeleteAccount")
-                              .arg(def.name));
+                              .arg(def.name),
+                          wire::ErrorCode::BadRequest);
     return def;
 }
 
@@ -50,7 +51,7 @@ int Session::Impl::execute(Module m, const QString &providerName, const QString 
     if (jet.trimmed().isEmpty())
         jet = ds.text.isEmpty() ? def.defaultSql : ds.text;
     if (jet.trimmed().isEmpty())
-        throw RemoteError(QStringLiteral("No command text to execute"));
+        throw RemoteError(QStringLiteral("No command text to execute"), wire::ErrorCode::BadRequest);
     storage::Connection &conn = account();
     guard(jet);
     const QString sql = storage::translateJet(jet);
@@ -65,13 +66,18 @@ QList<QVariant> Session::Impl::applyBatch(Module m, const QList<wire::BatchStep>
     drainCursors();
     QList<QVariant> results;
     int stepIndex = 0;
-    auto stepError = [&](const QString &msg) {
+    auto stepError = [&](const RemoteError &e) {
         return RemoteError(
-            QStringLiteral("批处理第%1步失败 (batch step %1 failed): %2").arg(stepIndex).arg(msg));
+            QStringLiteral("批处理第%1步失败 (batch step %1 failed): %2").arg(stepIndex).arg(e.message()),
+            e.code());
     };
     ServerTransaction tx(conn, true);
     for (stepIndex = 0; stepIndex < steps.size(); ++stepIndex) {
         const wire::BatchStep &step = steps.at(stepIndex);
+        if (!step.guardText.isEmpty()) {
+            results << 0; // checked below, once every write is done
+            continue;
+        }
         try {
             const schema::ProviderDef &def = writableProvider(m, step.provider);
             ProviderDataset &ds = dataset(def);
@@ -81,7 +87,8 @@ QList<QVariant> Session::Impl::applyBatch(Module m, const QList<wire::BatchStep>
                 if (r.errorCount > 0)
                     throw RemoteError(QStringLiteral("row %1: %2")
                                           .arg(r.errors.first().index)
-                                          .arg(r.errors.first().message));
+                                          .arg(r.errors.first().message),
+                                      r.errors.first().code);
                 results << 0;
             } else {
                 guard(step.commandText);
@@ -89,18 +96,48 @@ QList<QVariant> Session::Impl::applyBatch(Module m, const QList<wire::BatchStep>
                 results << conn.exec(sql, step.params);
             }
         } catch (...) {
-            throw stepError(clientError(std::current_exception()).message());
+            throw stepError(clientError(std::current_exception()));
+        }
+    }
+    // Guards see the state the batch would commit: the write lock has been held since the
+    // batch began, so nothing can change between a guard and the commit.
+    for (stepIndex = 0; stepIndex < steps.size(); ++stepIndex) {
+        const wire::BatchStep &step = steps.at(stepIndex);
+        if (step.guardText.isEmpty())
+            continue;
+        bool found = false;
+        try {
+            found = guardFindsRows(step.guardText, step.params);
+        } catch (...) {
+            throw stepError(clientError(std::current_exception()));
+        }
+        if (found) {
+            const QString message = step.guardMessage.trimmed().isEmpty()
+                                        ? QStringLiteral("数据已被其他用户修改，操作未完成")
+                                        : clipped(step.guardMessage);
+            throw RemoteError(message, step.guardCode);
         }
     }
     tx.commit();
     return results;
 }
 
+bool Session::Impl::guardFindsRows(const QString &jet, const QVariantList &params)
+{
+    guard(jet);
+    storage::Statement st = account().prepare(storage::translateJet(jet));
+    if (!st.isReadOnly() || st.columnCount() == 0)
+        throw RemoteError(QStringLiteral("批处理的检查步骤只能是查询语句 (a guard step must be a query)"),
+                          wire::ErrorCode::StatementRefused);
+    st.bindAll(params);
+    return st.step();
+}
+
 QVariant Session::Impl::nextBillNo(const QVariantList &args)
 {
     requireLogin();
     if (args.size() != 1 || args.at(0).toString().trimmed().isEmpty())
-        throw RemoteError(QStringLiteral("NextBillNo expects a counter key"));
+        throw RemoteError(QStringLiteral("NextBillNo expects a counter key"), wire::ErrorCode::BadRequest);
     const QString key = args.at(0).toString();
     storage::Connection &c = account();
     drainCursors();
@@ -123,26 +160,31 @@ QVariant Session::Impl::nextId(const QVariantList &args)
 {
     requireLogin();
     if (args.isEmpty() || args.size() > 2)
-        throw RemoteError(QStringLiteral("NextId expects (table, column)"));
+        throw RemoteError(QStringLiteral("NextId expects (table, column)"), wire::ErrorCode::BadRequest);
     const QString tableArg = args.at(0).toString();
     const QString columnArg =
         args.size() > 1 && !args.at(1).toString().isEmpty() ? args.at(1).toString() : QStringLiteral("ID");
     const schema::TableDef *td = schema::findTable(schema::Database::Account, tableArg);
     if (!td)
-        throw RemoteError(QStringLiteral("Table '%1' not found").arg(clipped(tableArg)));
+        throw RemoteError(QStringLiteral("Table '%1' not found").arg(clipped(tableArg)),
+                          wire::ErrorCode::BadRequest);
     const schema::ColumnDef *cd = td->column(columnArg);
     if (!cd)
         throw RemoteError(
-            QStringLiteral("Column '%1' not found in table %2").arg(clipped(columnArg), td->name));
+            QStringLiteral("Column '%1' not found in table %2").arg(clipped(columnArg), td->name),
+            wire::ErrorCode::BadRequest);
     const QString table = td->name, column = cd->name;
     storage::Connection &c = account();
     drainCursors();
     ServerTransaction tx(c, true);
     // Reservations survive in the account database, so sessions of other server processes on
     // the same file see them too.
-    c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ZqIdReservation (TableName TEXT NOT NULL, "
-                          "ColumnName TEXT NOT NULL, LastId INTEGER NOT NULL, "
-                          "PRIMARY KEY (TableName, ColumnName))"));
+    // The server's own table: created past the client authorizer.
+    ServerTransaction::run([&] {
+        c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ZqIdReservation (TableName TEXT NOT NULL, "
+                              "ColumnName TEXT NOT NULL, LastId INTEGER NOT NULL, "
+                              "PRIMARY KEY (TableName, ColumnName))"));
+    });
     const QString maxSql = QStringLiteral("SELECT max(%1) FROM %2 WHERE %1 > 0")
                                .arg(quoteIdentifier(column), quoteIdentifier(table));
     guard(maxSql);

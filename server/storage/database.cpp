@@ -29,6 +29,35 @@ QString StorageError::message() const
     return QString::fromUtf8(what());
 }
 
+StorageError::Kind StorageError::kind() const
+{
+    switch (m_code) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        return Kind::Duplicate;
+    case SQLITE_CONSTRAINT_NOTNULL:
+        return Kind::Required;
+    case SQLITE_CONSTRAINT_CHECK:
+        return Kind::Check;
+    case SQLITE_CONSTRAINT_DATATYPE:
+    case SQLITE_MISMATCH:
+        return Kind::WrongType;
+    case SQLITE_AUTH:
+        return Kind::Refused;
+    default:
+        break;
+    }
+    switch (m_code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Kind::Busy;
+    case SQLITE_AUTH:
+        return Kind::Refused;
+    default:
+        return Kind::Other;
+    }
+}
+
 namespace
 {
 
@@ -279,6 +308,11 @@ int Statement::columnCount() const
     return sqlite3_column_count(m_stmt);
 }
 
+bool Statement::isReadOnly() const
+{
+    return sqlite3_stmt_readonly(m_stmt) != 0;
+}
+
 QString Statement::columnName(int i) const
 {
     return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
@@ -292,6 +326,49 @@ QString Statement::columnDeclType(int i) const
 QString Statement::columnTable(int i) const
 {
     return QString::fromUtf8(sqlite3_column_table_name(m_stmt, i));
+}
+
+QString Statement::columnOrigin(int i) const
+{
+    return QString::fromUtf8(sqlite3_column_origin_name(m_stmt, i));
+}
+
+Statement::Kind Statement::kind(int i) const
+{
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_INTEGER:
+        return Kind::Integer;
+    case SQLITE_FLOAT:
+        return Kind::Float;
+    case SQLITE_TEXT:
+        return Kind::Text;
+    case SQLITE_BLOB:
+        return Kind::Blob;
+    default:
+        return Kind::Null;
+    }
+}
+
+qint64 Statement::integer(int i) const
+{
+    return sqlite3_column_int64(m_stmt, i);
+}
+
+double Statement::real(int i) const
+{
+    return sqlite3_column_double(m_stmt, i);
+}
+
+QByteArrayView Statement::text(int i) const
+{
+    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+    return QByteArrayView(t, sqlite3_column_bytes(m_stmt, i));
+}
+
+QByteArrayView Statement::blob(int i) const
+{
+    const auto *b = static_cast<const char *>(sqlite3_column_blob(m_stmt, i));
+    return QByteArrayView(b, sqlite3_column_bytes(m_stmt, i));
 }
 
 QVariant Statement::value(int i) const
@@ -552,6 +629,89 @@ void Connection::rollback()
         execScript(QStringLiteral("ROLLBACK TO %1; RELEASE %1;").arg(name));
     }
     --m_txDepth;
+}
+
+namespace
+{
+
+Access accessOf(int action)
+{
+    switch (action) {
+    case SQLITE_READ:
+        return Access::Read;
+    case SQLITE_UPDATE:
+        return Access::Update;
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+        return Access::Transaction;
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_VTABLE:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_REINDEX:
+    case SQLITE_ANALYZE:
+        return Access::SchemaChange;
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+        return Access::Attach;
+    case SQLITE_PRAGMA:
+        return Access::Pragma;
+    case SQLITE_FUNCTION:
+        return Access::Function;
+    default:
+        return Access::Other;
+    }
+}
+
+int authorize(void *data, int action, const char *a, const char *b, const char *, const char *)
+{
+    const auto &check = *static_cast<const AccessCheck *>(data);
+    switch (check(accessOf(action), a, b)) {
+    case AccessDecision::Allow:
+        return SQLITE_OK;
+    case AccessDecision::Ignore:
+        return SQLITE_IGNORE;
+    case AccessDecision::Deny:
+        break;
+    }
+    return SQLITE_DENY;
+}
+
+} // namespace
+
+void Connection::setAccessCheck(AccessCheck check)
+{
+    if (!check) {
+        sqlite3_set_authorizer(m_db, nullptr, nullptr);
+        m_access.reset();
+        return;
+    }
+    auto held = std::make_unique<AccessCheck>(std::move(check));
+    sqlite3_set_authorizer(m_db, authorize, held.get());
+    m_access = std::move(held);
+}
+
+void Connection::setTriggersEnabled(bool enabled)
+{
+    int now = -1;
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled ? 1 : 0, &now);
+    if (now != (enabled ? 1 : 0))
+        throw StorageError(QStringLiteral("cannot switch triggers %1").arg(enabled ? "on" : "off"));
 }
 
 void Connection::enterGate()

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QByteArrayView>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -20,6 +21,18 @@ public:
     explicit StorageError(const QString &message, int code = 0);
     QString message() const;
     int code() const { return m_code; } // SQLite result code, 0 when not from SQLite
+
+    // What kind of failure this is, independent of the engine.
+    enum class Kind {
+        Other,     // anything below
+        Duplicate, // a unique key or primary key refused the value
+        Required,  // NOT NULL refused an empty value
+        Check,     // a CHECK constraint refused the value (the constraint's name says which)
+        WrongType, // a value of a storage class its column does not take
+        Busy,      // the database stayed busy or locked beyond the wait
+        Refused,   // the statement was not authorised
+    };
+    Kind kind() const;
 private:
     int m_code;
 };
@@ -45,11 +58,22 @@ public:
     bool step();                 // true while a row is available
     void reset();                // rewind for re-execution, bindings kept
     int columnCount() const;
+    bool isReadOnly() const; // the statement cannot change the database
     QString columnName(int i) const;
     QString columnDeclType(int i) const;   // declared type of a table column, empty for expressions
     QString columnTable(int i) const;      // origin table name, empty for expressions
+    QString columnOrigin(int i) const;     // origin column name, empty for expressions
     QVariant value(int i) const;           // NULL -> QVariant(), INTEGER -> qint64, REAL -> double, TEXT -> QString, BLOB -> QByteArray
     bool isNull(int i) const;
+
+    // The current row's values as stored, without a QVariant: for encoders that pass values on
+    // as they are. text() and blob() stay valid until the next step() or reset().
+    enum class Kind { Null, Integer, Float, Text, Blob };
+    Kind kind(int i) const;
+    qint64 integer(int i) const;
+    double real(int i) const;
+    QByteArrayView text(int i) const; // UTF-8 as stored
+    QByteArrayView blob(int i) const;
     sqlite3_stmt *handle() const { return m_stmt; }
 
 private:
@@ -63,6 +87,20 @@ private:
     std::shared_ptr<StatementCache> m_cache;
     QString m_sql;
 };
+
+// What a statement being prepared wants to do, for an access check (engine-neutral names).
+enum class Access {
+    Read,         // first: table, second: column
+    Update,       // first: table, second: column
+    Transaction,  // BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE
+    SchemaChange, // CREATE, ALTER, DROP of any schema object; REINDEX, ANALYZE
+    Attach,       // ATTACH, DETACH
+    Pragma,       // first: the pragma's name
+    Function,     // second: the function's name
+    Other,        // anything else (selects, inserts, deletes, ...)
+};
+enum class AccessDecision { Allow, Ignore /* a read yields NULL */, Deny };
+using AccessCheck = std::function<AccessDecision(Access, const char *first, const char *second)>;
 
 // One open SQLite database file. Opens in WAL mode (synchronous=NORMAL) with a busy timeout,
 // foreign keys off, the Jet-compatible SQL functions registered (see jetfunctions.h), and
@@ -122,6 +160,14 @@ public:
     // open). The last connection to close a file does this by itself.
     void checkpoint();
 
+    // Consulted whenever a statement is prepared (or prepared again) on this connection; a denied
+    // statement fails with a StorageError of kind Refused. An empty check allows everything.
+    void setAccessCheck(AccessCheck check);
+
+    // Whether triggers fire on this connection (on by default). The server's own writes of
+    // secrets run with triggers off, so that no trigger in the file can see or copy them.
+    void setTriggersEnabled(bool enabled);
+
     // Statements kept prepared in the cache (for tests and diagnostics).
     int cachedStatementCount() const;
 
@@ -137,6 +183,7 @@ private:
     int m_txDepth = 0;
     int m_busyTimeoutMs = 0;
     std::shared_ptr<StatementCache> m_cache;
+    std::unique_ptr<AccessCheck> m_access; // held where the engine's callback can reach it
     std::shared_ptr<WriterGate> m_gate;
     bool m_inGate = false;
     int m_logFrames = 0; // frames in the write-ahead log after the last commit

@@ -271,15 +271,20 @@ TEST(ProviderCatalogue, UpdateTargetIsTheFirstTableAtTheOutermostLevel)
         {"select * from ", ""},
         {"", ""},
         {"select 1", ""},
+        {"select * from dbo.KH", "KH"},
+        {"select * from [dbo].[Gz Month] M", "Gz Month"},
+        {"select * from \"Gz \"\"M\"\"\" G", "Gz \"M\""},
+        {"select `MC` from `DQ`", "DQ"},
+        {"select * /* from X */ from KH -- from Y", "KH"},
+        {"select * -- from Y\nfrom GYS", "GYS"},
+        {"select * from (select * from KH) T", ""},
+        {"(select * from KH)", "KH"},
+        {"select count(*) from (KH) where 1 = 1", "KH"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(str(updateTargetTable(c.sql)), c.table) << c.sql;
-
-    // The schema and the server agree on every default text.
-    for (const ProviderDef &p : providers())
-        EXPECT_EQ(str(updateTargetTable(p.defaultSql).toLower()),
-                  str(service::updateTargetTable(p.defaultSql).toLower()))
-            << str(p.name);
+        EXPECT_EQ(str(updateTargetTable(QString::fromUtf8(c.sql))), c.table) << c.sql;
+    // The server applies change sets by the same rule.
+    EXPECT_EQ(&service::updateTargetTable, &updateTargetTable);
 }
 
 // Every declared field that is written goes to a column of the update target table, with

@@ -6,6 +6,7 @@
 #include <QCborStreamWriter>
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace zq;
@@ -250,7 +251,7 @@ TEST(ProtocolChangeSets, BatchAndApplyResultRoundTrip)
 
     ApplyResult res;
     res.errorCount = 1;
-    res.errors.append(RowError{2, QStringLiteral("该记录已被其他用户修改"), {{QStringLiteral("ID"), 9}}});
+    res.errors.append(RowError{2, QStringLiteral("该记录已被其他用户修改"), {{QStringLiteral("ID"), 9}}, ErrorCode::Conflict});
     const QByteArray rb = encodeOne([&](QCborStreamWriter &w) { proto::writeApplyResult(w, res); });
     QCborStreamReader r(rb);
     const ApplyResult back = proto::applyResultFromVariant(proto::readValue(r));
@@ -258,6 +259,7 @@ TEST(ProtocolChangeSets, BatchAndApplyResultRoundTrip)
     ASSERT_EQ(back.errors.size(), 1);
     EXPECT_EQ(back.errors[0].index, 2);
     EXPECT_EQ(back.errors[0].message, res.errors[0].message);
+    EXPECT_EQ(back.errors[0].code, ErrorCode::Conflict);
     EXPECT_EQ(back.errors[0].current.value(QStringLiteral("ID")), QVariant(qint64(9)));
 }
 
@@ -416,4 +418,105 @@ TEST(ProtocolClasses, NamesClassIdsAndProgIds)
     };
     for (const Case &c : cases)
         EXPECT_EQ(proto::remoteClassFromName(QString::fromUtf8(c.name)), c.cls) << c.name;
+}
+
+// Every code survives an error answer; an answer without a code, or with one this build does
+// not know, reads as "failed".
+TEST(ProtocolAnswers, ErrorCodesTravelWithTheMessage)
+{
+    const ErrorCode codes[] = {ErrorCode::Failed,         ErrorCode::BadRequest,     ErrorCode::NotLoggedIn,
+                               ErrorCode::WrongUser,      ErrorCode::WrongPassword,  ErrorCode::UnknownAccount,
+                               ErrorCode::AccountInUse,   ErrorCode::AccountRefused, ErrorCode::Conflict,
+                               ErrorCode::ReferenceInUse, ErrorCode::GuardRefused,   ErrorCode::StatementRefused,
+                               ErrorCode::Duplicate,      ErrorCode::Required,       ErrorCode::TooLong,
+                               ErrorCode::InvalidValue,   ErrorCode::Busy,           ErrorCode::TooLarge,
+                               ErrorCode::Disconnected,   ErrorCode::Cancelled};
+    QSet<QString> texts;
+    for (ErrorCode code : codes) {
+        const QString text = errorCodeText(code);
+        EXPECT_FALSE(texts.contains(text)) << text.toStdString();
+        texts.insert(text);
+        EXPECT_EQ(errorCodeFromText(text), code) << text.toStdString();
+        qint64 id = -1;
+        QString error;
+        ErrorCode decoded = ErrorCode::Busy;
+        EXPECT_FALSE(proto::decodeAnswer(bodyOf(proto::encodeError(9, QStringLiteral("拒绝"), code)), &id, &error, {},
+                                         &decoded));
+        EXPECT_EQ(decoded, code) << text.toStdString();
+        EXPECT_EQ(error, QStringLiteral("拒绝"));
+    }
+
+    struct Case {
+        const char *name;
+        QByteArray body;
+    };
+    auto answer = [](const std::function<void(QCborStreamWriter &)> &extra, int entries) {
+        QByteArray body;
+        QCborStreamWriter w(&body);
+        w.startMap(2 + entries);
+        w.append(QLatin1StringView("id"));
+        w.append(qint64(5));
+        w.append(QLatin1StringView("error"));
+        w.append(QLatin1StringView("x"));
+        if (extra)
+            extra(w);
+        w.endMap();
+        return body;
+    };
+    const Case unknown[] = {
+        {"no code", answer({}, 0)},
+        {"unknown code", answer(
+                             [](QCborStreamWriter &w) {
+                                 w.append(QLatin1StringView("code"));
+                                 w.append(QLatin1StringView("some-future-code"));
+                             },
+                             1)},
+        {"code not text", answer(
+                              [](QCborStreamWriter &w) {
+                                  w.append(QLatin1StringView("code"));
+                                  w.append(qint64(7));
+                              },
+                              1)},
+    };
+    for (const Case &c : unknown) {
+        qint64 id = -1;
+        QString error;
+        ErrorCode decoded = ErrorCode::Busy;
+        EXPECT_FALSE(proto::decodeAnswer(c.body, &id, &error, {}, &decoded)) << c.name;
+        EXPECT_EQ(decoded, ErrorCode::Failed) << c.name;
+    }
+    EXPECT_FALSE(isKnownErrorCode(u"some-future-code"));
+    EXPECT_TRUE(isKnownErrorCode(u"reference-in-use"));
+}
+
+// A guard step crosses the wire with its query, parameters, message and code; a code a guard may
+// not answer with reads as the general guard refusal.
+TEST(ProtocolBatch, GuardStepsRoundTrip)
+{
+    BatchStep statement;
+    statement.provider = QStringLiteral("pTmp");
+    statement.commandText = QStringLiteral("delete from DQ where ID = ?");
+    statement.params = {qint64(3)};
+    BatchStep guard;
+    guard.guardText = QStringLiteral("select 1 from KH where DQID = ?");
+    guard.params = {qint64(3)};
+    guard.guardMessage = QStringLiteral("地区已被客户使用");
+    guard.guardCode = ErrorCode::ReferenceInUse;
+    BatchStep loose = guard;
+    loose.guardCode = ErrorCode::NotLoggedIn;
+
+    QByteArray bytes;
+    {
+        QCborStreamWriter w(&bytes);
+        proto::writeBatch(w, {statement, guard, loose});
+    }
+    const QList<BatchStep> back = proto::batchFromCbor(QCborValue::fromCbor(bytes));
+    ASSERT_EQ(back.size(), 3);
+    EXPECT_EQ(back.at(0).commandText, statement.commandText);
+    EXPECT_TRUE(back.at(0).guardText.isEmpty());
+    EXPECT_EQ(back.at(1).guardText, guard.guardText);
+    EXPECT_EQ(back.at(1).params, guard.params);
+    EXPECT_EQ(back.at(1).guardMessage, guard.guardMessage);
+    EXPECT_EQ(back.at(1).guardCode, ErrorCode::ReferenceInUse);
+    EXPECT_EQ(back.at(2).guardCode, ErrorCode::GuardRefused);
 }

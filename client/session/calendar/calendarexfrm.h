@@ -1,25 +1,18 @@
 #pragma once
 
-#include <QCalendarWidget>
+#include "client/session/calendar/lunarmonthview.h"
+
 #include <QDialog>
 
 class QLabel;
 
-namespace zq::session {
-
-// A month view that shows under each day its lunar day, solar term or festival.
-class LunarMonthView : public QCalendarWidget {
-    Q_OBJECT
-public:
-    explicit LunarMonthView(QWidget *parent = nullptr);
-
-protected:
-    void paintCell(QPainter *painter, const QRect &rect, QDate date) const override;
-};
+namespace zq::session
+{
 
 // The calendar tool ("万年历"): a Gregorian month view with the Chinese lunar date, the
 // traditional festivals and the 24 solar terms.
-class TCalendarExFrm : public QDialog {
+class TCalendarExFrm : public QDialog
+{
     Q_OBJECT
 public:
     explicit TCalendarExFrm(QWidget *parent = nullptr);

@@ -2,24 +2,26 @@
 
 #include "client/session/data/data.h"
 #include "client/session/data/datahelpers.h"
-#include "client/session/mainwindow/frmmdiclient.h"
 #include "client/session/data/global.h"
-#include "client/session/mainwindow/product.h"
 #include "client/session/data/sessioninfo.h"
 #include "client/session/data/texthelpers.h"
-#include "client/session/mainwindow/tileicons.h"
+#include "client/session/mainwindow/frmmdiclient.h"
+#include "client/session/mainwindow/product.h"
 #include "client/session/mainwindow/windowfactory.h"
+#include "client/session/mainwindow/workareabackground.h"
+#include "platform/widgets/helpwindow.h"
+#include "platform/widgets/icons.h"
 
 #include "platform/widgets/actionrunner.h"
 #include "platform/widgets/messageservice.h"
+#include "platform/widgets/visualsystem.h"
 #include "schema/windowregistry.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
-#include <QDesktopServices>
-#include <QFileInfo>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -28,37 +30,38 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
-#include <QUrl>
 
 using zq::dataset::ClientDataSet;
 using zq::schema::MenuEntry;
 
-namespace zq::session {
+namespace zq::session
+{
 
-namespace {
+namespace
+{
+
+constexpr int kNavigatorMargin = 12;
+// The navigator never grows past this: on a very large screen it stays a readable board.
+constexpr int kNavigatorMaxWidth = 1280;
+constexpr int kNavigatorMaxHeight = 860;
 
 // The work area draws the product background stretched over itself.
-class WorkArea : public QMdiArea {
+class WorkArea : public QMdiArea
+{
 public:
     explicit WorkArea(QWidget *parent) : QMdiArea(parent) { setObjectName(QStringLiteral("WorkArea")); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
-        setBackground(QBrush(tileicons::background(viewport()->size())));
+        // The product's name only where the navigator leaves the corner free.
+        const QSize area = viewport()->size();
+        const bool free = area.width() >= kNavigatorMaxWidth + 2 * kNavigatorMargin + 360 ||
+                          area.height() >= kNavigatorMaxHeight + 2 * kNavigatorMargin + 90;
+        setBackground(QBrush(workAreaBackground(area, free)));
         QMdiArea::resizeEvent(event);
     }
 };
-
-const char *const kMenuStyle =
-    "QMenuBar { background: #f6f8fc; border-bottom: 1px solid #d5dde9; padding: 2px; }"
-    "QMenuBar::item { padding: 4px 10px; background: transparent; border-radius: 3px; }"
-    "QMenuBar::item:selected { background: #dbe7fb; color: #12346e; }"
-    "QMenu { background: white; border: 1px solid #b9c7dc; padding: 3px 0; }"
-    "QMenu::item { padding: 5px 28px 5px 26px; }"
-    "QMenu::item:selected { background: #dbe7fb; color: #12346e; }"
-    "QMenu::item:disabled { color: #a8b0bc; }"
-    "QMenu::separator { height: 1px; background: #e1e7f0; margin: 3px 8px; }";
 
 } // namespace
 
@@ -115,13 +118,11 @@ TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::buildMenus()
 {
-    menuBar()->setStyleSheet(QLatin1String(kMenuStyle));
     for (const MenuEntry &e : zq::schema::menuEntries()) {
         if (e.level == 0) {
             QMenu *menu = menuBar()->addMenu(e.caption);
             menu->setObjectName(e.name);
             menu->menuAction()->setObjectName(e.name);
-            menu->setStyleSheet(QLatin1String(kMenuStyle));
             m_menus.insert(e.name, menu);
             m_actions.insert(e.name, menu->menuAction());
             continue;
@@ -139,7 +140,7 @@ void TfrmMain::buildMenus()
             m_actions.insert(e.name, menu->menuAction());
             continue;
         }
-        QAction *action = parentMenu->addAction(e.caption);
+        QAction *action = parentMenu->addAction(zq::widgets::iconForWindow(e.name), e.caption);
         action->setObjectName(e.name);
         const QString name = e.name;
         connect(action, &QAction::triggered, this, [this, name] { runMenuEntry(name); });
@@ -162,16 +163,19 @@ void TfrmMain::buildStatusBar()
 {
     const SessionInfo &s = sessionInfo();
     const int widths[] = {180, 120, 110, 50};
-    const QString texts[] = {QStringLiteral("帐套：") + s.accountName, QStringLiteral("操作员：") + s.userName,
-                             QStringLiteral("时间：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
-                             QString::fromUtf8(product::kProductLine)};
+    const QString texts[] = {
+        QStringLiteral("帐套：") + s.accountName, QStringLiteral("操作员：") + s.userName,
+        QStringLiteral("时间：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+        QString::fromUtf8(product::kProductLine)};
     statusBar()->setSizeGripEnabled(false);
-    statusBar()->setStyleSheet(QStringLiteral("QStatusBar { background: #f6f8fc; border-top: 1px solid #d5dde9; }"
-                                              "QStatusBar::item { border: none; }"
-                                              "QLabel { padding: 2px 3px; border-right: 1px solid #d5dde9; color: #33415c; font-size: 12px; }"));
     for (int i = 0; i < 4; ++i) {
         auto *panel = new QLabel(texts[i], this);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
+        // The panels keep their widths; a compact face lets their texts fit them.
+        QFont small = panel->font();
+        small.setPixelSize(12);
+        panel->setFont(small);
+        panel->setContentsMargins(3, 0, 3, 0);
         // The last panel takes the rest of the bar, as a status bar's last panel does.
         if (i < 3)
             panel->setFixedWidth(widths[i]);
@@ -179,6 +183,17 @@ void TfrmMain::buildStatusBar()
             panel->setMinimumWidth(widths[i]);
         statusBar()->addWidget(panel, i == 3 ? 1 : 0);
         m_panels << panel;
+        if (i < 3) {
+            // A thin line between panels.
+            auto *line = new QFrame(this);
+            line->setObjectName(QStringLiteral("StatusSeparator%1").arg(i + 1));
+            line->setFrameShape(QFrame::VLine);
+            line->setFrameShadow(QFrame::Plain);
+            QPalette pal = line->palette();
+            pal.setColor(QPalette::WindowText, zq::widgets::look::lineColor());
+            line->setPalette(pal);
+            statusBar()->addWidget(line);
+        }
     }
 }
 
@@ -191,7 +206,8 @@ void TfrmMain::loadPermissions()
     ClientDataSet &tmpl = m_data.Tmpl();
     if (tmpl.isActive())
         tmpl.close();
-    tmpl.setCommandText(QStringLiteral("select * from Sys_GroupFuncRight where UserGroupNo = ") + QuotedStr(s.userGroup));
+    tmpl.setCommandText(QStringLiteral("select * from Sys_GroupFuncRight where UserGroupNo = ") +
+                        QuotedStr(s.userGroup));
     tmpl.setParams({});
     tmpl.open();
     tmpl.fetchAll();
@@ -217,21 +233,50 @@ TfrmMDIClient *TfrmMain::createNavigator()
     if (m_navigator)
         return m_navigator;
     m_navigator = new TfrmMDIClient([this](const QString &name) { runMenuEntry(name); });
-    m_navigatorWindow = new QMdiSubWindow(m_mdi, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    m_navigatorWindow =
+        new QMdiSubWindow(m_mdi, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     m_navigatorWindow->setObjectName(QStringLiteral("NavigatorWindow"));
     m_navigatorWindow->setWidget(m_navigator);
     m_navigatorWindow->setWindowTitle(m_navigator->windowTitle());
     m_navigatorWindow->setOption(QMdiSubWindow::RubberBandResize, false);
-    m_navigatorWindow->setWindowIcon(QIcon(tileicons::tilePicture(QStringLiteral("导"), tileicons::moduleColor(0), 16)));
-    // A fixed frame: no resizing, no system buttons, no closing.
+    m_navigatorWindow->setOption(QMdiSubWindow::RubberBandMove, false);
+    m_navigatorWindow->setWindowIcon(zq::widgets::namedIcon(QStringLiteral("home")));
+    // No system buttons, no closing; its place and size follow the work area.
     m_navigatorWindow->setSystemMenu(nullptr);
     m_navigatorWindow->installEventFilter(this);
+    m_mdi->viewport()->installEventFilter(this);
     m_mdi->addSubWindow(m_navigatorWindow);
-    m_navigatorWindow->setFixedSize(m_navigatorWindow->sizeHint());
-    m_navigatorWindow->move(24, 18);
     m_navigator->applyPermissions(sessionInfo().isAdministrator(), m_granted);
+    placeNavigator();
     m_navigatorWindow->show();
     return m_navigator;
+}
+
+QRect TfrmMain::navigatorPlace() const
+{
+    const QSize area = m_mdi->viewport()->size();
+    const QSize frame =
+        m_navigatorWindow ? m_navigatorWindow->size() - m_navigatorWindow->widget()->size() : QSize();
+    const QSize least = QSize(TfrmMDIClient::kClientWidth, TfrmMDIClient::kClientHeight) + frame;
+    // The work area less a margin, within the navigator's least and largest sizes.
+    QSize size(area.width() - 2 * kNavigatorMargin, area.height() - 2 * kNavigatorMargin);
+    size = size.boundedTo(QSize(kNavigatorMaxWidth, kNavigatorMaxHeight) + frame).expandedTo(least);
+    const int left = qMax(0, (area.width() - size.width()) / 2);
+    const int top = qMax(0, qMin(kNavigatorMargin, area.height() - size.height()));
+    return QRect(QPoint(left, top), size);
+}
+
+void TfrmMain::placeNavigator()
+{
+    if (!m_navigatorWindow || m_placingNavigator)
+        return;
+    const QRect place = navigatorPlace();
+    if (m_navigatorWindow->geometry() == place)
+        return;
+    m_placingNavigator = true;
+    m_navigatorWindow->setFixedSize(place.size());
+    m_navigatorWindow->move(place.topLeft());
+    m_placingNavigator = false;
 }
 
 QAction *TfrmMain::menuAction(const QString &name) const
@@ -254,13 +299,8 @@ void TfrmMain::runMenuEntry(const QString &name)
         return;
     }
     if (name == QLatin1String("HelpBook_mnu")) {
-        // The system's viewer opens the file; a missing file is for it to report. Where no
-        // compiled help is installed but an HTML help is, that one opens instead.
-        const QString dir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-        QString file = dir + QLatin1String(product::kHelpFile);
-        if (!QFileInfo::exists(file) && QFileInfo::exists(dir + QStringLiteral("help.html")))
-            file = dir + QStringLiteral("help.html");
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        // The manual ships inside the program and opens in its own window.
+        zq::widgets::HelpWindow::showPage(QStringLiteral("index.html"));
         return;
     }
     zq::widgets::runAction(this, [&] { ShowModalByClass(e->windowClass, e->mode, e->name, this); });
@@ -278,7 +318,12 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
             m_navigatorWindow->showNormal();
             return true;
         }
+        // Dragged away: back into the work area.
+        if (event->type() == QEvent::Move)
+            QMetaObject::invokeMethod(this, &TfrmMain::placeNavigator, Qt::QueuedConnection);
     }
+    if (m_navigatorWindow && watched == m_mdi->viewport() && event->type() == QEvent::Resize)
+        placeNavigator();
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -11,7 +11,8 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 
-namespace zq::session {
+namespace zq::session
+{
 class TData;
 class TGlobal;
 class TfrmMDIClient;
@@ -19,14 +20,20 @@ class TfrmMDIClient;
 // The main window: the menu bar of every function (built from the window registry), the work
 // area with the business navigator, and the status bar. Menu entries whose names begin with
 // "mnu" are enabled from the user group's permission rows; the administrator sees everything.
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow
+{
     Q_OBJECT
 public:
     explicit TfrmMain(TData &data, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
     // Creates the navigator inside the work area (start-up does this right after the window).
+    // It fills the work area less a margin and goes back there when moved or when the work
+    // area changes size.
     TfrmMDIClient *createNavigator();
+    // Where the navigator's frame belongs in the work area now.
+    QRect navigatorPlace() const;
+    QMdiSubWindow *navigatorWindow() const { return m_navigatorWindow; }
     TfrmMDIClient *navigator() const { return m_navigator; }
 
     // The action of a menu entry by its component name (sub-menu parents: their menu action).
@@ -54,6 +61,7 @@ private:
     void loadPermissions();
     void applyMenuPermissions();
     void readSessionDefaults();
+    void placeNavigator();
 
     TData &m_data;
     std::unique_ptr<TGlobal> m_global;
@@ -66,6 +74,7 @@ private:
     QSet<QString> m_granted;
     bool m_defaultsRead = false;
     bool m_exitConfirmed = false;
+    bool m_placingNavigator = false;
 };
 
 } // namespace zq::session

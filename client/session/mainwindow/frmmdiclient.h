@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/session/mainwindow/navigatortilewidget.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -7,53 +9,23 @@
 #include <functional>
 
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QPushButton;
-namespace zq::widgets {
+namespace zq::widgets
+{
 class PageControl;
 }
 
-namespace zq::session {
-
-// One navigator tile: a picture with its caption below (items) or beside it (reports and
-// registers). Clicking the picture, or a report tile's caption, runs the tile's menu entry.
-class NavigatorTileWidget : public QWidget {
-    Q_OBJECT
-public:
-    NavigatorTileWidget(const QString &tileName, const QString &caption, const QString &menuName, bool report,
-                        const QColor &color, QWidget *parent = nullptr);
-    QString menuName() const { return m_menuName; }
-    QString caption() const { return m_caption; }
-    bool isReport() const { return m_report; }
-    // A click as the user makes it (ignored while the tile is disabled).
-    void click();
-
-Q_SIGNALS:
-    void activated(const QString &menuName);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-private:
-    QRect pictureRect() const;
-    QRect captionRect() const;
-
-    QString m_caption;
-    QString m_menuName;
-    bool m_report;
-    QColor m_color;
-    QString m_glyph;
-    bool m_hover = false;
-};
+namespace zq::session
+{
 
 // The business navigator: module buttons on the left, one page of tiles per module on the
 // right (tab row hidden under a white title strip; pages change only through the buttons).
-// A fixed 667x503 child of the main window that cannot be closed, minimised or resized.
-class TfrmMDIClient : public QWidget {
+// It fills the main window's work area (never smaller than 667x503): the tiles flow into as
+// many columns as fit and their pictures grow on a large screen.
+class TfrmMDIClient : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 667;
@@ -74,12 +46,27 @@ public:
     QFrame *highlightFrame() const { return m_highlight; }
     NavigatorTileWidget *tile(const QString &tileName) const;
     QList<NavigatorTileWidget *> tiles() const;
+    // Section headings of a module's page, top to bottom.
+    QStringList sectionHeadings(int moduleIndex) const;
     int currentModule() const { return m_current; }
+    // Edge of the item tiles' pictures at the navigator's present size.
+    int itemPictureSize() const { return m_itemPicture; }
     // A module button click as the user makes it.
     void selectModule(int index);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    struct Page {
+        QList<NavigatorTileWidget *> items;
+        QGridLayout *itemGrid = nullptr;
+        QList<NavigatorTileWidget *> rows;
+        QStringList headings;
+    };
     QWidget *buildPage(int moduleIndex);
+    void arrange();
+    void placeHighlight();
 
     std::function<void(const QString &)> m_runMenu;
     QWidget *m_buttonPanel;
@@ -89,7 +76,10 @@ private:
     QLabel *m_title;
     zq::widgets::PageControl *m_pages;
     QHash<QString, NavigatorTileWidget *> m_tiles;
+    QList<Page> m_pageTiles;
     int m_current = -1;
+    int m_itemPicture = 48;
+    int m_itemColumns = 0;
 };
 
 } // namespace zq::session

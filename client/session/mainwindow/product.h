@@ -11,7 +11,6 @@ inline constexpr const char *kProductLine = "智启软件 V1.0";
 // Optional picture files beside the program that replace the built-in pictures.
 inline constexpr const char *kStartPictureFile = "start.png";
 inline constexpr const char *kBackgroundPictureFile = "background.png";
-inline constexpr const char *kHelpFile = "help.chm";
 
 } // namespace product
 

@@ -10,6 +10,7 @@
 #include "platform/widgets/dialogbuttons.h"
 #include "platform/widgets/dbedits.h"
 #include "platform/widgets/messageservice.h"
+#include "wire/remoteerror.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -193,11 +194,12 @@ void TfrmLogin::confirm()
         return;
     } catch (const std::exception &e) {
         const QString reason = QString::fromUtf8(e.what());
-        if (reason.startsWith(QString::fromUtf8(kWrongCode))) {
+        const wire::ErrorCode code = wire::errorCodeOf(e);
+        if (code == wire::ErrorCode::WrongUser) {
             messages().error(QString::fromUtf8(kWrongCode), QStringLiteral("系统登录"), this);
             ++m_codeFailures;
             m_code->setFocus();
-        } else if (reason.startsWith(QString::fromUtf8(kWrongPassword))) {
+        } else if (code == wire::ErrorCode::WrongPassword) {
             messages().error(QString::fromUtf8(kWrongPassword), QStringLiteral("系统登录"), this);
             ++m_passwordFailures;
             m_password->setFocus();

@@ -43,6 +43,12 @@ bool askPassword(QWidget *parent, const QString &accountName, QString *password)
     return ok;
 }
 
+// An answer of the server (whatever its reason), rather than a failure to reach it.
+bool refusedByServer(const std::exception &e)
+{
+    return dynamic_cast<const wire::RemoteError *>(&e) && wire::errorCodeOf(e) != wire::ErrorCode::Disconnected;
+}
+
 } // namespace
 
 TfrmZTLogin::TfrmZTLogin(TData &data, QWidget *parent) : QDialog(parent), m_data(data)
@@ -193,10 +199,9 @@ bool TfrmZTLogin::createAccount(const QString &accountNo, const QString &account
     try {
         m_data.cn().call(QStringLiteral("CreateAccount"), {accountNo, accountName, companyName});
     } catch (const std::exception &e) {
+        // The server's refusal is a whole message; a failure of the connection gets the heading.
         const QString reason = QString::fromUtf8(e.what());
-        messages().error(reason.startsWith(QStringLiteral("新建帐套出错！")) ? reason
-                                                                           : QStringLiteral("新建帐套出错！\n") + reason,
-                         {}, this);
+        messages().error(refusedByServer(e) ? reason : QStringLiteral("新建帐套出错！\n") + reason, {}, this);
         return false;
     }
     refreshAccounts(accountNo);
@@ -226,9 +231,7 @@ bool TfrmZTLogin::deleteCurrentAccount(const QString &sysPassword)
         m_data.cn().call(QStringLiteral("DeleteAccount"), {no, sysPassword});
     } catch (const std::exception &e) {
         const QString reason = QString::fromUtf8(e.what());
-        messages().error(reason.startsWith(QStringLiteral("删除帐套出错")) ? reason
-                                                                         : QStringLiteral("删除帐套出错！\n") + reason,
-                         {}, this);
+        messages().error(refusedByServer(e) ? reason : QStringLiteral("删除帐套出错！\n") + reason, {}, this);
         return false;
     }
     refreshAccounts();

@@ -1,45 +1,56 @@
-#include "sessionfixture.h"
-
 #include "client/session/data/datahelpers.h"
-#include "client/session/mainwindow/frmmain.h"
-#include "client/session/mainwindow/frmmdiclient.h"
-#include "client/session/startup/frmstart.h"
 #include "client/session/data/global.h"
 #include "client/session/data/sessioninfo.h"
+#include "client/session/mainwindow/frmmain.h"
+#include "client/session/mainwindow/frmmdiclient.h"
 #include "client/session/mainwindow/windowfactory.h"
-
+#include "client/session/startup/frmstart.h"
+#include "platform/widgets/helpwindow.h"
+#include "platform/widgets/icons.h"
 #include "platform/widgets/messageservice.h"
 #include "platform/widgets/pagecontrol.h"
 #include "schema/windowregistry.h"
+#include "sessionfixture.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QUrl>
 
 using namespace zq::session;
 
-
 using zq::widgets::messages;
 
-class MainWindowTest : public ServerSessionTest {
+class MainWindowTest : public ServerSessionTest
+{
 protected:
     // A group with the given permission rows and a user in it (password empty).
     void makeGroup(const QString &group, const QString &user, int department, const QStringList &objects)
     {
-        adminSql(QStringLiteral("insert into AppUserGroup (gName, gMemo, bmid) values ('%1', '', %2)").arg(group).arg(department));
+        adminSql(QStringLiteral("insert into AppUserGroup (gName, gMemo, bmid) values ('%1', '', %2)")
+                     .arg(group)
+                     .arg(department));
         const qint64 id = 1000 + (qHash(user) % 100000);
-        adminSql(QStringLiteral("insert into AppUser (ID, uCode, uName, uPassword, gName) values (%1, '%2', '%2', '', '%3')")
-                     .arg(id)
-                     .arg(user, group));
+        adminSql(
+            QStringLiteral(
+                "insert into AppUser (ID, uCode, uName, uPassword, gName) values (%1, '%2', '%2', '', '%3')")
+                .arg(id)
+                .arg(user, group));
         int node = 0;
         for (const QString &o : objects)
-            adminSql(QStringLiteral("insert into Sys_GroupFuncRight (CompanyCode, UserGroupNo, FuncNodeNo, ObjectName, FuncItems, "
-                                    "RightDate) values ('ZQ', '%1', 'N%2', '%3', 'Insert,Delete,Auditing1,Print', '2026-01-01')")
+            adminSql(QStringLiteral("insert into Sys_GroupFuncRight (CompanyCode, UserGroupNo, FuncNodeNo, "
+                                    "ObjectName, FuncItems, "
+                                    "RightDate) values ('ZQ', '%1', 'N%2', '%3', "
+                                    "'Insert,Delete,Auditing1,Print', '2026-01-01')")
                          .arg(group)
                          .arg(++node)
                          .arg(o));
@@ -85,8 +96,9 @@ TEST_F(MainWindowTest, AdministratorSeesEverythingAndTheStatusBar)
     QStringList shown;
     for (QAction *a : file->actions())
         shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(shown, QStringList({"期初录入    ", "Excel数据导入", "-", "备份数据", "恢复数据", "-", "用户管理", "更换密码",
-                                  "权限分配", "-", "帐套管理", "系统设置", "-", "退出系统"}));
+    EXPECT_EQ(shown,
+              QStringList({"期初录入    ", "Excel数据导入", "-", "备份数据", "恢复数据", "-", "用户管理",
+                           "更换密码", "权限分配", "-", "帐套管理", "系统设置", "-", "退出系统"}));
     EXPECT_EQ(w.subMenu("mnuXsBb")->actions().size(), 9 + 3);
 
     // Work area and session defaults.
@@ -139,7 +151,7 @@ TEST_F(MainWindowTest, GroupWithoutRowsKeepsOnlyNonPermissionEntries)
         EXPECT_EQ(w.menuAction(e.name)->isEnabled(), !e.name.startsWith("mnu")) << e.name.toStdString();
     EXPECT_TRUE(enabled(w, "N3"));
     EXPECT_FALSE(tileEnabled(w, "N3"));
-    EXPECT_FALSE(enabled(w, "mnuXsBb"));   // a disabled parent closes its whole sub-menu
+    EXPECT_FALSE(enabled(w, "mnuXsBb")); // a disabled parent closes its whole sub-menu
     EXPECT_FALSE(enabled(w, "mnuQcData"));
     EXPECT_FALSE(tileEnabled(w, "mnuPassword")); // the tile is governed by its own name
     EXPECT_TRUE(enabled(w, "Password_mnu"));
@@ -177,7 +189,8 @@ TEST_F(MainWindowTest, DepartmentScopeLimitsWarehousesAndDepartments)
     EXPECT_EQ(data->Ck().commandText(), rights.CkSql);
     EXPECT_EQ(data->Bm().commandText(), rights.BmSql);
     data->Ck().open();
-    EXPECT_EQ(data->Ck().recordCount(), int(QueryValue("select count(*) from CK where F1 in (4,5,6)").toLongLong()));
+    EXPECT_EQ(data->Ck().recordCount(),
+              int(QueryValue("select count(*) from CK where F1 in (4,5,6)").toLongLong()));
     data->Ck().close();
     data->Bm().open();
     EXPECT_EQ(data->Bm().recordCount(), 3);
@@ -204,7 +217,10 @@ TEST_F(MainWindowTest, GroupWithoutDepartmentSeesNoWarehouse)
     EXPECT_TRUE(data->Ck().isEmpty());
     data->Ck().close();
     EXPECT_EQ(QueryValue("select count(*) from " + SystemRights().BmFrom).toLongLong(), 0);
-    EXPECT_EQ(QueryValue("select count(*) from YG where XM in (" + SystemRights().ScopeDepartmentNames() + ")").toLongLong(), 0);
+    EXPECT_EQ(
+        QueryValue("select count(*) from YG where XM in (" + SystemRights().ScopeDepartmentNames() + ")")
+            .toLongLong(),
+        0);
 }
 
 TEST_F(MainWindowTest, ModuleButtonsSwitchPagesAndMarkTheChosenOne)
@@ -213,7 +229,9 @@ TEST_F(MainWindowTest, ModuleButtonsSwitchPagesAndMarkTheChosenOne)
     TfrmMain w(*data);
     TfrmMDIClient *nav = w.createNavigator();
     EXPECT_EQ(nav->windowTitle(), "业务导航");
-    EXPECT_EQ(nav->size(), QSize(667, 503));
+    // Never smaller than the board's first size; it grows with the work area (see below).
+    EXPECT_GE(nav->width(), 667);
+    EXPECT_GE(nav->height(), 503);
     EXPECT_EQ(nav->currentModule(), 0);
     EXPECT_FALSE(nav->pages()->tabsVisible());
     auto buttons = nav->moduleButtons();
@@ -227,7 +245,8 @@ TEST_F(MainWindowTest, ModuleButtonsSwitchPagesAndMarkTheChosenOne)
         EXPECT_EQ(buttons[0]->text(), "基本资料");
         EXPECT_EQ(buttons[0]->width(), 83);
         const QRect g = buttons[4]->geometry();
-        EXPECT_EQ(nav->highlightFrame()->geometry(), QRect(g.left() - 4, g.top() - 4, g.width() + 6, g.height() + 7));
+        EXPECT_EQ(nav->highlightFrame()->geometry(),
+                  QRect(g.left() - 4, g.top() - 4, g.width() + 6, g.height() + 7));
     }
     EXPECT_TRUE(buttons[0]->styleSheet().contains("#eff4ff"));
     EXPECT_TRUE(buttons[4]->styleSheet().contains("#ffffff"));
@@ -286,4 +305,93 @@ TEST_F(MainWindowTest, ExitAsksAndNoChangesNothing)
     EXPECT_FALSE(data->isConnected());
     delete w;
     EXPECT_EQ(TGlobal::instance(), nullptr); // the permission object goes with the window
+}
+
+TEST_F(MainWindowTest, NavigatorFillsTheWorkAreaAndStaysInIt)
+{
+    auto data = login("SYS");
+    TfrmMain w(*data);
+    TfrmMDIClient *nav = w.createNavigator();
+    w.setGeometry(0, 0, 1000, 700);
+    w.show();
+    QApplication::processEvents();
+    QMdiSubWindow *frame = w.navigatorWindow();
+    ASSERT_NE(frame, nullptr);
+    const QSize smallSize = nav->size();
+    EXPECT_EQ(frame->geometry(), w.navigatorPlace());
+    EXPECT_TRUE(w.workArea()->viewport()->rect().contains(frame->geometry()));
+
+    // A larger main window: a larger navigator with larger pictures, still inside.
+    w.setGeometry(0, 0, 1800, 1000);
+    QApplication::processEvents();
+    EXPECT_GT(nav->width(), smallSize.width());
+    EXPECT_GT(nav->height(), smallSize.height());
+    EXPECT_EQ(nav->itemPictureSize(), 64);
+    EXPECT_TRUE(w.workArea()->viewport()->rect().contains(frame->geometry()));
+
+    // Dragged out of reach: it comes back.
+    frame->move(-600, 900);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->geometry(), w.navigatorPlace());
+    messages().script({QMessageBox::Yes});
+    w.close();
+}
+
+TEST_F(MainWindowTest, NavigatorHeadingsSayWhatThePageHolds)
+{
+    auto data = login("SYS");
+    TfrmMain w(*data);
+    TfrmMDIClient *nav = w.createNavigator();
+    struct Case {
+        int module;
+        QStringList headings;
+    };
+    const Case cases[] = {
+        {0, {}},               // 基本资料: item tiles only
+        {2, {"报表"}},         // 销售管理: documents as items, reports as a list
+        {3, {"单据", "报表"}}, // 应收应付: receipts and payments are documents, not reports
+        {6, {"报表"}},         // 人事管理
+        {8, {"报表"}},         // 财务管理
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(nav->sectionHeadings(c.module), c.headings) << c.module;
+    for (int i = 0; i < nav->moduleButtons().size(); ++i)
+        EXPECT_FALSE(nav->sectionHeadings(i).contains("单据与报表"));
+    // The receipt tile wears its document's picture, not a report's.
+    EXPECT_EQ(zq::widgets::iconNameForWindow(nav->tile("FrameReport5")->menuName()), "doc-in");
+    // Refused tiles look alike on every page: grey picture, still drawn.
+    nav->applyPermissions(false, {});
+    for (NavigatorTileWidget *t : nav->tiles()) {
+        const QImage img = t->picture().toImage();
+        ASSERT_FALSE(img.isNull()) << t->objectName().toStdString();
+        int visible = 0, coloured = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb c = img.pixel(x, y);
+                if (qAlpha(c) == 0)
+                    continue;
+                ++visible;
+                coloured += qRed(c) != qGreen(c) || qGreen(c) != qBlue(c);
+            }
+        EXPECT_GT(visible, 0) << t->objectName().toStdString();
+        EXPECT_EQ(coloured, 0) << t->objectName().toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, SystemHelpOpensTheManualsContents)
+{
+    auto data = login("SYS");
+    TfrmMain w(*data);
+    w.createNavigator();
+    w.show();
+    w.menuAction("HelpBook_mnu")->trigger();
+    zq::widgets::HelpWindow *help = zq::widgets::HelpWindow::instance();
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->browser()->source(), QUrl("qrc:/manual/index.html"));
+    EXPECT_TRUE(help->browser()->toPlainText().contains("用户手册"));
+    EXPECT_TRUE(messages().shown().isEmpty());
+    help->close();
+    messages().script({QMessageBox::Yes});
+    w.close();
 }

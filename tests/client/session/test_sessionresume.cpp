@@ -74,7 +74,7 @@ TEST_F(SessionResumeTest, AStoppedAndRestartedServerIsToldAndSurvived)
     ASSERT_EQ(ck.changeCount(), 1);
 
     // The server goes away: noticed between calls, told, and the offer declined.
-    messages().script({QMessageBox::No, QMessageBox::No});
+    messages().script({QMessageBox::No, QMessageBox::No, QMessageBox::No});
     QSignalSpy dropped(&data->cn(), &RemoteConnection::disconnected);
     own.stop();
     ASSERT_TRUE(dropped.count() > 0 || dropped.wait(10000));
@@ -95,6 +95,12 @@ TEST_F(SessionResumeTest, AStoppedAndRestartedServerIsToldAndSurvived)
     EXPECT_EQ(messages().shown().size(), 2); // one offer per drop or refused call
     EXPECT_TRUE(ck.isActive());
     EXPECT_EQ(ck.changeCount(), 1);
+
+    // Saving while it is down fails the same way and keeps the change for later.
+    EXPECT_THROW(ck.applyUpdates(), ConnectionLost);
+    EXPECT_EQ(ck.changeCount(), 1);
+    EXPECT_EQ(ck.fieldByName("MC").asString(), "断线时未保存的名称");
+    ASSERT_TRUE(waitForMessages(3));
 
     // A reconnect while the server is still away fails with a message and keeps everything.
     messages().clearShown();

@@ -7,6 +7,7 @@
 #include "client/session/startup/frmseveradress.h"
 #include "client/session/startup/frmztlogin.h"
 #include "client/session/startup/newztfrm.h"
+#include "client/session/startup/sessionresume.h"
 #include "client/session/data/sessioninfo.h"
 #include "client/session/data/texthelpers.h"
 
@@ -267,6 +268,8 @@ TEST_F(StartupTest, TheWholeSequenceOpensTheMainWindow)
     ASSERT_NE(startup.mainWindow(), nullptr);
     EXPECT_TRUE(startup.mainWindow()->isVisible());
     EXPECT_NE(startup.mainWindow()->navigator(), nullptr);
+    ASSERT_NE(startup.sessionResume(), nullptr); // a lost server is offered a reconnect
+    EXPECT_TRUE(startup.sessionResume()->connected());
     EXPECT_EQ(sessionInfo().accountNo, "001");
     EXPECT_EQ(sessionInfo().userCode, "SYS");
     EXPECT_FALSE(QFile::exists(ClientSettings::sysConfigPath())); // the command line wins; nothing written

@@ -26,12 +26,10 @@ protected:
     void SetUp() override
     {
         ServerSessionTest::SetUp();
+        // The Chinese font of the review pictures, when installed; the test's font goes back after.
         m_font = QApplication::font();
-        if (QFontDatabase::families().contains("WenQuanYi Micro Hei")) {
-            QFont f("WenQuanYi Micro Hei");
-            f.setPointSize(10);
-            QApplication::setFont(f);
-        }
+        if (QFontDatabase::families().contains("WenQuanYi Micro Hei"))
+            QApplication::setFont(QFont("WenQuanYi Micro Hei", 10));
         m_shots = qEnvironmentVariable("ZQ_SHOTS_DIR", QDir::tempPath() + "/zq-shots");
         QDir().mkpath(m_shots);
     }

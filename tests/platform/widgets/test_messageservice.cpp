@@ -1,15 +1,21 @@
 #include "platform/dataset/datasettestutil.h"
 #include "platform/widgets/checklist.h"
 #include "platform/widgets/cursorguard.h"
+#include "platform/widgets/messagebox.h"
 #include "platform/widgets/messageservice.h"
 #include "platform/widgets/pagecontrol.h"
 #include "platform/widgets/reconciledialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QScreen>
 #include <QTabBar>
+#include <QTableWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace zq::widgets;
@@ -38,8 +44,10 @@ TEST(MessageService, ScriptedAnswersAndRecordedTexts)
     };
     const Expected expected[] = {
         {MessageKind::Information, QStringLiteral("提示"), QStringLiteral("已保存"), QMessageBox::Ok},
-        {MessageKind::Question, QStringLiteral("资料删除"), QStringLiteral("确定要删除此项资料吗?"), QMessageBox::No},
-        {MessageKind::Question, QStringLiteral("资料保存"), QStringLiteral("是否保存对当前资料的修改?"), QMessageBox::Yes},
+        {MessageKind::Question, QStringLiteral("资料删除"), QStringLiteral("确定要删除此项资料吗?"),
+         QMessageBox::No},
+        {MessageKind::Question, QStringLiteral("资料保存"), QStringLiteral("是否保存对当前资料的修改?"),
+         QMessageBox::Yes},
         {MessageKind::Question, QStringLiteral("询问"), QStringLiteral("再来?"), QMessageBox::No},
     };
     ASSERT_EQ(m.shown().size(), 4);
@@ -57,7 +65,8 @@ TEST(MessageService, ChineseStandardButtons)
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     ASSERT_NE(app, nullptr);
     ASSERT_TRUE(installChineseTranslations(*app));
-    QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("x"), QMessageBox::Yes | QMessageBox::No);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("x"),
+                    QMessageBox::Yes | QMessageBox::No);
     EXPECT_TRUE(box.button(QMessageBox::Yes)->text().contains(QStringLiteral("是")))
         << box.button(QMessageBox::Yes)->text().toStdString();
     EXPECT_TRUE(box.button(QMessageBox::No)->text().contains(QStringLiteral("否")));
@@ -94,8 +103,11 @@ TEST(ReconcileDialog, ScriptedChoiceIsRecordedAndDialogListsFields)
     EXPECT_EQ(dialog.action(), zq::dataset::ReconcileAction::Abort);
     // Correct with an edited value writes it back into the error for the dataset.
     ReconcileDialog correct(*ds, error);
-    correct.findChild<QRadioButton *>(QStringLiteral("rb%1").arg(int(zq::dataset::ReconcileAction::Correct)))->setChecked(true);
-    correct.findChild<QTableWidget *>(QStringLiteral("tblFields"))->item(0, 1)->setText(QStringLiteral("螺杆"));
+    correct.findChild<QRadioButton *>(QStringLiteral("rb%1").arg(int(zq::dataset::ReconcileAction::Correct)))
+        ->setChecked(true);
+    correct.findChild<QTableWidget *>(QStringLiteral("tblFields"))
+        ->item(0, 1)
+        ->setText(QStringLiteral("螺杆"));
     correct.accept();
     EXPECT_EQ(correct.action(), zq::dataset::ReconcileAction::Correct);
     EXPECT_EQ(error.newValues.value(QStringLiteral("MC")).toString(), QStringLiteral("螺杆"));
@@ -140,4 +152,71 @@ TEST(SmallWidgets, CursorGuardCheckListPageControl)
     pages.setCurrentIndex(1);
     pages.setPageVisible(1, false);
     EXPECT_EQ(pages.currentIndex(), 0);
+}
+
+// Runs a real (unscripted) box and reports where it stood once it was up.
+static QRect shownBoxGeometry(QWidget *parent, MessageKind kind)
+{
+    MessageService::instance().reset();
+    QRect where;
+    bool ownPicture = false;
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        timer->stop();
+        where = box->frameGeometry();
+        ownPicture = qobject_cast<MessageBox *>(box) && !box->iconPixmap().isNull();
+        box->button(QMessageBox::Ok)->click();
+    });
+    timer->start();
+    MessageRequest request;
+    request.kind = kind;
+    request.text = QStringLiteral("资料已保存，可以继续录入下一张单据。");
+    request.parent = parent;
+    MessageService::instance().show(request);
+    delete timer;
+    EXPECT_TRUE(ownPicture);
+    return where;
+}
+
+TEST(MessageBox, StandsCentredOverTheWindowThatAsked)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char *name;
+        QRect window; // the asking window's frame, in screen coordinates
+        bool inside;  // wholly on the screen (else: the box is kept on it)
+    };
+    const Case cases[] = {
+        {"main window", QRect(screen.left() + 40, screen.top() + 30, 700, 500), true},
+        {"small dialog low right", QRect(screen.right() - 420, screen.bottom() - 300, 360, 240), true},
+        {"window half off screen", QRect(screen.right() - 150, screen.top() + 100, 500, 300), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog window;
+        window.setGeometry(c.window);
+        auto *asking = new QPushButton(QStringLiteral("保存"), &window); // a control inside asks
+        window.show();
+        QApplication::processEvents();
+        const QRect frame = window.frameGeometry();
+        const QRect box = shownBoxGeometry(asking, MessageKind::Information);
+        ASSERT_TRUE(box.isValid());
+        EXPECT_TRUE(screen.contains(box));
+        if (c.inside) {
+            EXPECT_LE(qAbs(box.center().x() - frame.center().x()), 1);
+            EXPECT_LE(qAbs(box.center().y() - frame.center().y()), 1);
+        } else {
+            EXPECT_EQ(box.right(), screen.right());
+        }
+        // Never the screen's corner.
+        EXPECT_NE(box.topLeft(), screen.topLeft());
+    }
+    // Nobody asked: the middle of the screen.
+    const QRect alone = shownBoxGeometry(nullptr, MessageKind::Warning);
+    EXPECT_LE(qAbs(alone.center().x() - screen.center().x()), 1);
+    EXPECT_LE(qAbs(alone.center().y() - screen.center().y()), 1);
 }

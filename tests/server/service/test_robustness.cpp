@@ -515,8 +515,8 @@ TEST_F(RobustnessTest, SqlTextsThatMustBeRefused)
         QString(1 << 20, u'x'),
     };
     const QStringList readOnlyRefusals = {QStringLiteral("delete from KH"), QStringLiteral("insert into DQ (ID, MC) values (999, 'x')"),
-                                          QStringLiteral("with x as (select 1) delete from KH"),
-                                          QStringLiteral("drop table KH"), QStringLiteral("create table Z (a)")};
+                                          QStringLiteral("with x as (select 1) delete from KH")};
+    const QStringList schemaRefusals = {QStringLiteral("drop table KH"), QStringLiteral("create table Z (a)")};
     for (const QString &text : texts) {
         const std::string what = text.left(60).toStdString();
         expectRefused(m_wire.open(QStringLiteral("pTmp"), text), "open " + what);
@@ -533,6 +533,9 @@ TEST_F(RobustnessTest, SqlTextsThatMustBeRefused)
     // A dataset opens queries only.
     for (const QString &text : readOnlyRefusals)
         expectRefused(m_wire.open(QStringLiteral("pTmp"), text), "open " + text.toStdString(), "query");
+    // Nor does any text change the schema.
+    for (const QString &text : schemaRefusals)
+        expectRefused(m_wire.open(QStringLiteral("pTmp"), text), "open " + text.toStdString(), "不能修改数据库结构");
     // Passwords read as null even when asked for by name.
     const Answer pw = m_wire.open(QStringLiteral("pTmp"), QStringLiteral("select uCode, uPassword from AppUser"));
     ASSERT_TRUE(pw.ok) << pw;
@@ -1179,10 +1182,10 @@ TEST_F(RobustnessTest, RunawayQueriesAreRefusedNotFatal)
         expectRefused(m_wire.request(QStringLiteral("open"), args), op, "MiB");
         ASSERT_TRUE(s_server->isRunning());
     }
-    // Before any login the registry provider takes command text too: same refusal.
+    // Before any login the registry provider takes no command text at all.
     Wire anonymous;
     ASSERT_TRUE(anonymous.connect(*s_server) && anonymous.hello(QStringLiteral("datas")).ok);
-    expectRefused(anonymous.open(QStringLiteral("dspAccounts"), endless), "endless rows before login", "MiB");
+    expectRefused(anonymous.open(QStringLiteral("dspAccounts"), endless), "endless rows before login", "请先登录");
     ASSERT_TRUE(s_server->isRunning());
     // In packets the endless rows come as asked.
     const Answer first = m_wire.open(QStringLiteral("pTmp"), endless, 2);

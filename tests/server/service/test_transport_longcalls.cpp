@@ -133,6 +133,7 @@ TEST_F(LongCallTest, CancelledBackupLeavesNothingAndTheSessionGoesOn)
             });
         } catch (const RemoteError &e) {
             EXPECT_FALSE(cs.throwFromHandler);
+            EXPECT_EQ(e.code(), proto::ErrorCode::Cancelled);
             EXPECT_EQ(e.message(), proto::cancelledMessage());
             refused = true;
         } catch (const HandlerFailure &) {
@@ -175,6 +176,7 @@ TEST_F(LongCallTest, RestoreReportsProgressAndCancelsCleanly)
                        c.cancel();
                });
     } catch (const RemoteError &e) {
+        EXPECT_EQ(e.code(), proto::ErrorCode::Cancelled);
         EXPECT_EQ(e.message(), proto::cancelledMessage());
         refused = true;
     }
@@ -225,6 +227,7 @@ TEST_F(LongCallTest, FramesOnTheWire)
             progress));
         s.flush();
     };
+    proto::ErrorCode lastCode = proto::ErrorCode::Failed;
     // The answer to id (progress frames before it counted); fails on anything else.
     const auto answer = [&](qint64 id, int *progressFrames, QString *error) {
         *progressFrames = 0;
@@ -241,7 +244,8 @@ TEST_F(LongCallTest, FramesOnTheWire)
             }
             QVariant result;
             error->clear();
-            proto::decodeAnswer(body, &got, error, [&](QCborStreamReader &r) { result = proto::readValue(r); });
+            proto::decodeAnswer(
+                body, &got, error, [&](QCborStreamReader &r) { result = proto::readValue(r); }, &lastCode);
             EXPECT_EQ(got, id);
             return result;
         }
@@ -281,6 +285,7 @@ TEST_F(LongCallTest, FramesOnTheWire)
     s.flush();
     answer(7, &frames, &error);
     EXPECT_EQ(error, proto::cancelledMessage());
+    EXPECT_EQ(lastCode, proto::ErrorCode::Cancelled);
     EXPECT_FALSE(answer(8, &frames, &error).toString().isEmpty());
     EXPECT_TRUE(error.isEmpty());
 
@@ -312,6 +317,7 @@ TEST_F(LongCallTest, CallsDuringALongCallAreRefused)
                               try {
                                   c.call(QStringLiteral("GetServerDate"));
                               } catch (const RemoteError &e) {
+                                  EXPECT_EQ(e.code(), proto::ErrorCode::Busy);
                                   EXPECT_TRUE(e.message().contains(QStringLiteral("连接正忙"))) << e.what();
                                   ++refusals;
                               }
