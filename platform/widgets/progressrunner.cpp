@@ -80,8 +80,12 @@ void runWithProgress(QWidget *parent, const QString &title, const std::function<
     QCoreApplication::processEvents();
 
     const ProgressReport report = [&](qint64 done, qint64 total, const QString &text) {
-        if (!cancelled && !text.isEmpty())
+        if (cancelled) {
+            if (cancel)
+                cancel();
+        } else if (!text.isEmpty()) {
             dialog.setLabelText(text);
+        }
         show(dialog, done, total);
         QCoreApplication::processEvents();
     };

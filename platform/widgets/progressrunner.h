@@ -21,8 +21,10 @@ using ProgressReport = std::function<void(qint64 done, qint64 total, const QStri
 // Runs task on the GUI thread behind a modal progress dialog titled title, centred over
 // parent's window, with a 取消 button. Each report moves the bar and lets events run, so the
 // window repaints and the button works; the button (or Escape, or closing the dialog) calls
-// cancel once, which should make task end soon (e.g. RemoteConnection::cancel). The dialog is
-// gone when this returns; whatever task throws passes on after it has closed.
+// cancel, which should make task end soon (e.g. RemoteConnection::cancel), and calls it again
+// with every report after that, so that a press before the task got going still reaches it
+// (cancel must bear being called more than once). The dialog is gone when this returns;
+// whatever task throws passes on after it has closed.
 void runWithProgress(QWidget *parent, const QString &title, const std::function<void(const ProgressReport &)> &task,
                      const std::function<void()> &cancel);
 
