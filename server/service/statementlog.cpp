@@ -1,4 +1,4 @@
-#include "server/service/dataserver.h"
+#include "server/service/statementlog.h"
 
 namespace zq::service
 {
