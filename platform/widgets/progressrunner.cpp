@@ -48,7 +48,8 @@ void show(QProgressDialog &dialog, qint64 done, qint64 total)
 
 } // namespace
 
-void runWithProgress(QWidget *parent, const QString &title, const std::function<void(const ProgressReport &)> &task,
+void runWithProgress(QWidget *parent, const QString &title,
+                     const std::function<void(const ProgressReport &)> &task,
                      const std::function<void()> &cancel)
 {
     QProgressDialog dialog(parent);

@@ -25,7 +25,8 @@ using ProgressReport = std::function<void(qint64 done, qint64 total, const QStri
 // with every report after that, so that a press before the task got going still reaches it
 // (cancel must bear being called more than once). The dialog is gone when this returns;
 // whatever task throws passes on after it has closed.
-void runWithProgress(QWidget *parent, const QString &title, const std::function<void(const ProgressReport &)> &task,
+void runWithProgress(QWidget *parent, const QString &title,
+                     const std::function<void(const ProgressReport &)> &task,
                      const std::function<void()> &cancel);
 
 // One long named call on connection behind that dialog, with the server's reports: returns

@@ -7,7 +7,8 @@
 
 #include <QString>
 
-namespace zq::test {
+namespace zq::test
+{
 
 // Prepares dir as a server data folder with the demo account set plus about megabytes of rows.
 inline void makeBigAccount(const QString &dir, int megabytes)
@@ -16,10 +17,11 @@ inline void makeBigAccount(const QString &dir, int megabytes)
     folder.ensure();
     folder.ensureDemoAccount();
     storage::Connection db(folder.accountDbPath(QStringLiteral("001")));
-    db.execScript(QStringLiteral("CREATE TABLE BulkRows (ID INTEGER PRIMARY KEY, Body BLOB); "
-                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                 "INSERT INTO BulkRows (Body) SELECT randomblob(4000) FROM n;")
-                      .arg(megabytes * 256));
+    db.execScript(
+        QStringLiteral("CREATE TABLE BulkRows (ID INTEGER PRIMARY KEY, Body BLOB); "
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO BulkRows (Body) SELECT randomblob(4000) FROM n;")
+            .arg(megabytes * 256));
 }
 
 } // namespace zq::test

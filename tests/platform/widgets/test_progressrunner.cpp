@@ -13,14 +13,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using zq::remote::RemoteConnection;
 using zq::wire::RemoteError;
 
-namespace {
+namespace
+{
 
 QProgressDialog *progressDialog(QWidget *parent)
 {
@@ -29,7 +30,8 @@ QProgressDialog *progressDialog(QWidget *parent)
 
 // Looks at the window every few milliseconds while a call runs (the timer only fires when the
 // event loop runs) and does what the step says, once it returns true.
-class Watcher {
+class Watcher
+{
 public:
     explicit Watcher(std::function<bool()> step)
     {
@@ -48,7 +50,8 @@ private:
     QTimer m_timer;
 };
 
-class ProgressRunnerTest : public ::testing::Test {
+class ProgressRunnerTest : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -69,9 +72,11 @@ protected:
         m_window.move(100, 80);
         m_window.show();
         m_conn.connectTo(s_server->host(), s_server->port(), QStringLiteral("datas"));
-        ASSERT_EQ(m_conn.call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()})
-                      .toInt(),
-                  0);
+        ASSERT_EQ(
+            m_conn
+                .call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()})
+                .toInt(),
+            0);
         m_conn.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
     }
     static QStringList backupFiles()
@@ -104,9 +109,9 @@ TEST_F(ProgressRunnerTest, DialogFollowsTheCallAndTheWindowKeepsRunning)
         }
         return false;
     });
-    const QString file =
-        zq::widgets::callWithProgress(&m_window, QStringLiteral("备份帐套"), m_conn, QStringLiteral("BackupAccount"))
-            .toString();
+    const QString file = zq::widgets::callWithProgress(&m_window, QStringLiteral("备份帐套"), m_conn,
+                                                       QStringLiteral("BackupAccount"))
+                             .toString();
     EXPECT_TRUE(QFileInfo::exists(s_dir->path() + QStringLiteral("/Backup/") + file));
     EXPECT_GT(watcher.ticks, 0) << "the event loop ran while the call waited";
     EXPECT_GT(highest, 0) << "the bar moved";
@@ -181,14 +186,14 @@ TEST_F(ProgressRunnerTest, LocalTaskEndsOnCancelAndPassesItsFailure)
     EXPECT_GE(cancels, 1);
     EXPECT_LT(reached, 100000);
 
-    struct Failure {};
-    EXPECT_THROW(zq::widgets::runWithProgress(
-                     &m_window, QStringLiteral("导入"),
-                     [](const zq::widgets::ProgressReport &report) {
-                         report(1, 0, {});
-                         throw Failure{};
-                     },
-                     {}),
+    struct Failure {
+    };
+    EXPECT_THROW(zq::widgets::runWithProgress(&m_window, QStringLiteral("导入"),
+                                              [](const zq::widgets::ProgressReport &report) {
+                                                  report(1, 0, {});
+                                                  throw Failure{};
+                                              },
+                                              {}),
                  Failure);
     EXPECT_EQ(progressDialog(&m_window), nullptr);
 }

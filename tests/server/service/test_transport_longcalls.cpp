@@ -20,12 +20,14 @@ using zq::remote::RemoteConnection;
 using zq::wire::RemoteError;
 namespace proto = zq::wire;
 
-namespace {
+namespace
+{
 
 // Big enough that a backup takes dozens of steps of the copy.
 constexpr int kAccountMegabytes = 48;
 
-class LongCallTest : public ::testing::Test {
+class LongCallTest : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -48,8 +50,10 @@ protected:
     static void login(RemoteConnection &c)
     {
         c.connectTo(s_server->host(), s_server->port(), QStringLiteral("datas"));
-        ASSERT_EQ(c.call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()}).toInt(),
-                  0);
+        ASSERT_EQ(
+            c.call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()})
+                .toInt(),
+            0);
         c.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
     }
     static QString backupDir() { return s_dir->path() + QStringLiteral("/Backup"); }
@@ -93,7 +97,8 @@ TEST_F(LongCallTest, BackupReportsGrowingProgressThenItsFile)
                           }).toString();
     EXPECT_FALSE(c.isLongCallRunning());
     reports.expectGrowingTo(0);
-    EXPECT_TRUE(reports.all.first().text.contains(QStringLiteral("001"))) << reports.all.first().text.toStdString();
+    EXPECT_TRUE(reports.all.first().text.contains(QStringLiteral("001")))
+        << reports.all.first().text.toStdString();
     const QFileInfo made(backupDir() + u'/' + file);
     ASSERT_TRUE(made.isFile()) << file.toStdString();
     EXPECT_GT(made.size(), qint64(kAccountMegabytes - 1) * 1024 * 1024);
@@ -112,7 +117,8 @@ TEST_F(LongCallTest, CancelledBackupLeavesNothingAndTheSessionGoesOn)
     login(c);
     RemoteConnection report;
     report.connectTo(s_server->host(), s_server->port(), QStringLiteral("DatasBb"), c.sessionToken());
-    struct HandlerFailure {};
+    struct HandlerFailure {
+    };
     const struct {
         const char *name;
         bool throwFromHandler;
@@ -150,7 +156,8 @@ TEST_F(LongCallTest, CancelledBackupLeavesNothingAndTheSessionGoesOn)
     }
     // cancel() with nothing running does nothing.
     c.cancel();
-    const QString file = c.call(QStringLiteral("BackupAccount"), {}, [](const proto::Progress &) {}).toString();
+    const QString file =
+        c.call(QStringLiteral("BackupAccount"), {}, [](const proto::Progress &) {}).toString();
     EXPECT_TRUE(QFileInfo::exists(backupDir() + u'/' + file));
 }
 
