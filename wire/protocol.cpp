@@ -440,8 +440,8 @@ Request decodeRequest(const QByteArray &body)
     return req;
 }
 
-QByteArray encodeRequest(qint64 id, const QString &op, const std::function<void(QCborStreamWriter &)> &writeArgs,
-                         bool wantProgress)
+QByteArray encodeRequest(qint64 id, const QString &op,
+                         const std::function<void(QCborStreamWriter &)> &writeArgs, bool wantProgress)
 {
     FrameBuilder fb;
     auto &w = fb.writer();

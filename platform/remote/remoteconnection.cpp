@@ -490,7 +490,8 @@ QVariant RemoteConnection::call(const QString &method, const QVariantList &args)
     });
 }
 
-QVariant RemoteConnection::call(const QString &method, const QVariantList &args, const ProgressHandler &progress)
+QVariant RemoteConnection::call(const QString &method, const QVariantList &args,
+                                const ProgressHandler &progress)
 {
     const qint64 id = d->send(
         QStringLiteral("call"),
@@ -540,8 +541,8 @@ QVariant RemoteConnection::call(const QString &method, const QVariantList &args,
         QVariant result;
         QString error;
         wire::ErrorCode code = wire::ErrorCode::Failed;
-        const bool ok =
-            d->decode(body, id, &error, [&](QCborStreamReader &r) { result = wire::readValue(r); }, &code);
+        const bool ok = d->decode(
+            body, id, &error, [&](QCborStreamReader &r) { result = wire::readValue(r); }, &code);
         if (handlerFailure)
             std::rethrow_exception(handlerFailure);
         if (!ok)

@@ -394,9 +394,10 @@ QByteArray ClientConnection::opCall(const proto::Request &req)
 {
     const QString method = proto::argText(req.args, "method");
     const QVariantList args = proto::argList(req.args, "args");
-    const QVariant value = m_session->call(m_module, method, args, [&](qint64 done, qint64 total, const QString &text) {
-        return reportProgress(req, done, total, text);
-    });
+    const QVariant value =
+        m_session->call(m_module, method, args, [&](qint64 done, qint64 total, const QString &text) {
+            return reportProgress(req, done, total, text);
+        });
     return proto::encodeResult(req.id, [&](QCborStreamWriter &w) { proto::writeValue(w, value); });
 }
 
@@ -407,7 +408,8 @@ QByteArray ClientConnection::opBatch(const proto::Request &req)
     return proto::encodeResult(req.id, [&](QCborStreamWriter &w) { proto::writeValue(w, QVariant(results)); });
 }
 
-bool ClientConnection::reportProgress(const proto::Request &req, qint64 done, qint64 total, const QString &text)
+bool ClientConnection::reportProgress(const proto::Request &req, qint64 done, qint64 total,
+                                      const QString &text)
 {
     if (req.wantsProgress && !m_closing && m_socket.state() == QAbstractSocket::ConnectedState) {
         m_socket.write(proto::encodeProgress(req.id, {done, total, text}));

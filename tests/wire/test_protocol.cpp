@@ -424,13 +424,14 @@ TEST(ProtocolClasses, NamesClassIdsAndProgIds)
 // not know, reads as "failed".
 TEST(ProtocolAnswers, ErrorCodesTravelWithTheMessage)
 {
-    const ErrorCode codes[] = {ErrorCode::Failed,         ErrorCode::BadRequest,     ErrorCode::NotLoggedIn,
-                               ErrorCode::WrongUser,      ErrorCode::WrongPassword,  ErrorCode::UnknownAccount,
-                               ErrorCode::AccountInUse,   ErrorCode::AccountRefused, ErrorCode::Conflict,
-                               ErrorCode::ReferenceInUse, ErrorCode::GuardRefused,   ErrorCode::StatementRefused,
-                               ErrorCode::Duplicate,      ErrorCode::Required,       ErrorCode::TooLong,
-                               ErrorCode::InvalidValue,   ErrorCode::Busy,           ErrorCode::TooLarge,
-                               ErrorCode::Disconnected,   ErrorCode::Cancelled};
+    const ErrorCode codes[] = {
+        ErrorCode::Failed,         ErrorCode::BadRequest,     ErrorCode::NotLoggedIn,
+        ErrorCode::WrongUser,      ErrorCode::WrongPassword,  ErrorCode::UnknownAccount,
+        ErrorCode::AccountInUse,   ErrorCode::AccountRefused, ErrorCode::Conflict,
+        ErrorCode::ReferenceInUse, ErrorCode::GuardRefused,   ErrorCode::StatementRefused,
+        ErrorCode::Duplicate,      ErrorCode::Required,       ErrorCode::TooLong,
+        ErrorCode::InvalidValue,   ErrorCode::Busy,           ErrorCode::TooLarge,
+        ErrorCode::Disconnected,   ErrorCode::Cancelled};
     QSet<QString> texts;
     for (ErrorCode code : codes) {
         const QString text = errorCodeText(code);
@@ -526,8 +527,10 @@ TEST(ProtocolLongCalls, ProgressAndCancelFrames)
 {
     const auto cbor = [](const QCborValue &v) { return v.toCbor(); };
     // The flag travels only when asked for; a request without it reads as not asking.
-    EXPECT_TRUE(proto::decodeRequest(bodyOf(proto::encodeRequest(5, QStringLiteral("call"), {}, true))).wantsProgress);
-    EXPECT_FALSE(proto::decodeRequest(bodyOf(proto::encodeRequest(5, QStringLiteral("call"), {}))).wantsProgress);
+    EXPECT_TRUE(proto::decodeRequest(bodyOf(proto::encodeRequest(5, QStringLiteral("call"), {}, true)))
+                    .wantsProgress);
+    EXPECT_FALSE(
+        proto::decodeRequest(bodyOf(proto::encodeRequest(5, QStringLiteral("call"), {}))).wantsProgress);
     EXPECT_FALSE(bodyOf(proto::encodeRequest(5, QStringLiteral("call"), {})).contains("progress"));
     EXPECT_THROW(proto::decodeRequest(cbor(QCborMap{{QStringLiteral("id"), 1},
                                                     {QStringLiteral("op"), QStringLiteral("call")},
@@ -542,7 +545,8 @@ TEST(ProtocolLongCalls, ProgressAndCancelFrames)
         {{3, 10, QStringLiteral("正在备份帐套 001")}, {3, 10, QStringLiteral("正在备份帐套 001")}},
         {{0, 0, {}}, {0, 0, {}}},
         {{-4, -1, {}}, {0, 0, {}}},
-        {{qint64(1) << 40, qint64(1) << 41, QStringLiteral("x")}, {qint64(1) << 40, qint64(1) << 41, QStringLiteral("x")}},
+        {{qint64(1) << 40, qint64(1) << 41, QStringLiteral("x")},
+         {qint64(1) << 40, qint64(1) << 41, QStringLiteral("x")}},
     };
     for (const auto &f : frames) {
         qint64 id = -1;
@@ -558,16 +562,18 @@ TEST(ProtocolLongCalls, ProgressAndCancelFrames)
     qint64 id = -1;
     proto::Progress p;
     QString error;
-    EXPECT_FALSE(proto::decodeProgress(bodyOf(proto::encodeError(4, proto::cancelledMessage(), ErrorCode::Cancelled)),
-                                       &id, &p));
+    EXPECT_FALSE(proto::decodeProgress(
+        bodyOf(proto::encodeError(4, proto::cancelledMessage(), ErrorCode::Cancelled)), &id, &p));
     EXPECT_FALSE(proto::decodeProgress(bodyOf(proto::encodeResult(4, {})), &id, &p));
     EXPECT_THROW(proto::decodeAnswer(bodyOf(proto::encodeProgress(4, {1, 2, {}})), &id, &error, {}),
                  proto::ProtocolError);
     const QByteArray badProgress[] = {
         cbor(QCborMap{{QStringLiteral("id"), 1}, {QStringLiteral("progress"), 3}}),
         cbor(QCborMap{{QStringLiteral("progress"), QCborMap{{QStringLiteral("done"), 1}}}}),
-        cbor(QCborMap{{QStringLiteral("id"), 1}, {QStringLiteral("progress"), QCborMap{{QStringLiteral("done"), -1}}}}),
-        cbor(QCborMap{{QStringLiteral("id"), 1}, {QStringLiteral("progress"), QCborMap{{QStringLiteral("text"), 1}}}}),
+        cbor(QCborMap{{QStringLiteral("id"), 1},
+                      {QStringLiteral("progress"), QCborMap{{QStringLiteral("done"), -1}}}}),
+        cbor(QCborMap{{QStringLiteral("id"), 1},
+                      {QStringLiteral("progress"), QCborMap{{QStringLiteral("text"), 1}}}}),
     };
     for (const QByteArray &b : badProgress)
         EXPECT_THROW(proto::decodeProgress(b, &id, &p), proto::ProtocolError);
