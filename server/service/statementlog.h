@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <deque>
 #include <mutex>
 
 namespace zq::service {
@@ -20,7 +21,10 @@ Q_SIGNALS:
     void changed(); // emitted from the appending thread; connect queued for UI
 private:
     mutable std::mutex m_mutex; // NOLINT
-    QString m_text;
+    // Entries newest first, each with its separator; only as many as the text can show.
+    // Appending is cheap (sessions append inside their write turn); text() joins them.
+    std::deque<QString> m_entries;
+    qsizetype m_chars = 0;
 };
 
 } // namespace zq::service
