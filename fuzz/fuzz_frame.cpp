@@ -57,6 +57,11 @@ void exerciseAnswer(const QByteArray &body)
     } catch (const proto::ProtocolError &) {
     } catch (const RemoteError &) {
     }
+    try {
+        proto::Progress p;
+        (void)proto::decodeProgress(body, &id, &p);
+    } catch (const proto::ProtocolError &) {
+    }
 }
 
 bool sameValue(const QVariant &a, const QVariant &b)

@@ -35,6 +35,7 @@ constexpr CodeName kCodes[] = {
     {ErrorCode::Busy, "busy"},
     {ErrorCode::TooLarge, "too-large"},
     {ErrorCode::Disconnected, "disconnected"},
+    {ErrorCode::Cancelled, "cancelled"},
 };
 
 } // namespace

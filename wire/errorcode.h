@@ -29,6 +29,7 @@ enum class ErrorCode {
     Busy,             // "busy": the database stayed busy, or the server is at its connection cap
     TooLarge,         // "too-large": an answer or message beyond the limits
     Disconnected,     // "disconnected": (client side) no connection to the server, or it was lost
+    Cancelled,        // "cancelled": a long call ended early because the client cancelled it
 };
 
 // The text that travels on the wire.

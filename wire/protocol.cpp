@@ -432,14 +432,20 @@ Request decodeRequest(const QByteArray &body)
         req.args = args.toMap();
     else if (!args.isUndefined() && !args.isNull())
         malformed(QStringLiteral("request arguments are not a map"));
+    const QCborValue progress = map.value(QLatin1StringView("progress"));
+    if (progress.isBool())
+        req.wantsProgress = progress.toBool();
+    else if (!progress.isUndefined() && !progress.isNull())
+        malformed(QStringLiteral("request progress flag is not a boolean"));
     return req;
 }
 
-QByteArray encodeRequest(qint64 id, const QString &op, const std::function<void(QCborStreamWriter &)> &writeArgs)
+QByteArray encodeRequest(qint64 id, const QString &op,
+                         const std::function<void(QCborStreamWriter &)> &writeArgs, bool wantProgress)
 {
     FrameBuilder fb;
     auto &w = fb.writer();
-    w.startMap(3);
+    w.startMap(wantProgress ? 4 : 3);
     w.append(QLatin1StringView("id"));
     w.append(id);
     w.append(QLatin1StringView("op"));
@@ -449,8 +455,105 @@ QByteArray encodeRequest(qint64 id, const QString &op, const std::function<void(
     if (writeArgs)
         writeArgs(w);
     w.endMap();
+    if (wantProgress) {
+        w.append(QLatin1StringView("progress"));
+        w.append(true);
+    }
     w.endMap();
     return fb.finish();
+}
+
+QByteArray encodeProgress(qint64 id, const Progress &progress)
+{
+    FrameBuilder fb;
+    auto &w = fb.writer();
+    w.startMap(2);
+    w.append(QLatin1StringView("id"));
+    w.append(id);
+    w.append(QLatin1StringView("progress"));
+    w.startMap(progress.text.isEmpty() ? 2 : 3);
+    w.append(QLatin1StringView("done"));
+    w.append(std::max<qint64>(0, progress.done));
+    w.append(QLatin1StringView("total"));
+    w.append(std::max<qint64>(0, progress.total));
+    if (!progress.text.isEmpty()) {
+        w.append(QLatin1StringView("text"));
+        w.append(QStringView(progress.text));
+    }
+    w.endMap();
+    w.endMap();
+    return fb.finish();
+}
+
+bool decodeProgress(const QByteArray &body, qint64 *id, Progress *progress)
+{
+    QCborStreamReader r(body);
+    if (!r.isMap())
+        return false; // not ours to judge: decodeAnswer reports it
+    enter(r);
+    bool haveId = false, haveProgress = false;
+    Progress p;
+    qint64 frameId = -1;
+    while (r.hasNext()) {
+        const QString key = readText(r);
+        if (!r.hasNext())
+            check(r), malformed(QStringLiteral("map without value"));
+        if (key == QLatin1StringView("result") || key == QLatin1StringView("error"))
+            return false; // an answer
+        if (key == QLatin1StringView("id")) {
+            frameId = readUInt(r);
+            haveId = true;
+        } else if (key == QLatin1StringView("progress") && !haveProgress) {
+            if (!r.isMap())
+                malformed(QStringLiteral("progress is not a map"));
+            enter(r);
+            while (r.hasNext()) {
+                const QString field = readText(r);
+                if (!r.hasNext())
+                    check(r), malformed(QStringLiteral("map without value"));
+                if (field == QLatin1StringView("done"))
+                    p.done = readUInt(r);
+                else if (field == QLatin1StringView("total"))
+                    p.total = readUInt(r);
+                else if (field == QLatin1StringView("text"))
+                    p.text = readText(r);
+                else
+                    readValueAt(r, 1); // unknown keys are skipped
+            }
+            leave(r);
+            haveProgress = true;
+        } else {
+            readValueAt(r, 0);
+        }
+    }
+    leave(r);
+    if (!haveProgress)
+        return false;
+    if (r.currentOffset() != body.size())
+        malformed(QStringLiteral("trailing bytes after the progress frame"));
+    if (!haveId)
+        malformed(QStringLiteral("progress frame without id"));
+    *id = frameId;
+    *progress = std::move(p);
+    return true;
+}
+
+QByteArray encodeCancel(qint64 id)
+{
+    FrameBuilder fb;
+    auto &w = fb.writer();
+    w.startMap(2);
+    w.append(QLatin1StringView("id"));
+    w.append(id);
+    w.append(QLatin1StringView("op"));
+    w.append(kCancelOp);
+    w.endMap();
+    return fb.finish();
+}
+
+QString cancelledMessage()
+{
+    return QStringLiteral("操作已取消");
 }
 
 QByteArray encodeError(qint64 id, const QString &message, ErrorCode code)

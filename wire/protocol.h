@@ -83,15 +83,40 @@ struct Request {
     qint64 id = -1;
     QString op;
     QCborMap args;
+    bool wantsProgress = false; // "progress": true beside "id": progress frames may come first
 };
 // Decodes one request body. Throws ProtocolError when the body is not exactly one CBOR map
-// with a non-negative integer "id", a text "op" and (optionally) a map "args".
+// with a non-negative integer "id", a text "op", (optionally) a map "args" and (optionally) a
+// boolean "progress".
 Request decodeRequest(const QByteArray &body);
 
 // Encodes a request frame; writeArgs writes the args map's entries (keys and values) into
-// an open indefinite-length map.
+// an open indefinite-length map. wantProgress asks the server for progress frames.
 QByteArray encodeRequest(qint64 id, const QString &op,
-                         const std::function<void(QCborStreamWriter &)> &writeArgs);
+                         const std::function<void(QCborStreamWriter &)> &writeArgs,
+                         bool wantProgress = false);
+
+// --- long calls: progress and cancel -----------------------------------------------------
+// A request that asked for progress may be followed by progress frames of the same id,
+// {"id": id, "progress": {"done": uint, "total": uint, "text": text}}, before its answer; a
+// client that did not ask never sees one. A cancel frame {"id": id, "op": "cancel"} asks the
+// server to end the running request id; it gets no answer of its own: the request ends with
+// the cancelled refusal (cancelledMessage()), or with its own answer when it was too late.
+
+constexpr QLatin1StringView kCancelOp("cancel");
+
+struct Progress {
+    qint64 done = 0;
+    qint64 total = 0; // 0: not known
+    QString text;     // may be empty
+};
+QByteArray encodeProgress(qint64 id, const Progress &progress);
+// True with *id and *progress set when body is a progress frame; false for an answer (then
+// decoded by decodeAnswer). Throws ProtocolError for a malformed progress frame.
+bool decodeProgress(const QByteArray &body, qint64 *id, Progress *progress);
+QByteArray encodeCancel(qint64 id);
+// The message of a call ended by a cancel: "操作已取消".
+QString cancelledMessage();
 
 // --- answers ----------------------------------------------------------------------------
 

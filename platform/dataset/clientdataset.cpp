@@ -207,7 +207,8 @@ ClientDataSet::~ClientDataSet()
 }
 
 void ClientDataSet::setConnection(remote::RemoteConnection *connection) { d->connection = connection; }
-remote::RemoteConnection *ClientDataSet::connection() const { return d->connection; }
+remote::RemoteConnection *ClientDataSet::connection() { return d->connection; }
+const remote::RemoteConnection *ClientDataSet::connection() const { return d->connection; }
 void ClientDataSet::setProviderName(const QString &provider) { m_providerName = provider; }
 void ClientDataSet::setCommandText(const QString &text) { m_commandText = text; }
 void ClientDataSet::setReadOnly(bool readOnly)
@@ -316,14 +317,19 @@ void ClientDataSet::copyStructureFrom(const ClientDataSet &other)
     m_packetRecords = other.m_packetRecords;
 }
 
-Field *ClientDataSet::field(int index) const
+const Field *ClientDataSet::field(int index) const
 {
     if (index < 0 || index >= int(m_fields.size()))
         return nullptr;
     return m_fields[size_t(index)].get();
 }
 
-Field *ClientDataSet::findField(const QString &name) const
+Field *ClientDataSet::field(int index)
+{
+    return const_cast<Field *>(std::as_const(*this).field(index));
+}
+
+const Field *ClientDataSet::findField(const QString &name) const
 {
     const QString n = name.trimmed();
     for (const auto &f : m_fields)
@@ -332,15 +338,33 @@ Field *ClientDataSet::findField(const QString &name) const
     return nullptr;
 }
 
-Field &ClientDataSet::fieldByName(const QString &name) const
+Field *ClientDataSet::findField(const QString &name)
 {
-    Field *f = findField(name);
+    return const_cast<Field *>(std::as_const(*this).findField(name));
+}
+
+const Field &ClientDataSet::fieldByName(const QString &name) const
+{
+    const Field *f = findField(name);
     if (!f)
         throw DataSetError(QStringLiteral("%1: 没有字段 '%2'").arg(objectName(), name));
     return *f;
 }
 
-QList<Field *> ClientDataSet::fields() const
+Field &ClientDataSet::fieldByName(const QString &name)
+{
+    return const_cast<Field &>(std::as_const(*this).fieldByName(name));
+}
+
+QList<const Field *> ClientDataSet::fields() const
+{
+    QList<const Field *> out;
+    for (const auto &f : m_fields)
+        out << f.get();
+    return out;
+}
+
+QList<Field *> ClientDataSet::fields()
 {
     QList<Field *> out;
     for (const auto &f : m_fields)

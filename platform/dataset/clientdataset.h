@@ -67,7 +67,8 @@ public:
 
     // ---- provider binding (no connection or no provider name: a local dataset) ----
     void setConnection(remote::RemoteConnection *connection);
-    remote::RemoteConnection *connection() const;
+    remote::RemoteConnection *connection();
+    const remote::RemoteConnection *connection() const;
     void setProviderName(const QString &provider);
     QString providerName() const { return m_providerName; }
     void setCommandText(const QString &text);  // empty: the provider's default text
@@ -98,10 +99,15 @@ public:
     // dataset and its provider binding; for a scratch copy of a document.
     void copyStructureFrom(const ClientDataSet &other);
     int fieldCount() const { return int(m_fields.size()); }
-    Field *field(int index) const;
-    Field *findField(const QString &name) const; // case-insensitive; nullptr if absent
-    Field &fieldByName(const QString &name) const; // DataSetError if absent
-    QList<Field *> fields() const;
+    // A const dataset hands out its fields read-only.
+    Field *field(int index);
+    const Field *field(int index) const;
+    Field *findField(const QString &name); // case-insensitive; nullptr if absent
+    const Field *findField(const QString &name) const;
+    Field &fieldByName(const QString &name); // DataSetError if absent
+    const Field &fieldByName(const QString &name) const;
+    QList<Field *> fields();
+    QList<const Field *> fields() const;
     QStringList fieldNames() const;
 
     // ---- open and close ----

@@ -30,7 +30,8 @@ public:
     DataSetScope(const DataSetScope &) = delete;
     DataSetScope &operator=(const DataSetScope &) = delete;
 
-    ClientDataSet *dataSet() const { return m_dataSet.data(); }
+    ClientDataSet *dataSet() { return m_dataSet.data(); }
+    const ClientDataSet *dataSet() const { return m_dataSet.data(); }
     // Gives the dataset back now (idempotent).
     void release();
 

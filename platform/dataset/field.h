@@ -25,7 +25,8 @@ public:
     Field(const Field &) = delete;
     Field &operator=(const Field &) = delete;
 
-    ClientDataSet *dataSet() const { return m_dataSet; }
+    ClientDataSet *dataSet() { return m_dataSet; }
+    const ClientDataSet *dataSet() const { return m_dataSet; }
     int index() const; // position in the dataset's field list
 
     // Description
@@ -69,7 +70,8 @@ public:
     void setLookup(const QString &keyFields, ClientDataSet *lookupDataSet, const QString &lookupKeyFields,
                    const QString &lookupResultField);
     QString keyFields() const { return m_keyFields; }
-    ClientDataSet *lookupDataSet() const { return m_lookupDataSet; }
+    ClientDataSet *lookupDataSet() { return m_lookupDataSet; }
+    const ClientDataSet *lookupDataSet() const { return m_lookupDataSet; }
     QString lookupKeyFields() const { return m_lookupKeyFields; }
     QString lookupResultField() const { return m_lookupResultField; }
 

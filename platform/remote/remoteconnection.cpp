@@ -6,6 +6,7 @@
 
 #include <QCborStreamReader>
 #include <QCborStreamWriter>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QTcpSocket>
@@ -34,6 +35,9 @@ struct RemoteConnection::Impl {
     qint64 nextId = 1;
     bool connected = false;       // handshake done and not dropped
     bool closingByUs = false;     // disconnectFromServer in progress: no disconnected() signal
+    bool serverCancels = false;   // the server said in its hello answer that it takes cancels
+    qint64 longCallId = 0;        // the long call waiting for its answer, 0 when none
+    bool cancelSent = false;      // a cancel frame for longCallId went out
     // Field descriptions of every open provider, to type the rows of later fetches.
     QHash<QString, QList<FieldDesc>> fields;
 
@@ -70,8 +74,13 @@ struct RemoteConnection::Impl {
     QString where() const { return QStringLiteral("%1:%2").arg(host).arg(port); }
 
     // Sends one request (without waiting for its answer); returns its id.
-    qint64 send(const QString &op, const std::function<void(QCborStreamWriter &)> &writeArgs)
+    qint64 send(const QString &op, const std::function<void(QCborStreamWriter &)> &writeArgs,
+                bool wantProgress = false)
     {
+        // A long call lets the event loop run while it waits; whatever asks for this
+        // connection from there would read the long call's answer as its own.
+        if (longCallId != 0)
+            throw RemoteError(QStringLiteral("连接正忙：上一个操作尚未结束"), wire::ErrorCode::Busy);
         if (socket.state() != QAbstractSocket::ConnectedState) {
             // Also after a drop noticed earlier: every call until the next connect says so.
             Q_EMIT q->callWhileDisconnected();
@@ -79,7 +88,7 @@ struct RemoteConnection::Impl {
         }
         const qint64 id = nextId++;
         // A request too large to encode throws here, before anything is sent: the connection stays.
-        const QByteArray frame = wire::encodeRequest(id, op, writeArgs);
+        const QByteArray frame = wire::encodeRequest(id, op, writeArgs, wantProgress);
         QDeadlineTimer deadline(timeoutMs);
         socket.write(frame);
         while (socket.bytesToWrite() > 0) {
@@ -92,8 +101,9 @@ struct RemoteConnection::Impl {
         return id;
     }
 
-    // Waits for the next answer frame and returns its body.
-    QByteArray receive()
+    // Waits for the next answer frame and returns its body. whileWaiting, when given, is run
+    // about every 50 ms while nothing has arrived.
+    QByteArray receive(const std::function<void()> &whileWaiting = {})
     {
         QDeadlineTimer deadline(timeoutMs);
         QByteArray body;
@@ -111,7 +121,14 @@ struct RemoteConnection::Impl {
                 lost();
             if (deadline.hasExpired())
                 lost(true);
-            if (!socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
+            qint64 waitMs = std::max<qint64>(1, deadline.remainingTime());
+            if (whileWaiting) {
+                whileWaiting();
+                if (socket.bytesAvailable() > 0 || socket.state() != QAbstractSocket::ConnectedState)
+                    continue;
+                waitMs = std::min<qint64>(waitMs, 50);
+            }
+            if (!socket.waitForReadyRead(int(waitMs))) {
                 if (socket.bytesAvailable() > 0)
                     continue;
                 if (socket.state() != QAbstractSocket::ConnectedState
@@ -235,6 +252,7 @@ void RemoteConnection::connectTo(const QString &host, quint16 port, const QStrin
         throw;
     }
     d->token = answer.value(QStringLiteral("token")).toString();
+    d->serverCancels = answer.value(QStringLiteral("cancel")).toBool();
     d->connected = true;
 }
 
@@ -470,6 +488,83 @@ QVariant RemoteConnection::call(const QString &method, const QVariantList &args)
         w.append(QLatin1StringView("args"));
         wire::writeValue(w, args);
     });
+}
+
+QVariant RemoteConnection::call(const QString &method, const QVariantList &args,
+                                const ProgressHandler &progress)
+{
+    const qint64 id = d->send(
+        QStringLiteral("call"),
+        [&](QCborStreamWriter &w) {
+            w.append(QLatin1StringView("method"));
+            w.append(QStringView(method));
+            w.append(QLatin1StringView("args"));
+            wire::writeValue(w, args);
+        },
+        true);
+    d->longCallId = id;
+    d->cancelSent = false;
+    struct Ended {
+        Impl &d;
+        ~Ended()
+        {
+            d.longCallId = 0;
+            d.cancelSent = false;
+        }
+    } ended{*d};
+    const auto keepWindowsAlive = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
+    std::exception_ptr handlerFailure;
+    for (;;) {
+        const QByteArray body = d->receive(keepWindowsAlive);
+        qint64 progressId = -1;
+        wire::Progress report;
+        bool isProgress = false;
+        try {
+            isProgress = wire::decodeProgress(body, &progressId, &report);
+        } catch (const wire::ProtocolError &e) {
+            d->fail(QStringLiteral("bad answer from ZqServer at %1: %2").arg(d->where(), e.message()));
+        }
+        if (isProgress) {
+            if (progressId != id)
+                d->fail(QStringLiteral("answer out of order from ZqServer at %1").arg(d->where()));
+            if (progress && !handlerFailure) {
+                try {
+                    progress(report);
+                } catch (...) {
+                    // The answer still comes; it is read before the failure goes on.
+                    handlerFailure = std::current_exception();
+                    cancel();
+                }
+            }
+            continue;
+        }
+        QVariant result;
+        QString error;
+        wire::ErrorCode code = wire::ErrorCode::Failed;
+        const bool ok = d->decode(
+            body, id, &error, [&](QCborStreamReader &r) { result = wire::readValue(r); }, &code);
+        if (handlerFailure)
+            std::rethrow_exception(handlerFailure);
+        if (!ok)
+            throw RemoteError(error, code);
+        return result;
+    }
+}
+
+void RemoteConnection::cancel()
+{
+    if (d->longCallId == 0 || d->cancelSent || !d->serverCancels || !d->isConnectedState())
+        return;
+    d->cancelSent = true;
+    // Small enough to leave at once; what the system does not take goes out while the call
+    // goes on waiting.
+    d->socket.write(wire::encodeCancel(d->longCallId));
+    d->socket.flush();
+}
+
+bool RemoteConnection::isLongCallRunning() const
+{
+    return d->longCallId != 0;
 }
 
 QList<QVariant> RemoteConnection::applyBatch(const QList<BatchStep> &steps)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "wire/protocol.h"
 #include "wire/types.h"
 
 #include <QObject>
@@ -41,6 +42,22 @@ public:
     // Named methods: SetFilter, GetAccounts, ConnectAct, GetServerDate, GetServerDateTime,
     // Login, ChangePassword, NextBillNo, NextId, account-set methods...
     QVariant call(const QString &method, const QVariantList &args = {});
+
+    // A long call: the same named method, asking the server for progress. progress hears each
+    // report (done of total; total 0 when not known). While it waits the event loop runs, so
+    // windows repaint and a cancel button works; the caller keeps other input away (a modal
+    // dialog, see widgets::runWithProgress): another call on this connection meanwhile is
+    // refused. Each report restarts the timeout. Ends with the method's result, or throws
+    // RemoteError with wire::cancelledMessage() when cancel() took effect; what progress throws
+    // cancels the call and is thrown once the server has ended it.
+    using ProgressHandler = std::function<void(const wire::Progress &)>;
+    QVariant call(const QString &method, const QVariantList &args, const ProgressHandler &progress);
+    // Asks the server to end the long call now running (from its progress handler or from an
+    // event handled while it waits). Nothing happens when no long call runs, when it was asked
+    // already, or when the server does not take cancels.
+    void cancel();
+    // True while a long call waits for its answer.
+    bool isLongCallRunning() const;
 
     // Atomic batch: all steps in one transaction, all or nothing. Throws RemoteError whose
     // message names the failing step; nothing is kept then.

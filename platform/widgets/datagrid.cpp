@@ -181,7 +181,12 @@ void DataGrid::setDataSet(ClientDataSet *dataSet)
     syncCursorFromDataSet();
 }
 
-ClientDataSet *DataGrid::dataSet() const
+ClientDataSet *DataGrid::dataSet()
+{
+    return m_model->dataSet();
+}
+
+const ClientDataSet *DataGrid::dataSet() const
 {
     return m_model->dataSet();
 }

@@ -23,8 +23,10 @@ public:
     ~DataGrid() override;
 
     void setDataSet(dataset::ClientDataSet *dataSet);
-    dataset::ClientDataSet *dataSet() const;
-    DataGridModel *gridModel() const { return m_model; }
+    dataset::ClientDataSet *dataSet();
+    const dataset::ClientDataSet *dataSet() const;
+    DataGridModel *gridModel() { return m_model; }
+    const DataGridModel *gridModel() const { return m_model; }
 
     // Columns
     void setColumns(const QList<GridColumn> &columns);

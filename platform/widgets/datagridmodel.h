@@ -57,7 +57,8 @@ public:
     ~DataGridModel() override;
 
     void setDataSet(dataset::ClientDataSet *dataSet);
-    dataset::ClientDataSet *dataSet() const { return m_dataSet; }
+    dataset::ClientDataSet *dataSet() { return m_dataSet; }
+    const dataset::ClientDataSet *dataSet() const { return m_dataSet; }
     void setColumns(const QList<GridColumn> &columns); // empty: one column per visible field
     bool isAutoColumns() const { return m_autoColumns; }
     const QList<GridColumn> &columns() const { return m_columns; }

@@ -9,7 +9,8 @@ class DbControl {
 public:
     virtual ~DbControl() = default;
     void setDataSet(dataset::ClientDataSet *dataSet) { m_link->setDataSet(dataSet); }
-    dataset::ClientDataSet *dataSet() const { return m_link->dataSet(); }
+    dataset::ClientDataSet *dataSet() { return m_link->dataSet(); }
+    const dataset::ClientDataSet *dataSet() const { return m_link->dataSet(); }
     void setDataField(const QString &name) { m_link->setFieldName(name); }
     QString dataField() const { return m_link->fieldName(); }
     void bind(dataset::ClientDataSet *dataSet, const QString &fieldName)
@@ -17,8 +18,10 @@ public:
         m_link->setFieldName(fieldName);
         m_link->setDataSet(dataSet);
     }
-    dataset::Field *field() const { return m_link->field(); }
-    FieldLink *link() const { return m_link; }
+    dataset::Field *field() { return m_link->field(); }
+    const dataset::Field *field() const { return m_link->field(); }
+    FieldLink *link() { return m_link; }
+    const FieldLink *link() const { return m_link; }
     // Read-only: shown normally, not editable. Locked: greyed and not editable (locked panels).
     void setBindingReadOnly(bool readOnly) { m_link->setReadOnly(readOnly); }
     void setLocked(bool locked)

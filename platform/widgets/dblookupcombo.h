@@ -23,7 +23,8 @@ public:
     struct Column { QString field; QString title; int width = 10; };
     void setLookup(dataset::ClientDataSet *lookupDataSet, const QString &lookupKeyField,
                    const QString &displayField, const QList<Column> &columns = {});
-    dataset::ClientDataSet *lookupDataSet() const { return m_lookup; }
+    dataset::ClientDataSet *lookupDataSet() { return m_lookup; }
+    const dataset::ClientDataSet *lookupDataSet() const { return m_lookup; }
     void reloadList();           // after the lookup dataset changed
     QVariant currentKey() const; // key of the chosen row (unbound use); QVariant() when none
     bool selectKey(const QVariant &key);

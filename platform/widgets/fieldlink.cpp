@@ -63,7 +63,14 @@ void FieldLink::connectDataSet()
     m_connections << connect(ds, &QObject::destroyed, this, [this] { Q_EMIT refreshNeeded(); });
 }
 
-Field *FieldLink::field() const
+Field *FieldLink::field()
+{
+    if (!m_dataSet || m_fieldName.isEmpty())
+        return nullptr;
+    return m_dataSet->findField(m_fieldName);
+}
+
+const Field *FieldLink::field() const
 {
     if (!m_dataSet || m_fieldName.isEmpty())
         return nullptr;

@@ -17,10 +17,12 @@ class FieldLink : public QObject {
 public:
     explicit FieldLink(QWidget *control);
     void setDataSet(dataset::ClientDataSet *dataSet);
-    dataset::ClientDataSet *dataSet() const { return m_dataSet; }
+    dataset::ClientDataSet *dataSet() { return m_dataSet; }
+    const dataset::ClientDataSet *dataSet() const { return m_dataSet; }
     void setFieldName(const QString &name);
     QString fieldName() const { return m_fieldName; }
-    dataset::Field *field() const;
+    dataset::Field *field();
+    const dataset::Field *field() const;
     bool canModify() const; // link not read-only, field modifiable, dataset active
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; Q_EMIT refreshNeeded(); }
     bool isReadOnly() const { return m_readOnly; }

@@ -41,7 +41,8 @@ public:
     SingleTablePart &operator=(const SingleTablePart &) = delete;
 
     const SingleTableSettings &settings() const { return m_settings; }
-    zq::dataset::ClientDataSet &dataSet() const { return m_dataSet; }
+    zq::dataset::ClientDataSet &dataSet() { return m_dataSet; }
+    const zq::dataset::ClientDataSet &dataSet() const { return m_dataSet; }
 
     void open();
     void append();

@@ -119,6 +119,37 @@ private:
     bool m_kept = false;
 };
 
+// Copies source to target in steps, telling progress the bytes copied after each; a stop
+// throws cancelledCall() (the caller removes the partial target).
+void copyWithProgress(const QString &source, const QString &target, const CallProgress &progress,
+                      const QString &text)
+{
+    const auto failed = [] { return RemoteError(QStringLiteral("帐套恢复出错！无法复制备份文件")); };
+    QFile in(source);
+    QFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw failed();
+    const qint64 total = in.size();
+    constexpr qint64 kStepBytes = 1 << 20;
+    QByteArray chunk;
+    qint64 done = 0;
+    for (;;) {
+        chunk = in.read(kStepBytes);
+        if (chunk.isEmpty()) {
+            if (in.error() != QFileDevice::NoError)
+                throw failed();
+            break;
+        }
+        if (out.write(chunk) != chunk.size())
+            throw failed();
+        done += chunk.size();
+        if (progress && !progress(done, total, text))
+            throw cancelledCall();
+    }
+    if (!out.flush())
+        throw failed();
+}
+
 bool isPlainFileName(const QString &name)
 {
     return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
@@ -228,7 +259,8 @@ void deleteAccount(const DataFolder &folder, const QString &no, const QString &s
     }
 }
 
-QString backupAccount(const DataFolder &folder, storage::Connection &source, const QString &no)
+QString backupAccount(const DataFolder &folder, storage::Connection &source, const QString &no,
+                      const CallProgress &progress)
 {
     requirePlainNo(no);
     QDir().mkpath(folder.backupDir());
@@ -237,15 +269,28 @@ QString backupAccount(const DataFolder &folder, storage::Connection &source, con
     // An existing backup is never overwritten: later ones of the day get a number.
     for (int i = 2; QFileInfo::exists(folder.backupDir() + u'/' + name); ++i)
         name = stem + QStringLiteral("_%1_ZqData.db").arg(i);
+    bool stopped = false;
+    const QString text = QStringLiteral("正在备份帐套 %1").arg(no);
+    storage::Connection::BackupProgress pages;
+    if (progress) {
+        pages = [&](qint64 done, qint64 total) {
+            stopped = !progress(done, total, text);
+            return !stopped;
+        };
+    }
     try {
-        source.backupTo(folder.backupDir() + u'/' + name);
-    } catch (const storage::StorageError &e) {
+        source.backupTo(folder.backupDir() + u'/' + name, pages);
+    } catch (const storage::StorageError &) {
+        // The copy removed its partial file either way.
+        if (stopped)
+            throw cancelledCall();
         throw RemoteError(QStringLiteral("备份出错！帐套 %1 无法写入备份文件 %2").arg(no, name));
     }
     return name;
 }
 
-void restoreAccount(const DataFolder &folder, const QString &file, const QString &no, const QString &name)
+void restoreAccount(const DataFolder &folder, const QString &file, const QString &no, const QString &name,
+                    const CallProgress &progress)
 {
     if (!isPlainFileName(file) || !QFileInfo(folder.backupDir() + u'/' + file).isFile())
         throw RemoteError(QStringLiteral("备份文件“%1”不存在").arg(fileNamePart(file)));
@@ -260,8 +305,8 @@ void restoreAccount(const DataFolder &folder, const QString &file, const QString
         if (!created.makeDir())
             throw RemoteError(QStringLiteral("帐套恢复出错！无法复制备份文件"));
         created.fileMade();
-        if (!QFile::copy(folder.backupDir() + u'/' + file, target))
-            throw RemoteError(QStringLiteral("帐套恢复出错！无法复制备份文件"));
+        copyWithProgress(folder.backupDir() + u'/' + file, target, progress,
+                         QStringLiteral("正在恢复帐套 %1").arg(no));
         try {
             // The copy must be a readable account database.
             storage::Connection check(target, false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/service/callprogress.h"
+
 #include <QString>
 #include <QVariantList>
 
@@ -30,10 +32,15 @@ void renameAccount(const DataFolder &folder, const QString &no, const QString &n
 // moved to <root>/Deleted/<no>_<yyyyMMddHHmmss> and the registry row removed.
 void deleteAccount(const DataFolder &folder, const QString &no, const QString &sysPassword);
 // Online backup of source (the account set no) to Backup/<no>_<yyyyMMdd>_ZqData.db, or
-// <no>_<yyyyMMdd>_<n>_ZqData.db when that exists. Returns the file name.
-QString backupAccount(const DataFolder &folder, storage::Connection &source, const QString &no);
-// A new account set no from the backup file (a plain name in Backup/).
-void restoreAccount(const DataFolder &folder, const QString &file, const QString &no, const QString &name);
+// <no>_<yyyyMMdd>_<n>_ZqData.db when that exists. Returns the file name. progress hears the
+// pages copied; when it says stop, no backup file is left and cancelledCall() is thrown.
+QString backupAccount(const DataFolder &folder, storage::Connection &source, const QString &no,
+                      const CallProgress &progress = {});
+// A new account set no from the backup file (a plain name in Backup/). progress hears the
+// bytes copied; when it says stop, nothing of the new account set is left and cancelledCall()
+// is thrown.
+void restoreAccount(const DataFolder &folder, const QString &file, const QString &no, const QString &name,
+                    const CallProgress &progress = {});
 // One map per file in Backup/: file, accountNo (text before the first "_"), size, time.
 QVariantList listBackups(const DataFolder &folder);
 

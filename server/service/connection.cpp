@@ -167,7 +167,17 @@ bool ClientConnection::start()
 
 void ClientConnection::onReadyRead()
 {
+    // While a request runs, only its progress hook reads (a readyRead emitted from there lands
+    // here); the frames it set aside are served first afterwards.
+    if (m_runningId >= 0)
+        return;
     while (!m_closing) {
+        if (!m_waiting.empty()) {
+            const QByteArray waiting = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            handleFrame(waiting);
+            continue;
+        }
         if (m_socket.bytesAvailable() > 0)
             m_reader.append(m_socket.readAll());
         QByteArray body;
@@ -237,7 +247,14 @@ void ClientConnection::handleFrame(const QByteArray &body)
         hello(req);
         return;
     }
+    // A cancel that finds nothing running came after its request ended: nothing to do, and it
+    // has no answer of its own.
+    if (req.op == proto::kCancelOp)
+        return;
+    m_runningId = req.id;
+    m_cancelRequested = false;
     const QByteArray answer = dispatch(req);
+    m_runningId = -1;
     if (!m_closing && !answer.isEmpty()) {
         m_socket.write(answer);
         // Hand the whole answer to the system before serving the next request: a pipelining
@@ -280,11 +297,14 @@ QByteArray ClientConnection::hello(const proto::Request &req)
         }
         m_class = cls;
         m_socket.write(proto::encodeResult(req.id, [&](QCborStreamWriter &w) {
-            w.startMap(2);
+            w.startMap(3);
             w.append(QLatin1StringView("class"));
             w.append(QStringView(proto::remoteClassName(cls)));
             w.append(QLatin1StringView("token"));
             w.append(QStringView(token));
+            // Tells the client that cancel frames are understood here.
+            w.append(QLatin1StringView("cancel"));
+            w.append(true);
             w.endMap();
         }));
     } catch (...) {
@@ -374,7 +394,10 @@ QByteArray ClientConnection::opCall(const proto::Request &req)
 {
     const QString method = proto::argText(req.args, "method");
     const QVariantList args = proto::argList(req.args, "args");
-    const QVariant value = m_session->call(m_module, method, args);
+    const QVariant value =
+        m_session->call(m_module, method, args, [&](qint64 done, qint64 total, const QString &text) {
+            return reportProgress(req, done, total, text);
+        });
     return proto::encodeResult(req.id, [&](QCborStreamWriter &w) { proto::writeValue(w, value); });
 }
 
@@ -383,6 +406,57 @@ QByteArray ClientConnection::opBatch(const proto::Request &req)
     const QList<wire::BatchStep> steps = proto::batchFromCbor(req.args.value(QLatin1StringView("steps")));
     const QList<QVariant> results = m_session->applyBatch(m_module, steps);
     return proto::encodeResult(req.id, [&](QCborStreamWriter &w) { proto::writeValue(w, QVariant(results)); });
+}
+
+bool ClientConnection::reportProgress(const proto::Request &req, qint64 done, qint64 total,
+                                      const QString &text)
+{
+    if (req.wantsProgress && !m_closing && m_socket.state() == QAbstractSocket::ConnectedState) {
+        m_socket.write(proto::encodeProgress(req.id, {done, total, text}));
+        m_socket.flush();
+    }
+    readDuringCall();
+    return !m_cancelRequested && !m_closing;
+}
+
+void ClientConnection::readDuringCall()
+{
+    // A client has no reason to queue much behind a long call; past a few frames the rest stays
+    // in the system's buffers until the call is over.
+    constexpr size_t kMaxWaitingFrames = 64;
+    if (m_waiting.size() >= kMaxWaitingFrames)
+        return;
+    // Looks at the socket without waiting: data is read, and a peer that went away is noticed
+    // (onDisconnected then marks the connection closing, which stops the call too).
+    if (m_socket.state() == QAbstractSocket::ConnectedState)
+        m_socket.waitForReadyRead(0);
+    if (m_socket.bytesAvailable() > 0)
+        m_reader.append(m_socket.readAll());
+    for (;;) {
+        QByteArray body;
+        const auto status = m_reader.next(&body);
+        if (status == proto::FrameReader::Status::NeedMore)
+            return;
+        if (status == proto::FrameReader::Status::Error) {
+            // The connection will be closed with this error once the call has ended; the
+            // call stops now, since its answer could not be read anyway.
+            m_cancelRequested = true;
+            return;
+        }
+        try {
+            const proto::Request next = proto::decodeRequest(body);
+            if (next.op == proto::kCancelOp) {
+                if (next.id == m_runningId)
+                    m_cancelRequested = true;
+                continue; // a cancel for anything else is late: dropped
+            }
+        } catch (const proto::ProtocolError &) {
+            // Served in its turn, where it closes the connection with its reason.
+        }
+        m_waiting.push_back(body);
+        if (m_waiting.size() >= kMaxWaitingFrames)
+            return;
+    }
 }
 
 // --- ConnectionThread -----------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -78,6 +79,12 @@ private:
     // Sends a last answer (if any), logs the reason and ends the connection.
     void closeWith(const QString &reason, const QByteArray &lastAnswer = {});
     void finish();
+    // Run by a long operation between its steps: sends a progress frame when the request asked
+    // for them, reads what the client sent meanwhile (a cancel for this request is taken, other
+    // frames wait their turn) and returns false when the call is to stop (cancelled, or the
+    // client went away).
+    bool reportProgress(const wire::Request &req, qint64 done, qint64 total, const QString &text);
+    void readDuringCall();
 
     QByteArray opOpen(const wire::Request &req);
     QByteArray opFetch(const wire::Request &req);
@@ -107,6 +114,11 @@ private:
     QString m_peer;
     bool m_closing = false;
     bool m_counted = false;
+    // The request being served (-1 between requests), whether the client asked to cancel it,
+    // and frames that arrived while it ran, served after it in their order.
+    qint64 m_runningId = -1;
+    bool m_cancelRequested = false;
+    std::deque<QByteArray> m_waiting;
 };
 
 // One thread per connection; its run() owns the ClientConnection so that the connection,

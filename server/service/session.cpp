@@ -315,9 +315,17 @@ QVariant Session::fetchBlob(Module module, const QString &provider, const QStrin
     return guarded(d->mutex, [&] { return d->fetchBlob(module, provider, field, keyValues); });
 }
 
-QVariant Session::call(Module module, const QString &method, const QVariantList &args)
+QVariant Session::call(Module module, const QString &method, const QVariantList &args,
+                       const CallProgress &progress)
 {
-    return guarded(d->mutex, [&] { return d->call(module, method, args); });
+    return guarded(d->mutex, [&] {
+        d->progress = progress ? &progress : nullptr;
+        struct Reset {
+            Impl &d;
+            ~Reset() { d.progress = nullptr; }
+        } reset{*d};
+        return d->call(module, method, args);
+    });
 }
 
 QList<QVariant> Session::applyBatch(Module module, const QList<wire::BatchStep> &steps)

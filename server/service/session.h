@@ -1,7 +1,8 @@
 #pragma once
 
-#include "wire/types.h"
 #include "schema/providers.h"
+#include "server/service/callprogress.h"
+#include "wire/types.h"
 
 #include <QString>
 #include <QStringList>
@@ -55,7 +56,10 @@ public:
 
     // Named methods (SetFilter, GetAccounts, ConnectAct, GetServerDate, GetServerDateTime, Login,
     // ChangePassword, NextBillNo, NextId, account-set methods, ...). Unknown name -> RemoteError.
-    QVariant call(schema::Module module, const QString &method, const QVariantList &args);
+    // progress, when given, hears how far a long method (BackupAccount, RestoreAccount) is and
+    // can stop it; the others never call it.
+    QVariant call(schema::Module module, const QString &method, const QVariantList &args,
+                  const CallProgress &progress = {});
 
     // All steps in one transaction; all or nothing. Returns one result per step (ApplyResult error
     // count or rows affected). Throws RemoteError naming the failing step.

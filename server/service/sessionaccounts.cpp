@@ -75,7 +75,8 @@ QVariant Session::Impl::backupAccount(const QVariantList &args)
     storage::Connection &source = account();
     drainCursors();
     // The copy holds a read transaction of its own.
-    return ServerTransaction::run([&] { return accountdb::backupAccount(folder, source, no); });
+    const CallProgress listener = progress ? *progress : CallProgress();
+    return ServerTransaction::run([&] { return accountdb::backupAccount(folder, source, no, listener); });
 }
 
 QVariant Session::Impl::restoreAccount(const QVariantList &args)
@@ -85,7 +86,8 @@ QVariant Session::Impl::restoreAccount(const QVariantList &args)
         throw RemoteError(
             QStringLiteral("恢复帐套需要三个参数：备份文件名、新帐套代码和新帐套名称"),
             wire::ErrorCode::BadRequest);
-    accountdb::restoreAccount(folder, args.at(0).toString(), args.at(1).toString(), args.at(2).toString());
+    accountdb::restoreAccount(folder, args.at(0).toString(), args.at(1).toString(), args.at(2).toString(),
+                              progress ? *progress : CallProgress());
     return {};
 }
 

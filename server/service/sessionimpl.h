@@ -36,6 +36,8 @@ struct Session::Impl {
     std::unique_ptr<storage::Connection> sys;
     std::unique_ptr<storage::Connection> acct;
     QString accountNo; // bound account set; empty = unbound
+    // The listener of the named method running now (Session::call), or nullptr.
+    const CallProgress *progress = nullptr;
 
     bool loggedIn = false;
     qint64 userId = 0;

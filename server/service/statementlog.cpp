@@ -1,4 +1,4 @@
-#include "server/service/dataserver.h"
+#include "server/service/statementlog.h"
 
 namespace zq::service
 {
@@ -13,16 +13,16 @@ StatementLog::StatementLog(QObject *parent) : QObject(parent) {}
 
 void StatementLog::append(const QString &statement, bool refused)
 {
+    QString entry = refused ? kRefusedPrefix + statement : statement;
+    entry += kSeparator;
     {
         std::lock_guard lock(m_mutex);
-        // Newest first; only the head of the log is kept, so build at most what survives.
-        QString entry = refused ? kRefusedPrefix + statement : statement;
-        entry += kSeparator;
-        if (entry.size() >= kMaxChars) {
-            m_text = entry.left(kMaxChars);
-        } else {
-            entry += QStringView(m_text).left(kMaxChars - entry.size());
-            m_text = std::move(entry);
+        m_chars += entry.size();
+        m_entries.push_front(std::move(entry));
+        // Drop the oldest entries the text can no longer reach.
+        while (m_entries.size() > 1 && m_chars - m_entries.back().size() >= kMaxChars) {
+            m_chars -= m_entries.back().size();
+            m_entries.pop_back();
         }
     }
     Q_EMIT changed();
@@ -32,7 +32,8 @@ void StatementLog::clear()
 {
     {
         std::lock_guard lock(m_mutex);
-        m_text.clear();
+        m_entries.clear();
+        m_chars = 0;
     }
     Q_EMIT changed();
 }
@@ -40,7 +41,16 @@ void StatementLog::clear()
 QString StatementLog::text() const
 {
     std::lock_guard lock(m_mutex);
-    return m_text;
+    QString out;
+    out.reserve(qMin<qsizetype>(m_chars, kMaxChars));
+    for (const QString &e : m_entries) {
+        if (out.size() + e.size() >= kMaxChars) {
+            out += QStringView(e).left(kMaxChars - out.size());
+            break;
+        }
+        out += e;
+    }
+    return out;
 }
 
 } // namespace zq::service

@@ -6,7 +6,10 @@
 namespace
 {
 // How long the writer next in line waits awake for the gate before it sleeps.
-constexpr int kSpinMicroseconds = 200;
+constexpr int kSpinMicroseconds = 1000;
+// How many writers at the head of the line wait awake. More than one: the writer after the
+// next is already running when its turn comes, instead of first being woken and scheduled.
+constexpr qsizetype kAwakeWaiters = 3;
 } // namespace
 
 namespace zq::storage
@@ -45,7 +48,7 @@ bool WriterGate::acquire(int timeoutMs)
     Waiter me;
     me.thread = self;
     m_queue.push_back(&me);
-    me.next = m_queue.size() == 1;
+    me.next = m_queue.size() <= kAwakeWaiters;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qMax(0, timeoutMs));
     // release() hands the gate over directly (granted, owner set), so no later arrival can
     // overtake a waiter between the release and the waiter waking up. The writer next in line
@@ -75,10 +78,15 @@ bool WriterGate::acquire(int timeoutMs)
 
 void WriterGate::wakeNext()
 {
-    if (m_queue.empty() || m_queue.front()->next)
-        return;
-    m_queue.front()->next = true;
-    m_queue.front()->wake.notify_one();
+    qsizetype i = 0;
+    for (Waiter *w : m_queue) {
+        if (i++ == kAwakeWaiters)
+            break;
+        if (!w->next) {
+            w->next = true;
+            w->wake.notify_one();
+        }
+    }
 }
 
 void WriterGate::release()

@@ -424,13 +424,14 @@ TEST(ProtocolClasses, NamesClassIdsAndProgIds)
 // not know, reads as "failed".
 TEST(ProtocolAnswers, ErrorCodesTravelWithTheMessage)
 {
-    const ErrorCode codes[] = {ErrorCode::Failed,         ErrorCode::BadRequest,     ErrorCode::NotLoggedIn,
-                               ErrorCode::WrongUser,      ErrorCode::WrongPassword,  ErrorCode::UnknownAccount,
-                               ErrorCode::AccountInUse,   ErrorCode::AccountRefused, ErrorCode::Conflict,
-                               ErrorCode::ReferenceInUse, ErrorCode::GuardRefused,   ErrorCode::StatementRefused,
-                               ErrorCode::Duplicate,      ErrorCode::Required,       ErrorCode::TooLong,
-                               ErrorCode::InvalidValue,   ErrorCode::Busy,           ErrorCode::TooLarge,
-                               ErrorCode::Disconnected};
+    const ErrorCode codes[] = {
+        ErrorCode::Failed,         ErrorCode::BadRequest,     ErrorCode::NotLoggedIn,
+        ErrorCode::WrongUser,      ErrorCode::WrongPassword,  ErrorCode::UnknownAccount,
+        ErrorCode::AccountInUse,   ErrorCode::AccountRefused, ErrorCode::Conflict,
+        ErrorCode::ReferenceInUse, ErrorCode::GuardRefused,   ErrorCode::StatementRefused,
+        ErrorCode::Duplicate,      ErrorCode::Required,       ErrorCode::TooLong,
+        ErrorCode::InvalidValue,   ErrorCode::Busy,           ErrorCode::TooLarge,
+        ErrorCode::Disconnected,   ErrorCode::Cancelled};
     QSet<QString> texts;
     for (ErrorCode code : codes) {
         const QString text = errorCodeText(code);
@@ -519,4 +520,67 @@ TEST(ProtocolBatch, GuardStepsRoundTrip)
     EXPECT_EQ(back.at(1).guardMessage, guard.guardMessage);
     EXPECT_EQ(back.at(1).guardCode, ErrorCode::ReferenceInUse);
     EXPECT_EQ(back.at(2).guardCode, ErrorCode::GuardRefused);
+}
+
+// Long calls: the progress flag of a request, progress frames beside answers, cancel frames.
+TEST(ProtocolLongCalls, ProgressAndCancelFrames)
+{
+    const auto cbor = [](const QCborValue &v) { return v.toCbor(); };
+    // The flag travels only when asked for; a request without it reads as not asking.
+    EXPECT_TRUE(proto::decodeRequest(bodyOf(proto::encodeRequest(5, QStringLiteral("call"), {}, true)))
+                    .wantsProgress);
+    EXPECT_FALSE(
+        proto::decodeRequest(bodyOf(proto::encodeRequest(5, QStringLiteral("call"), {}))).wantsProgress);
+    EXPECT_FALSE(bodyOf(proto::encodeRequest(5, QStringLiteral("call"), {})).contains("progress"));
+    EXPECT_THROW(proto::decodeRequest(cbor(QCborMap{{QStringLiteral("id"), 1},
+                                                    {QStringLiteral("op"), QStringLiteral("call")},
+                                                    {QStringLiteral("progress"), QStringLiteral("yes")}})),
+                 proto::ProtocolError);
+
+    // Progress frames round trip, with and without text; the numbers never go negative.
+    const struct {
+        proto::Progress sent;
+        proto::Progress read;
+    } frames[] = {
+        {{3, 10, QStringLiteral("正在备份帐套 001")}, {3, 10, QStringLiteral("正在备份帐套 001")}},
+        {{0, 0, {}}, {0, 0, {}}},
+        {{-4, -1, {}}, {0, 0, {}}},
+        {{qint64(1) << 40, qint64(1) << 41, QStringLiteral("x")},
+         {qint64(1) << 40, qint64(1) << 41, QStringLiteral("x")}},
+    };
+    for (const auto &f : frames) {
+        qint64 id = -1;
+        proto::Progress p;
+        ASSERT_TRUE(proto::decodeProgress(bodyOf(proto::encodeProgress(77, f.sent)), &id, &p));
+        EXPECT_EQ(id, 77);
+        EXPECT_EQ(p.done, f.read.done);
+        EXPECT_EQ(p.total, f.read.total);
+        EXPECT_EQ(p.text, f.read.text);
+    }
+
+    // Answers are not progress frames, and decodeAnswer does not take a progress frame.
+    qint64 id = -1;
+    proto::Progress p;
+    QString error;
+    EXPECT_FALSE(proto::decodeProgress(
+        bodyOf(proto::encodeError(4, proto::cancelledMessage(), ErrorCode::Cancelled)), &id, &p));
+    EXPECT_FALSE(proto::decodeProgress(bodyOf(proto::encodeResult(4, {})), &id, &p));
+    EXPECT_THROW(proto::decodeAnswer(bodyOf(proto::encodeProgress(4, {1, 2, {}})), &id, &error, {}),
+                 proto::ProtocolError);
+    const QByteArray badProgress[] = {
+        cbor(QCborMap{{QStringLiteral("id"), 1}, {QStringLiteral("progress"), 3}}),
+        cbor(QCborMap{{QStringLiteral("progress"), QCborMap{{QStringLiteral("done"), 1}}}}),
+        cbor(QCborMap{{QStringLiteral("id"), 1},
+                      {QStringLiteral("progress"), QCborMap{{QStringLiteral("done"), -1}}}}),
+        cbor(QCborMap{{QStringLiteral("id"), 1},
+                      {QStringLiteral("progress"), QCborMap{{QStringLiteral("text"), 1}}}}),
+    };
+    for (const QByteArray &b : badProgress)
+        EXPECT_THROW(proto::decodeProgress(b, &id, &p), proto::ProtocolError);
+
+    // A cancel is a request named "cancel" whose id is the request it ends.
+    const proto::Request cancel = proto::decodeRequest(bodyOf(proto::encodeCancel(9)));
+    EXPECT_EQ(cancel.id, 9);
+    EXPECT_EQ(cancel.op, proto::kCancelOp);
+    EXPECT_TRUE(cancel.args.isEmpty());
 }

@@ -33,14 +33,17 @@ public:
     TfrmMDIClient *createNavigator();
     // Where the navigator's frame belongs in the work area now.
     QRect navigatorPlace() const;
-    QMdiSubWindow *navigatorWindow() const { return m_navigatorWindow; }
-    TfrmMDIClient *navigator() const { return m_navigator; }
+    QMdiSubWindow *navigatorWindow() { return m_navigatorWindow; }
+    const QMdiSubWindow *navigatorWindow() const { return m_navigatorWindow; }
+    TfrmMDIClient *navigator() { return m_navigator; }
+    const TfrmMDIClient *navigator() const { return m_navigator; }
 
     // The action of a menu entry by its component name (sub-menu parents: their menu action).
     QAction *menuAction(const QString &name) const;
     QMenu *subMenu(const QString &name) const;
     QList<QLabel *> statusPanels() const { return m_panels; }
-    QMdiArea *workArea() const { return m_mdi; }
+    QMdiArea *workArea() { return m_mdi; }
+    const QMdiArea *workArea() const { return m_mdi; }
     // Object names the group holds permission rows for (empty for the administrator).
     const QSet<QString> &grantedObjects() const { return m_granted; }
 

@@ -29,11 +29,15 @@ public:
     // Runs the sequence up to the shown main window. false: the program should end.
     bool run();
 
-    TData *data() const { return m_data.get(); }
-    TDataBb *dataBb() const { return m_dataBb.get(); }
-    TfrmMain *mainWindow() const { return m_main.get(); }
+    TData *data() { return m_data.get(); }
+    const TData *data() const { return m_data.get(); }
+    TDataBb *dataBb() { return m_dataBb.get(); }
+    const TDataBb *dataBb() const { return m_dataBb.get(); }
+    TfrmMain *mainWindow() { return m_main.get(); }
+    const TfrmMain *mainWindow() const { return m_main.get(); }
     // Offers to reconnect when the server goes away while the main window is open.
-    SessionResume *sessionResume() const { return m_resume.get(); }
+    SessionResume *sessionResume() { return m_resume.get(); }
+    const SessionResume *sessionResume() const { return m_resume.get(); }
     // Which step ended the sequence ("address", "connect", "account", "login", "main"), empty
     // after success.
     QString failedStep() const { return m_failedStep; }

@@ -10,7 +10,9 @@
 #include <QDeadlineTimer>
 #include <QCborStreamWriter>
 #include <QSet>
+#include <QFile>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTcpSocket>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -455,6 +457,23 @@ TEST_F(TransportTest, ClosingDatasClosesItsReportConnection)
                  RemoteError);
 }
 
+// kill() only queues SIGSTOP: wait until every thread of the process has really stopped, or a
+// request sent at once may still be answered.
+static void stopProcess(qint64 pid)
+{
+    ::kill(pid_t(pid), SIGSTOP);
+    for (int i = 0; i < 500; ++i) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray text = stat.readAll();
+            const qsizetype close = text.lastIndexOf(')');
+            if (close > 0 && text.mid(close + 2, 1) == "T")
+                return;
+        }
+        QThread::msleep(2);
+    }
+}
+
 // A server that goes away, or stops answering, gives RemoteError and disconnected(), never a hang.
 TEST(TransportDrop, DroppedOrSilentServerGivesRemoteError)
 {
@@ -466,7 +485,7 @@ TEST(TransportDrop, DroppedOrSilentServerGivesRemoteError)
 
     // Silent: the process is stopped; the call gives up after the timeout.
     conn.setTimeout(500);
-    ::kill(pid_t(server.process().processId()), SIGSTOP);
+    stopProcess(server.process().processId());
     try {
         conn.call(QStringLiteral("GetServerDate"));
         ADD_FAILURE() << "a stopped server answered";
