@@ -2,6 +2,7 @@
 // columns read through a real ZqServer session over loopback, next to the same rows read
 // in-process with the SQLite C API; plus round trips per second of a small execute.
 // Prints figures only; it checks nothing.
+#include "bench/benchserver.h"
 #include "platform/remote/remoteconnection.h"
 #include "server/service/datafolder.h"
 #include "server/service/dataserver.h"
@@ -112,43 +113,6 @@ double readRaw(const QString &dbPath, qint64 *checksum)
     return t.nsecsElapsed() / 1e6;
 }
 
-struct Server {
-    QProcess proc;
-    quint16 port = 0;
-    bool start(const QString &dataDir)
-    {
-        proc.setProcessChannelMode(QProcess::MergedChannels);
-        proc.start(QStringLiteral(ZQ_SERVER_BIN),
-                   {QStringLiteral("--data"), dataDir, QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                    QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--headless"),
-                    QStringLiteral("--demo")});
-        if (!proc.waitForStarted(10000))
-            return false;
-        static const QRegularExpression re(QStringLiteral("listening on [^\\s:]+:(\\d+)"));
-        QByteArray out;
-        QDeadlineTimer deadline(60000);
-        while (!deadline.hasExpired() && proc.state() != QProcess::NotRunning) {
-            proc.waitForReadyRead(200);
-            out += proc.readAll();
-            const auto m = re.match(QString::fromUtf8(out));
-            if (m.hasMatch()) {
-                port = m.captured(1).toUShort();
-                return true;
-            }
-        }
-        std::fprintf(stderr, "ZqServer did not start: %s\n", out.constData());
-        return false;
-    }
-    ~Server()
-    {
-        if (proc.state() != QProcess::NotRunning) {
-            ::kill(pid_t(proc.processId()), SIGTERM);
-            if (!proc.waitForFinished(10000))
-                proc.kill();
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -168,8 +132,8 @@ int main(int argc, char **argv)
     fillTable(dbPath);
     std::printf("filled %d rows of 10 columns in %.0f ms\n", kRows, fillTimer.nsecsElapsed() / 1e6);
 
-    Server server;
-    if (!server.start(dataDir))
+    BenchServer server;
+    if (!server.start(dataDir, {QStringLiteral("--demo")}))
         return 1;
     try {
         zq::remote::RemoteConnection conn;

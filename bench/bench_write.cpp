@@ -7,6 +7,7 @@
 // beyond the results the calls return.
 // Usage: bench_write [seconds per phase, default 4] [sessions, default 50]
 // ZQ_BENCH_SERVER names another ZqServer program to measure (e.g. an earlier build).
+#include "bench/benchserver.h"
 #include "platform/remote/remoteconnection.h"
 #include "server/service/datafolder.h"
 #include "server/storage/database.h"
@@ -38,45 +39,6 @@ const char *const kCreate =
     "CREATE TABLE BenchBillLine (ID INTEGER PRIMARY KEY, BillID INTEGER NOT NULL, HH INTEGER, "
     "HPBH VARCHAR(20), HPMC VARCHAR(50), SL DOUBLE, DJ DOUBLE, JE DOUBLE, BZ VARCHAR(100));"
     "CREATE INDEX BenchBillLine_Bill ON BenchBillLine (BillID);";
-
-struct Server {
-    QProcess proc;
-    quint16 port = 0;
-    bool start(const QString &dataDir)
-    {
-        proc.setProcessChannelMode(QProcess::MergedChannels);
-        const QString program = qEnvironmentVariableIsEmpty("ZQ_BENCH_SERVER")
-                                    ? QStringLiteral(ZQ_SERVER_BIN)
-                                    : qEnvironmentVariable("ZQ_BENCH_SERVER");
-        proc.start(program,
-                   {QStringLiteral("--data"), dataDir, QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                    QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--headless")});
-        if (!proc.waitForStarted(10000))
-            return false;
-        static const QRegularExpression re(QStringLiteral("listening on [^\\s:]+:(\\d+)"));
-        QByteArray out;
-        QDeadlineTimer deadline(60000);
-        while (!deadline.hasExpired() && proc.state() != QProcess::NotRunning) {
-            proc.waitForReadyRead(200);
-            out += proc.readAll();
-            const auto m = re.match(QString::fromUtf8(out));
-            if (m.hasMatch()) {
-                port = m.captured(1).toUShort();
-                return true;
-            }
-        }
-        std::fprintf(stderr, "ZqServer did not start: %s\n", out.constData());
-        return false;
-    }
-    ~Server()
-    {
-        if (proc.state() != QProcess::NotRunning) {
-            ::kill(pid_t(proc.processId()), SIGTERM);
-            if (!proc.waitForFinished(10000))
-                proc.kill();
-        }
-    }
-};
 
 // Watches the size of the write-ahead log from its own thread for the whole run.
 class WalWatcher
@@ -273,7 +235,7 @@ int main(int argc, char **argv)
         c.execScript(QString::fromLatin1(kCreate));
     }
 
-    Server server;
+    BenchServer server;
     if (!server.start(dataDir))
         return 1;
     WalWatcher wal(dbPath + QStringLiteral("-wal"));
