@@ -19,8 +19,8 @@ struct BenchServer {
                                     ? QStringLiteral(ZQ_SERVER_BIN)
                                     : qEnvironmentVariable("ZQ_BENCH_SERVER");
         proc.start(program, QStringList{QStringLiteral("--data"), dataDir, QStringLiteral("--bind"),
-                                        QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
-                                        QStringLiteral("--headless")} +
+                                        QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                                        QStringLiteral("0"), QStringLiteral("--headless")} +
                                 extraArgs);
         if (!proc.waitForStarted(10000))
             return false;

@@ -13,7 +13,8 @@
 namespace proto = zq::wire;
 using zq::wire::RemoteError;
 
-namespace {
+namespace
+{
 
 // What the server does with a request's arguments, minus the session.
 void exerciseRequest(const QByteArray &body)
@@ -81,10 +82,10 @@ void exerciseFastPacket(const QByteArray &body)
 {
     static const QList<zq::wire::FieldDesc> allTypes = [] {
         QList<zq::wire::FieldDesc> f;
-        for (zq::FieldType t : {zq::FieldType::Text, zq::FieldType::Integer, zq::FieldType::SmallInt,
-                                zq::FieldType::Float, zq::FieldType::Currency, zq::FieldType::Date,
-                                zq::FieldType::DateTime, zq::FieldType::Boolean, zq::FieldType::Memo,
-                                zq::FieldType::Binary, zq::FieldType::AutoInc})
+        for (zq::FieldType t :
+             {zq::FieldType::Text, zq::FieldType::Integer, zq::FieldType::SmallInt, zq::FieldType::Float,
+              zq::FieldType::Currency, zq::FieldType::Date, zq::FieldType::DateTime, zq::FieldType::Boolean,
+              zq::FieldType::Memo, zq::FieldType::Binary, zq::FieldType::AutoInc})
             f.append({QStringLiteral("F%1").arg(f.size()), t, 0, zq::UpdateRole::Data, false});
         return f;
     }();

@@ -3,9 +3,11 @@
 #include <array>
 #include <utility>
 
-namespace zq {
+namespace zq
+{
 
-namespace {
+namespace
+{
 constexpr std::array<std::pair<FieldType, const char *>, 11> kTypeNames{{
     {FieldType::Text, "text"},
     {FieldType::Integer, "integer"},

@@ -2,22 +2,23 @@
 
 #include <QString>
 
-namespace zq {
+namespace zq
+{
 
 // Column and field types shared by the database schema, the wire protocol and the client
 // datasets. The names travel on the wire with every field description.
 enum class FieldType {
-    Text,      // text n: at most n characters
-    Integer,   // 32-bit signed
-    SmallInt,  // 16-bit signed
-    Float,     // 8-byte floating point
-    Currency,  // fixed point, four decimal places
-    Date,      // 'YYYY-MM-DD'
-    DateTime,  // 'YYYY-MM-DD HH:MM:SS'
-    Boolean,   // yes/no, stored 0/1
-    Memo,      // long text
-    Binary,    // long binary
-    AutoInc,   // 32-bit integer assigned by the database on insert
+    Text,     // text n: at most n characters
+    Integer,  // 32-bit signed
+    SmallInt, // 16-bit signed
+    Float,    // 8-byte floating point
+    Currency, // fixed point, four decimal places
+    Date,     // 'YYYY-MM-DD'
+    DateTime, // 'YYYY-MM-DD HH:MM:SS'
+    Boolean,  // yes/no, stored 0/1
+    Memo,     // long text
+    Binary,   // long binary
+    AutoInc,  // 32-bit integer assigned by the database on insert
 };
 
 // "text", "integer", "smallint", "float", "currency", "date", "datetime", "boolean",

@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QRegularExpression>
-
 #include <algorithm>
 #include <array>
 
@@ -25,9 +24,11 @@
 // ("ID::identity") keeps the column's type from the schema. The document tables are declared
 // this way, so their columns are written down once, in the schema.
 
-namespace zq::schema {
+namespace zq::schema
+{
 
-namespace {
+namespace
+{
 
 struct Entry {
     const char *name;
@@ -59,17 +60,15 @@ const std::vector<Entry> &mainEntries()
     // The item columns added by detail queries that join HP.
     const QString kItemDisplay = QStringLiteral(
         "; aBH:text(20):display; aPM:text(40):display; aDW:text(4):display; aGG:text(50):display");
-    const QString kItemJoin = QStringLiteral(
-        ", H.BH as aBH, H.PM as aPM, H.DW as aDW, H.GG as aGG");
+    const QString kItemJoin = QStringLiteral(", H.BH as aBH, H.PM as aPM, H.DW as aDW, H.GG as aGG");
 
     // Decoded code captions used by several default queries.
-    const QString kFplxCaption = QStringLiteral(
-        "iif(Z.FPLX=1,'收据',iif(Z.FPLX=2,'普通发票',iif(Z.FPLX=3,'增值税发票',Null)))");
+    const QString kFplxCaption =
+        QStringLiteral("iif(Z.FPLX=1,'收据',iif(Z.FPLX=2,'普通发票',iif(Z.FPLX=3,'增值税发票',Null)))");
 
     static const std::vector<Entry> entries = {
         // ---- System and security ----
-        {"pAppUserGroup",
-         "select G.*, B.MC as mc from AppUserGroup G inner join BM B on G.bmid=B.ID",
+        {"pAppUserGroup", "select G.*, B.MC as mc from AppUserGroup G inner join BM B on G.bmid=B.ID",
          "gName:text(20):identity; gMemo:text(200); bmid:integer; F1 F2 F3:integer; S1 S2 S3:text(50); "
          "mc:text(50):display"},
         {"pAppUser", "select * from appuser",
@@ -88,9 +87,11 @@ const std::vector<Entry> &mainEntries()
          "DefaultRow:integer:identity"},
         {"pCompanyInfo", "select * from CompanyInfo",
          "fAccountID:integer:identity; fCompanyName fLawMan fAddress fWhich fTel fPostCode:text(50); "
-         "fHomePage:text(200); fAuditNum:integer; fIsOrderKC fIsAutoAlarm:boolean; fExportModalFile:text(255); "
+         "fHomePage:text(200); fAuditNum:integer; fIsOrderKC fIsAutoAlarm:boolean; "
+         "fExportModalFile:text(255); "
          "fExportModalRow:integer; fExcelPageSetup:text(255); fBeginDate fCurrentDate fEndDate:datetime; "
-         "fNatureMoney fversion:text(50); fEnglishName:text(100); fCompanyType fTaxAccout fBank fBankAccount:text(50); "
+         "fNatureMoney fversion:text(50); fEnglishName:text(100); fCompanyType fTaxAccout fBank "
+         "fBankAccount:text(50); "
          "fDefaultPrice fStatus:integer; fIsAudit fIsMultiMoney:boolean; fTaxAddRate fTaxRate:currency"},
         {"pTableColumns", "select * from TableColumns",
          "ID:autoinc:identity; TableName ColumnName:text(255); IsShow:boolean; Width:integer; "
@@ -107,14 +108,18 @@ const std::vector<Entry> &mainEntries()
         // ---- Master data ----
         {"pDq", "select * from DQ", "ID:integer:identity; MC:text(12)"},
         {"pKh",
-         "select K.*, D.MC as aDQMC, K.QMJE-K.YXJE as aSJJE from KH K inner join DQ D on K.DQID=D.ID order by K.BH",
-         "ID:integer:identity; BH:text(12); MC:text(20); QC:text(40); DQID:integer; LXR:text(16); DH CZ:text(20); "
+         "select K.*, D.MC as aDQMC, K.QMJE-K.YXJE as aSJJE from KH K inner join DQ D on K.DQID=D.ID order "
+         "by K.BH",
+         "ID:integer:identity; BH:text(12); MC:text(20); QC:text(40); DQID:integer; LXR:text(16); DH "
+         "CZ:text(20); "
          "DZ:text(40); YB:text(6); WZ DY:text(40); KHYH:text(30); YHZH NSH:text(20); QCJE YXJE:float; "
-         "QMJE:float:display; XYED:float; ZT:boolean; BZ:text(40); ITMP:integer; S1 S2:text(50); F1 F2:float; "
+         "QMJE:float:display; XYED:float; ZT:boolean; BZ:text(40); ITMP:integer; S1 S2:text(50); F1 "
+         "F2:float; "
          "aDQMC:text(12):display; aSJJE:float:display"},
         {"pGys", "select G.*, G.QMJE-G.YXJE as aSJJE from GYS G order by G.BH",
          "ID:integer:identity; BH:text(12); MC:text(20); QC:text(40); LXR:text(16); DH CZ:text(20); "
-         "DZ WZ DY:text(40); YB:text(6); KHYH:text(30); YHZH NSH:text(20); QCJE YXJE:float; QMJE:float:display; "
+         "DZ WZ DY:text(40); YB:text(6); KHYH:text(30); YHZH NSH:text(20); QCJE YXJE:float; "
+         "QMJE:float:display; "
          "ZT:boolean; BZ:text(50); ITMP:integer; S1 S2:text(50); F1 F2:float; aSJJE:float:display"},
         {"pZh", "select Z.*, iif(Z.YHL,'银行存款类','现金类') as aYHL from ZH Z",
          "ID:integer:identity; MC:text(20); YHL:boolean; KHYH:text(40); YHZH:text(20); QCJE:float; "
@@ -139,8 +144,10 @@ const std::vector<Entry> &mainEntries()
          "ID:integer:identity; BH:text(10); XM:text(20); XB:text(2); BMID YGLBID:integer; ZW:text(20); "
          "CSRQ:date; XL:text(10); DH:text(20); BP:text(15); ZZ:text(40); SFZH:text(18); JG:text(20); "
          "YB:text(6); RZRQ:date; JSFF:integer; JBGZ:float; LZ YWYBZ:boolean; S1 S2:text(50); F1 F2:float; "
-         "HF CB:boolean; MZ XLLB:text(20); DACODE:text(50); JSZC:text(20); XUEXIAO:text(50); ZUANYE:text(30); "
-         "BYRQ:datetime; LXDH MOVEPHONE SFZCODE:text(50); LAIYUAN:text(20); GZKH:text(30); ZZMM PYXS:text(20); "
+         "HF CB:boolean; MZ XLLB:text(20); DACODE:text(50); JSZC:text(20); XUEXIAO:text(50); "
+         "ZUANYE:text(30); "
+         "BYRQ:datetime; LXDH MOVEPHONE SFZCODE:text(50); LAIYUAN:text(20); GZKH:text(30); ZZMM "
+         "PYXS:text(20); "
          "QDRQ:datetime; HTQX:text(20); HTDQSJ:datetime; YGIMAGE:binary; GRJL:text(200); BZ:text(100); "
          "YBH SBH GJJ DAH:text(50); ZZRQ:datetime; DWGL GL:integer; LZRQ:datetime; LZLX:text(20); "
          "LZYY:text(100); V1 V2 V3 V4 V5:text(50); F3 F4 F5 F6:integer; "
@@ -158,8 +165,7 @@ const std::vector<Entry> &mainEntries()
          "IsMaterial:boolean:identity; IsProduct:boolean; BARCODE:text(20); S1 S2 S3:text(50); "
          "F1 F2 F3:integer; aHPLBMC:text(16):display; aHPSX:text(10):display; aZKCL:float:display; "
          "aZT:text(2):display; Tmp:integer:display"},
-        {"pQtkcbdlx", "select * from QTKCBDLX",
-         "ID:integer:identity; MC:text(20); RKL THBZ:boolean"},
+        {"pQtkcbdlx", "select * from QTKCBDLX", "ID:integer:identity; MC:text(20); RKL THBZ:boolean"},
         // Read-only views for one item; the client supplies the text. Nothing is written
         // through them, so both fields are display fields.
         {"pHpCkXx", "select C.MC, K.JCS from CK C inner join HPKC K on C.ID=K.CKID where K.HPID=0",
@@ -171,7 +177,8 @@ const std::vector<Entry> &mainEntries()
         {"pSjzl", "select * from SJZL order by XH",
          "ID:integer:identity; XH:smallint; MC:text(16); BZ:text(30)"},
         {"pItemType",
-         "select T.*, P.TypeName as ParentName from Pub_ItemType T left join Pub_ItemType P on T.ParentCode=P.ItemType",
+         "select T.*, P.TypeName as ParentName from Pub_ItemType T left join Pub_ItemType P on "
+         "T.ParentCode=P.ItemType",
          "ItemType:integer:identity; TypeName:text(50); ParentCode:integer; ZT:boolean; S1 S2:text(50); "
          "ParentName:text(50):display"},
         {"pProject", "select * from project",
@@ -179,9 +186,11 @@ const std::vector<Entry> &mainEntries()
         {"pCj", "select * from CJ order by XH",
          "ID:integer:identity; XH:smallint; MC:text(16); WZ BZ:text(40); S1 S2:text(50); F1 F2:float"},
         {"pVIP", "select * from VIP",
-         "ID:integer:identity; VIPID:integer; VIPCardID VIPName:text(50); VIPPile:integer; VIPTelphone:text(50); "
+         "ID:integer:identity; VIPID:integer; VIPCardID VIPName:text(50); VIPPile:integer; "
+         "VIPTelphone:text(50); "
          "VIPAdress:text(150); VIPIdCard:text(18); iDiscount:float; iBPile:integer; dBeginDate:datetime; "
-         "nickname:text(50); iCardMoney:float; cCardType:text(50); IsClose:boolean; iPileMoney iOverPlusMoney:float; "
+         "nickname:text(50); iCardMoney:float; cCardType:text(50); IsClose:boolean; iPileMoney "
+         "iOverPlusMoney:float; "
          "CustomerID:integer; dBirthDay:datetime; Pile StoreId:integer; Py:text(50); AllPile:integer; "
          "GroupType:text(50); Sex:text(10); Mobile QQ Email:text(50); MemoText:text(200); F1 F2 F3:float; "
          "S1 S2:text(255)"},
@@ -198,23 +207,25 @@ const std::vector<Entry> &mainEntries()
         // aSHSL stands for the received quantity, which the order window computes with its own
         // text; in the default text it equals SL, so aMSSL is 0.
         {"pCgdd",
-         QStringLiteral("select D.*") + kItemJoin
-             + ", D.SL as aSHSL, D.SL-D.SL as aMSSL from CGDD D inner join HP H on D.HPID=H.ID",
+         QStringLiteral("select D.*") + kItemJoin +
+             ", D.SL as aSHSL, D.SL-D.SL as aMSSL from CGDD D inner join HP H on D.HPID=H.ID",
          kLineKey + "; SRCNO::identity" + kItemDisplay + "; aSHSL:float:display; aMSSL:float:display"},
         {"pCgshzb",
-         "select Z.*, " + kFplxCaption + " as aFPLX, G.BH as aGYSBH, G.MC as aGYSMC, C.MC as aCKMC, "
-         "S.MC as aSFKFSMC, A.MC as aZHMC "
-         "from (((CGSHZB Z inner join GYS G on Z.GYSID=G.ID) inner join CK C on Z.CKID=C.ID) "
-         "left join SFKFS S on Z.SFKFSID=S.ID) left join ZH A on Z.ZHID=A.ID order by Z.DJBH",
+         "select Z.*, " + kFplxCaption +
+             " as aFPLX, G.BH as aGYSBH, G.MC as aGYSMC, C.MC as aCKMC, "
+             "S.MC as aSFKFSMC, A.MC as aZHMC "
+             "from (((CGSHZB Z inner join GYS G on Z.GYSID=G.ID) inner join CK C on Z.CKID=C.ID) "
+             "left join SFKFS S on Z.SFKFSID=S.ID) left join ZH A on Z.ZHID=A.ID order by Z.DJBH",
          kMasterKey + "; aFPLX:text(10):display; aGYSBH:text(12):display; "
-         "aGYSMC:text(20):display; aCKMC:text(16):display; aSFKFSMC:text(16):display; aZHMC:text(20):display"},
+                      "aGYSMC:text(20):display; aCKMC:text(16):display; aSFKFSMC:text(16):display; "
+                      "aZHMC:text(20):display"},
         {"pCgsh", itemDetailSql("CGSH"), kLineKey + "; F1 F2::identity" + kItemDisplay},
         {"pCgthzb",
          "select Z.*, G.BH as aGYSBH, G.MC as aGYSMC, C.MC as aCKMC, S.MC as aSFKFSMC, A.MC as aZHMC "
          "from (((CGTHZB Z inner join GYS G on Z.GYSID=G.ID) inner join CK C on Z.CKID=C.ID) "
          "inner join SFKFS S on Z.SFKFSID=S.ID) inner join ZH A on Z.ZHID=A.ID order by Z.DJBH",
          kMasterKey + "; aGYSBH:text(12):display; aGYSMC:text(20):display; "
-         "aCKMC:text(16):display; aSFKFSMC:text(16):display; aZHMC:text(20):display"},
+                      "aCKMC:text(16):display; aSFKFSMC:text(16):display; aZHMC:text(20):display"},
         {"pCgth", itemDetailSql("CGTH"), kLineKey + kItemDisplay},
         {"pCgfkzb",
          "select Z.*, iif(Z.FKLX=1,'应付款',iif(Z.FKLX=2,'预付款',Null)) as aFKLX, G.BH as aGYSBH, "
@@ -222,7 +233,7 @@ const std::vector<Entry> &mainEntries()
          "from ((CGFKZB Z inner join GYS G on Z.GYSID=G.ID) inner join SFKFS S on Z.SFKFSID=S.ID) "
          "inner join ZH A on Z.ZHID=A.ID order by Z.DJBH",
          kMasterKey + "; SYJY::identity; aFKLX:text(10):display; aGYSBH:text(12):display; "
-         "aGYSMC:text(20):display; aSFKFSMC:text(16):display; aZHMC:text(20):display"},
+                      "aGYSMC:text(20):display; aSFKFSMC:text(16):display; aZHMC:text(20):display"},
         {"pCgfk", "select * from CGFK", kLineKey},
         {"pXsddzb",
          "select Z.*, iif(Z.ZT,'是','否') as aZT, K.BH as aKHBH, K.MC as aKHMC "
@@ -231,21 +242,22 @@ const std::vector<Entry> &mainEntries()
          kMasterKey + "; aZT:text(2):display; aKHBH:text(12):display; aKHMC:text(20):display"},
         // aYTSL: delivered against this order line; aMTSL: still to deliver, never below 0.
         {"pXsdd",
-         QStringLiteral("select D.*") + kItemJoin
-             + ", iif(isnull(T.SL),0,T.SL) as aYTSL, iif(D.SL>iif(isnull(T.SL),0,T.SL),"
-               "D.SL-iif(isnull(T.SL),0,T.SL),0) as aMTSL "
-               "from (XSDD D inner join HP H on D.HPID=H.ID) left join "
-               "(select DDID, HPID, sum(SL) as SL from XSKD group by DDID, HPID) T "
-               "on (T.DDID=D.ZBID and T.HPID=D.HPID) where D.ZBID=0",
+         QStringLiteral("select D.*") + kItemJoin +
+             ", iif(isnull(T.SL),0,T.SL) as aYTSL, iif(D.SL>iif(isnull(T.SL),0,T.SL),"
+             "D.SL-iif(isnull(T.SL),0,T.SL),0) as aMTSL "
+             "from (XSDD D inner join HP H on D.HPID=H.ID) left join "
+             "(select DDID, HPID, sum(SL) as SL from XSKD group by DDID, HPID) T "
+             "on (T.DDID=D.ZBID and T.HPID=D.HPID) where D.ZBID=0",
          kLineKey + kItemDisplay + "; aYTSL:float:display; aMTSL:float:display"},
         {"pXskdzb",
-         "select Z.*, " + cashOrAccount("Z.XSLX") + " as aXSLX, " + kFplxCaption
-             + " as aFPLX, K.BH as aKHBH, K.MC as aKHMC, C.MC as aCKMC, S.MC as aSFKFSMC, A.MC as aZHMC "
-               "from (((XSKDZB Z inner join KH K on Z.KHID=K.ID) inner join CK C on Z.CKID=C.ID) "
-               "left join SFKFS S on Z.SFKFSID=S.ID) left join ZH A on Z.ZHID=A.ID order by Z.DJBH",
+         "select Z.*, " + cashOrAccount("Z.XSLX") + " as aXSLX, " + kFplxCaption +
+             " as aFPLX, K.BH as aKHBH, K.MC as aKHMC, C.MC as aCKMC, S.MC as aSFKFSMC, A.MC as aZHMC "
+             "from (((XSKDZB Z inner join KH K on Z.KHID=K.ID) inner join CK C on Z.CKID=C.ID) "
+             "left join SFKFS S on Z.SFKFSID=S.ID) left join ZH A on Z.ZHID=A.ID order by Z.DJBH",
          kMasterKey + "; uFlag::identity; aXSLX:text(10):display; aFPLX:text(10):display; "
-         "aKHBH:text(12):display; aKHMC:text(20):display; aCKMC:text(16):display; aSFKFSMC:text(16):display; "
-         "aZHMC:text(20):display"},
+                      "aKHBH:text(12):display; aKHMC:text(20):display; aCKMC:text(16):display; "
+                      "aSFKFSMC:text(16):display; "
+                      "aZHMC:text(20):display"},
         {"pXskd", itemDetailSql("XSKD"), kLineKey + kItemDisplay},
         {"pXsskzb",
          "select Z.*, iif(Z.FKLX=1,'应收款',iif(Z.FKLX=2,'预收款',Null)) as aFKLX, K.BH as aKHBH, "
@@ -253,7 +265,7 @@ const std::vector<Entry> &mainEntries()
          "from ((XSSKZB Z inner join KH K on Z.KHID=K.ID) inner join SFKFS S on Z.SFKFSID=S.ID) "
          "inner join ZH A on Z.ZHID=A.ID order by Z.DJBH",
          kMasterKey + "; SYJY::identity; aFKLX:text(10):display; aKHBH:text(12):display; "
-         "aKHMC:text(20):display; aSFKFSMC:text(16):display; aZHMC:text(20):display"},
+                      "aKHMC:text(20):display; aSFKFSMC:text(16):display; aZHMC:text(20):display"},
         {"pXssk", "select * from XSSK", kLineKey},
         {"pXsthzb",
          "select Z.*, iif(Z.THLX=1,'退现款给客户',iif(Z.THLX=2,'退款转入客户预收款',Null)) as aTHLX, "
@@ -261,7 +273,7 @@ const std::vector<Entry> &mainEntries()
          "from (((XSTHZB Z inner join KH K on Z.KHID=K.ID) inner join CK C on Z.CKID=C.ID) "
          "inner join SFKFS S on Z.SFKFSID=S.ID) inner join ZH A on Z.ZHID=A.ID order by Z.DJBH",
          kMasterKey + "; aTHLX:text(20):display; aKHBH:text(12):display; aKHMC:text(20):display; "
-         "aCKMC:text(16):display; aSFKFSMC:text(16):display; aZHMC:text(20):display"},
+                      "aCKMC:text(16):display; aSFKFSMC:text(16):display; aZHMC:text(20):display"},
         {"pXsth", itemDetailSql("XSTH"), kLineKey + kItemDisplay},
         {"pLlzb", "select Z.*, C.MC as aCKMC from LLZB Z inner join CK C on Z.CKID=C.ID order by Z.DJBH",
          kMasterKey + "; aCKMC:text(16):display"},
@@ -288,7 +300,7 @@ const std::vector<Entry> &mainEntries()
          "from (QTKCBDZB Z inner join CK C on Z.CKID=C.ID) inner join QTKCBDLX L on Z.QTKCBDLXID=L.ID "
          "order by Z.DJBH",
          kMasterKey + "; uFlag::identity; aCKMC:text(16):display; aQTKCBDLXMC:text(20):display; "
-         "aCRLX:text(20):display; aTH:text(10):display"},
+                      "aCRLX:text(20):display; aTH:text(10):display"},
         {"pQtkcbd", itemDetailSql("QTKCBD"), kLineKey + kItemDisplay},
         {"pFykzzb",
          "select Z.*, S.MC as aSFKFSMC, A.MC as aZHMC "
@@ -312,7 +324,7 @@ const std::vector<Entry> &mainEntries()
          "from ((LSKDZB Z left join VIP V on Z.VIPID=V.VIPID) left join KH K on Z.KHID=K.ID) "
          "left join CK C on Z.CKID=C.ID order by Z.DJBH",
          kMasterKey + "; VIPName:text(50):display; aKHBH:text(12):display; aKHMC:text(20):display; "
-         "aCKMC:text(16):display"},
+                      "aCKMC:text(16):display"},
         {"pLskd", itemDetailSql("LSKD"), kLineKey + kItemDisplay},
         // Pickers of open documents; every column is an identity field.
         {"pCgddHelp",
@@ -326,15 +338,15 @@ const std::vector<Entry> &mainEntries()
          "ID:integer:identity; DJBH:text(12):identity; RQ:date:identity; JE:float:identity; "
          "JHRQ:date:identity; aKHBH:text(12):identity; aKHMC:text(20):identity"},
         {"pXskdHelp",
-         "select Z.ID, Z.DJBH, Z.RQ, Z.JE, " + cashOrAccount("Z.XSLX")
-             + " as aXSLX, K.BH as aKHBH, K.MC as aKHMC "
-               "from XSKDZB Z inner join KH K on Z.KHID=K.ID where Z.ID>0 order by Z.DJBH",
+         "select Z.ID, Z.DJBH, Z.RQ, Z.JE, " + cashOrAccount("Z.XSLX") +
+             " as aXSLX, K.BH as aKHBH, K.MC as aKHMC "
+             "from XSKDZB Z inner join KH K on Z.KHID=K.ID where Z.ID>0 order by Z.DJBH",
          "ID:integer:identity; DJBH:text(12):identity; RQ:date:identity; JE:float:identity; "
          "aXSLX:text(10):identity; aKHBH:text(12):identity; aKHMC:text(20):identity"},
         {"pCgshHelp",
-         "select Z.ID, Z.DJBH, Z.RQ, Z.JE, " + cashOrAccount("Z.CGLX")
-             + " as aCGLX, G.BH as aGYSBH, G.MC as aGYSMC "
-               "from CGSHZB Z inner join GYS G on Z.GYSID=G.ID where Z.ID>0 order by Z.DJBH",
+         "select Z.ID, Z.DJBH, Z.RQ, Z.JE, " + cashOrAccount("Z.CGLX") +
+             " as aCGLX, G.BH as aGYSBH, G.MC as aGYSMC "
+             "from CGSHZB Z inner join GYS G on Z.GYSID=G.ID where Z.ID>0 order by Z.DJBH",
          "ID:integer:identity; DJBH:text(12):identity; RQ:date:identity; JE:float:identity; "
          "aCGLX:text(10):identity; aGYSBH:text(12):identity; aGYSMC:text(20):identity"},
 
@@ -368,7 +380,8 @@ const std::vector<Entry> &mainEntries()
          "F_useFlag:boolean"},
         {"pRs_PX", "select * from Rs_PX",
          "ID:integer:identity; F_empID:integer; F_EmpCode F_EmpName:text(50); F_EmpDept:text(255); "
-         "F_fromDate F_toDate:datetime; F_name:text(100); F_address F_kecheng:text(255); F_zhengshu:text(50); "
+         "F_fromDate F_toDate:datetime; F_name:text(100); F_address F_kecheng:text(255); "
+         "F_zhengshu:text(50); "
          "F_mem:memo"},
         {"pRs_KH", "select * from Rs_KH",
          "ID:integer:identity; F_empID F_KHcj:integer; F_KHdate:datetime; "
@@ -386,7 +399,8 @@ const std::vector<Entry> &mainEntries()
          "ID:integer:identity; F_empID:integer; F_code F_name F_PZemp:text(50); F_dept:text(255); "
          "F_TXdate:datetime; F_reason:memo; F_beginPrice F_endPrice:float; F_memo1:memo"},
         {"pYg_Pict", "select * from yg_pict",
-         "ID:integer:identity; YGID:integer; Ext:text(20); pict:binary; V1:text(40); V2:text(20); V3 V4:text(50)"},
+         "ID:integer:identity; YGID:integer; Ext:text(20); pict:binary; V1:text(40); V2:text(20); V3 "
+         "V4:text(50)"},
 
         // ---- Payroll ----
         {"pGz_Item", "select * from Gz_Item",
@@ -409,7 +423,8 @@ const std::vector<Entry> &mainEntries()
          "F_BillDate:datetime; S1 S2:text(255); F1 F2:integer; Gx_Name:text(50):display; "
          "YG_Name:text(20):display"},
         {"pPub_Project",
-         "select T.*, P.TypeName as ParentName from Pub_Project T left join Pub_Project P on T.ParentCode=P.ItemType",
+         "select T.*, P.TypeName as ParentName from Pub_Project T left join Pub_Project P on "
+         "T.ParentCode=P.ItemType",
          "ItemType:integer:identity; TypeName:text(50); ParentCode:integer; ZT:boolean; S1 S2:text(50); "
          "F1 F2:float; ParentName:text(50):display"},
 
@@ -453,14 +468,13 @@ const std::vector<Entry> &mainEntries()
 
 // Report providers: the client always supplies the text.
 constexpr std::array<const char *, 54> kReportProviders = {
-    "pKhXsHz",   "pKhXsMx",   "pHpXsHz",   "pHpXsMx",    "pYwyXsHz",  "pYwyXsMx",   "pDqXsHz",
-    "pDqXsMx",   "pHplbXsHz", "pHplbXsMx", "pHpXsMlHz",  "pHpXsMlMx", "pXsMlAdjs",  "pYwyYjtj",
-    "pXsddQk",   "pXsMsdj",   "pXsMlNb",   "pXsMlNbMx",  "pGysGhHz",  "pGysGhMx",   "pHpCgHz",
-    "pHpCgMx",   "pYwyCgHz",  "pYwyCgMx",  "pCgddQk",    "pCgMfDj",   "pCkkcHz",    "pCkkcMx",
-    "pHpCwb",    "pYskZb",    "pYskZlfx",  "pYfkZb",     "pYfkZlfx",  "pYskMx",     "pYfkMx",
-    "pYskZlMx",  "pYfkZlMx",  "pFxt",      "pRqLsz",     "pGysLsz",   "pKhLsz",     "pSzLsz",
-    "pCkLsz",    "pSzHz",     "pXjyhHz",   "pYyqkHz",    "pSzMx",     "pXjyhMx",    "pYylrb",
-    "pJdqYsk",   "pCqYsk",    "pJdqYfk",   "pCqYfk",     "pBbPub",
+    "pKhXsHz",   "pKhXsMx",   "pHpXsHz",   "pHpXsMx",   "pYwyXsHz",  "pYwyXsMx", "pDqXsHz",  "pDqXsMx",
+    "pHplbXsHz", "pHplbXsMx", "pHpXsMlHz", "pHpXsMlMx", "pXsMlAdjs", "pYwyYjtj", "pXsddQk",  "pXsMsdj",
+    "pXsMlNb",   "pXsMlNbMx", "pGysGhHz",  "pGysGhMx",  "pHpCgHz",   "pHpCgMx",  "pYwyCgHz", "pYwyCgMx",
+    "pCgddQk",   "pCgMfDj",   "pCkkcHz",   "pCkkcMx",   "pHpCwb",    "pYskZb",   "pYskZlfx", "pYfkZb",
+    "pYfkZlfx",  "pYskMx",    "pYfkMx",    "pYskZlMx",  "pYfkZlMx",  "pFxt",     "pRqLsz",   "pGysLsz",
+    "pKhLsz",    "pSzLsz",    "pCkLsz",    "pSzHz",     "pXjyhHz",   "pYyqkHz",  "pSzMx",    "pXjyhMx",
+    "pYylrb",    "pJdqYsk",   "pCqYsk",    "pJdqYfk",   "pCqYfk",    "pBbPub",
 };
 const char *const kReportDefaultSql = "select * from ";
 

@@ -6,7 +6,8 @@
 #include <QString>
 #include <vector>
 
-namespace zq::schema {
+namespace zq::schema
+{
 
 // Which remote class serves the provider.
 enum class Module { Main, Report };
@@ -23,11 +24,11 @@ struct ProviderField {
 };
 
 struct ProviderDef {
-    QString name;          // e.g. "pKh"
-    QString dataset;       // e.g. "Kh" (exceptions such as dspAccounts -> adsAccounts)
+    QString name;    // e.g. "pKh"
+    QString dataset; // e.g. "Kh" (exceptions such as dspAccounts -> adsAccounts)
     Module module = Module::Main;
     Connection connection = Connection::Account;
-    QString defaultSql;    // Jet-flavoured text; may be empty (scratch providers)
+    QString defaultSql;                // Jet-flavoured text; may be empty (scratch providers)
     std::vector<ProviderField> fields; // declared fields; empty = expose whatever the text returns
     UpdateMode updateMode = UpdateMode::All;
 };
@@ -42,10 +43,10 @@ const ProviderDef *findProviderByDataset(Module module, const QString &dataset);
 
 } // namespace zq::schema
 
-namespace zq::schema {
+namespace zq::schema
+{
 
 // Case-insensitive lookup of a declared field; nullptr if the provider does not declare it.
 const ProviderField *findField(const ProviderDef &provider, const QString &name);
-
 
 } // namespace zq::schema

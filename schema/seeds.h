@@ -2,7 +2,8 @@
 
 #include <QStringList>
 
-namespace zq::schema {
+namespace zq::schema
+{
 
 // SQLite statements (already in SQLite dialect) that fill a new, empty account database:
 // SYS user and its group and department, CompanyInfo, AppMenu, Sys_FuncTree(_erp),

@@ -6,27 +6,28 @@
 #include <QStringList>
 #include <vector>
 
-namespace zq::schema {
+namespace zq::schema
+{
 
 struct ColumnDef {
     QString name;
     FieldType type = FieldType::Text;
-    int width = 0;          // text: most characters; 0 for other types
+    int width = 0; // text: most characters; 0 for other types
     bool notNull = false;
-    QString caption;        // Chinese caption where the table gives one (may be empty)
+    QString caption; // Chinese caption where the table gives one (may be empty)
 };
 
 struct IndexDef {
     QStringList columns;
     bool unique = false;
-    bool noCase = false;    // compare the columns without regard to ASCII case (login codes)
+    bool noCase = false; // compare the columns without regard to ASCII case (login codes)
 };
 
 struct TableDef {
     QString name;
     std::vector<ColumnDef> columns;
-    QStringList primaryKey;          // empty when the table has none (or an AutoInc column is the key)
-    std::vector<IndexDef> indexes;   // unique keys and plain indexes
+    QStringList primaryKey;        // empty when the table has none (or an AutoInc column is the key)
+    std::vector<IndexDef> indexes; // unique keys and plain indexes
 
     const ColumnDef *column(const QString &name) const; // case-insensitive, nullptr if absent
 };

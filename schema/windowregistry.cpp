@@ -4,9 +4,11 @@
 
 #include <QHash>
 
-namespace zq::schema {
+namespace zq::schema
+{
 
-namespace {
+namespace
+{
 
 // Object types select the function items of a permission-tree node.
 constexpr const char *kBill = "Bill";     // document registers and documents
@@ -67,7 +69,6 @@ MenuEntry bill(int level, const char *name, const char *caption, const char *par
     e.mode = k->registerMode;
     return e;
 }
-
 
 std::vector<MenuEntry> buildMenu()
 {
@@ -215,7 +216,8 @@ std::vector<MenuEntry> buildMenu()
     return m;
 }
 
-NavigatorTile tile(const char *caption, const char *menuName, bool report = false, const char *tileName = nullptr)
+NavigatorTile tile(const char *caption, const char *menuName, bool report = false,
+                   const char *tileName = nullptr)
 {
     NavigatorTile t;
     t.caption = QString::fromUtf8(caption);
@@ -235,112 +237,112 @@ std::vector<NavigatorModule> buildNavigator()
         v.push_back(NavigatorModule{QString::fromUtf8(caption), std::move(tiles)});
     };
     module("基本资料", {
-        tile("帐户资料", "mnuZh"),
-        tile("供应商资料", "mnuGys"),
-        tile("货品类别", "mnuHplb"),
-        tile("收入支出类别", "mnuSrzclb"),
-        tile("货品资料", "mnuHp"),
-        tile("部门资料", "mnuBm"),
-        tile("仓库资料", "mnuCk"),
-        tile("员工资料", "mnuYg"),
-        tile("收付款方式", "mnuSfkfs"),
-        tile("地区资料", "mnuDq"),
-        tile("客户资料", "mnuKh", ITEM, "mnuKH"),
-        tile("生产车间", "mnuCj"),
-    });
+                           tile("帐户资料", "mnuZh"),
+                           tile("供应商资料", "mnuGys"),
+                           tile("货品类别", "mnuHplb"),
+                           tile("收入支出类别", "mnuSrzclb"),
+                           tile("货品资料", "mnuHp"),
+                           tile("部门资料", "mnuBm"),
+                           tile("仓库资料", "mnuCk"),
+                           tile("员工资料", "mnuYg"),
+                           tile("收付款方式", "mnuSfkfs"),
+                           tile("地区资料", "mnuDq"),
+                           tile("客户资料", "mnuKh", ITEM, "mnuKH"),
+                           tile("生产车间", "mnuCj"),
+                       });
     module("采购管理", {
-        tile("货品采购汇总表", "mnuBbHpCgHz", RPT),
-        tile("货品采购明细表", "mnuBbHpCgMx", RPT),
-        tile("采购入库", "mnuCgsh"),
-        tile("采购退货", "mnuCgth"),
-        tile("当前库存", "mnuBbCkkcHz", ITEM, "mnuBbCkkcHz_1"),
-        tile("供应商供货汇总表", "mnuBbGysGhHz", RPT),
-        tile("供应商供货明细表", "mnuBbGysGhMx", RPT),
-        tile("采购订单", "mnuCgdd"),
-    });
+                           tile("货品采购汇总表", "mnuBbHpCgHz", RPT),
+                           tile("货品采购明细表", "mnuBbHpCgMx", RPT),
+                           tile("采购入库", "mnuCgsh"),
+                           tile("采购退货", "mnuCgth"),
+                           tile("当前库存", "mnuBbCkkcHz", ITEM, "mnuBbCkkcHz_1"),
+                           tile("供应商供货汇总表", "mnuBbGysGhHz", RPT),
+                           tile("供应商供货明细表", "mnuBbGysGhMx", RPT),
+                           tile("采购订单", "mnuCgdd"),
+                       });
     module("销售管理", {
-        tile("销售出库", "N3"),
-        tile("销售退货", "mnuXsth"),
-        tile("当前库存", "mnuBbCkkcHz", ITEM, "mnuBbCkkcHz_2"),
-        tile("货品销售汇总表", "mnuBbHpXsHz", RPT),
-        tile("货品销售明细表", "mnuBbHpXsMx", RPT),
-        tile("客户销售汇总表", "mnuBbKhXsHz", RPT),
-        tile("客户销售明细表", "mnuBbKhXsMx", RPT),
-        tile("销售毛利汇总表", "mnuBbHpXsMlHz", RPT),
-        tile("销售毛利明细表", "mnuBbHpXsMlMx", RPT),
-        tile("销售业绩汇总表", "mnuBbXsNb", RPT),
-        tile("销售订单", "mnuXsdd"),
-        tile("销售订单汇总表", "mnuBbXsDdhz", RPT),
-        tile("销售订单明细表", "mnuBbXsDdmx", RPT),
-    });
+                           tile("销售出库", "N3"),
+                           tile("销售退货", "mnuXsth"),
+                           tile("当前库存", "mnuBbCkkcHz", ITEM, "mnuBbCkkcHz_2"),
+                           tile("货品销售汇总表", "mnuBbHpXsHz", RPT),
+                           tile("货品销售明细表", "mnuBbHpXsMx", RPT),
+                           tile("客户销售汇总表", "mnuBbKhXsHz", RPT),
+                           tile("客户销售明细表", "mnuBbKhXsMx", RPT),
+                           tile("销售毛利汇总表", "mnuBbHpXsMlHz", RPT),
+                           tile("销售毛利明细表", "mnuBbHpXsMlMx", RPT),
+                           tile("销售业绩汇总表", "mnuBbXsNb", RPT),
+                           tile("销售订单", "mnuXsdd"),
+                           tile("销售订单汇总表", "mnuBbXsDdhz", RPT),
+                           tile("销售订单明细表", "mnuBbXsDdmx", RPT),
+                       });
     module("应收应付", {
-        tile("收款单", "mnuXssk", RPT, "FrameReport5"),
-        tile("付款单", "mnuCgfk", RPT, "FrameReport6"),
-        tile("往来转账", "mnuYhckqk", RPT, "FrameReport7"),
-        tile("应收款总帐", "mnuBbYskZb", RPT),
-        tile("应收款明细帐", "mnuBbYskMx", RPT),
-        tile("应付款总帐", "mnuBbYfkZb", RPT),
-        tile("应付款明细帐", "mnuBbYfkMx", RPT),
-    });
+                           tile("收款单", "mnuXssk", RPT, "FrameReport5"),
+                           tile("付款单", "mnuCgfk", RPT, "FrameReport6"),
+                           tile("往来转账", "mnuYhckqk", RPT, "FrameReport7"),
+                           tile("应收款总帐", "mnuBbYskZb", RPT),
+                           tile("应收款明细帐", "mnuBbYskMx", RPT),
+                           tile("应付款总帐", "mnuBbYfkZb", RPT),
+                           tile("应付款明细帐", "mnuBbYfkMx", RPT),
+                       });
     module("库存管理", {
-        tile("库存盘点", "mnuKcpd"),
-        tile("领料单", "mnuLl"),
-        tile("产品进仓", "mnuCpjc"),
-        tile("库存调整", "mnuKctz"),
-        tile("仓库调拨", "mnuCkdb"),
-        tile("退料单", "mnuTl"),
-        tile("库存总帐", "mnuBbCkkcHz", RPT),
-        tile("库存明细帐", "mnuBbCkkcMx", RPT),
-        tile("其它库存变动类型", "mnuQtkcbdlx"),
-    });
+                           tile("库存盘点", "mnuKcpd"),
+                           tile("领料单", "mnuLl"),
+                           tile("产品进仓", "mnuCpjc"),
+                           tile("库存调整", "mnuKctz"),
+                           tile("仓库调拨", "mnuCkdb"),
+                           tile("退料单", "mnuTl"),
+                           tile("库存总帐", "mnuBbCkkcHz", RPT),
+                           tile("库存明细帐", "mnuBbCkkcMx", RPT),
+                           tile("其它库存变动类型", "mnuQtkcbdlx"),
+                       });
     module("生产管理", {
-        tile("生产计划", "mnuSC_scjh"),
-        tile("物料需求计划", "mnuSC_wlxqjh"),
-        tile("产品BOM", "mnuSCbom"),
-        tile("采购计划", "mnuSC_cgjh"),
-        tile("生产单", "mnuSC_ProduceOrder"),
-        tile("生产领料", "mnuSC_ll"),
-        tile("生产入仓", "mnuSC_rc"),
-        tile("委托加工单", "mnuSC_Wtjg"),
-        tile("委托加工领料", "mnuSC_WtjgLl"),
-        tile("委托加工入仓", "mnuSC_WtjgRc"),
-    });
+                           tile("生产计划", "mnuSC_scjh"),
+                           tile("物料需求计划", "mnuSC_wlxqjh"),
+                           tile("产品BOM", "mnuSCbom"),
+                           tile("采购计划", "mnuSC_cgjh"),
+                           tile("生产单", "mnuSC_ProduceOrder"),
+                           tile("生产领料", "mnuSC_ll"),
+                           tile("生产入仓", "mnuSC_rc"),
+                           tile("委托加工单", "mnuSC_Wtjg"),
+                           tile("委托加工领料", "mnuSC_WtjgLl"),
+                           tile("委托加工入仓", "mnuSC_WtjgRc"),
+                       });
     module("人事管理", {
-        tile("员工档案", "mnuYgdy"),
-        tile("员工调动", "mnuYgdd"),
-        tile("员工考评", "mnuYgkp"),
-        tile("员工培训", "mnuYgpx"),
-        tile("员工奖惩", "mnuYgjc"),
-        tile("员工合同", "mnuYght"),
-        tile("员工调薪", "mnuYgtx"),
-        tile("员工信息分析图表", "mnuYgxxfx", RPT),
-        tile("人事信息提醒", "mnuYgsrtx", RPT),
-    });
+                           tile("员工档案", "mnuYgdy"),
+                           tile("员工调动", "mnuYgdd"),
+                           tile("员工考评", "mnuYgkp"),
+                           tile("员工培训", "mnuYgpx"),
+                           tile("员工奖惩", "mnuYgjc"),
+                           tile("员工合同", "mnuYght"),
+                           tile("员工调薪", "mnuYgtx"),
+                           tile("员工信息分析图表", "mnuYgxxfx", RPT),
+                           tile("人事信息提醒", "mnuYgsrtx", RPT),
+                       });
     module("工资管理", {
-        tile("工资项目定义", "mnuGzxm"),
-        tile("工资表管理", "mnuGz_Month"),
-        tile("工资台账汇总", "mnuGz_MonthHz", RPT),
-        tile("部门工资台帐汇总", "mnuGz_Rpt_bmhztz", RPT),
-        tile("员工工资台帐汇总", "mnuGz_Rpt_yghztz", RPT),
-    });
+                           tile("工资项目定义", "mnuGzxm"),
+                           tile("工资表管理", "mnuGz_Month"),
+                           tile("工资台账汇总", "mnuGz_MonthHz", RPT),
+                           tile("部门工资台帐汇总", "mnuGz_Rpt_bmhztz", RPT),
+                           tile("员工工资台帐汇总", "mnuGz_Rpt_yghztz", RPT),
+                       });
     module("财务管理", {
-        tile("现金银行总帐", "mnuXjyhBb", RPT),
-        tile("现金银行明细帐", "mnuBbSzLsz", RPT),
-        tile("费用开支及其它收入汇总表", "mnuBbSzHz", RPT),
-        tile("费用开支及其它收入明细表", "mnuBbSzMx", RPT),
-        tile("费用开支", "mnuFykz"),
-        tile("其它收入", "mnuQtsr"),
-        tile("银行存取款", "mnuYhckqk"),
-    });
+                           tile("现金银行总帐", "mnuXjyhBb", RPT),
+                           tile("现金银行明细帐", "mnuBbSzLsz", RPT),
+                           tile("费用开支及其它收入汇总表", "mnuBbSzHz", RPT),
+                           tile("费用开支及其它收入明细表", "mnuBbSzMx", RPT),
+                           tile("费用开支", "mnuFykz"),
+                           tile("其它收入", "mnuQtsr"),
+                           tile("银行存取款", "mnuYhckqk"),
+                       });
     module("系统管理", {
-        tile("用户管理", "mnuUser"),
-        tile("更换密码", "Password_mnu", ITEM, "mnuPassword"),
-        tile("备份数据", "mnuBackup"),
-        tile("恢复数据", "mnuRestore"),
-        tile("权限设置", "mnuPopedom"),
-        tile("帐套管理", "mnuAcount"),
-        tile("系统设置", "mnuSystemSet"),
-    });
+                           tile("用户管理", "mnuUser"),
+                           tile("更换密码", "Password_mnu", ITEM, "mnuPassword"),
+                           tile("备份数据", "mnuBackup"),
+                           tile("恢复数据", "mnuRestore"),
+                           tile("权限设置", "mnuPopedom"),
+                           tile("帐套管理", "mnuAcount"),
+                           tile("系统设置", "mnuSystemSet"),
+                       });
     return v;
 }
 

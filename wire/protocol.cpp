@@ -13,9 +13,11 @@
 #include <cstring>
 #include <limits>
 
-namespace zq::wire {
+namespace zq::wire
+{
 
-namespace {
+namespace
+{
 
 // Nesting deeper than this is refused: no real request or answer needs more than a few levels,
 // and a bound keeps hostile input from exhausting the stack.
@@ -401,7 +403,8 @@ QByteArray FrameBuilder::finish()
     m_device.reset();
     const qint64 len = m_buf.size() - kHeaderBytes;
     if (len > qint64(std::numeric_limits<quint32>::max()))
-        throw RemoteError(QStringLiteral("message of %1 bytes is too large to send").arg(len), ErrorCode::TooLarge);
+        throw RemoteError(QStringLiteral("message of %1 bytes is too large to send").arg(len),
+                          ErrorCode::TooLarge);
     qToBigEndian<quint32>(quint32(len), m_buf.data());
     return std::move(m_buf);
 }
@@ -895,8 +898,8 @@ QVariant toFieldType(const QVariant &value, FieldType type)
     case FieldType::Float:
     case FieldType::Currency: {
         bool ok = false;
-        const double d = (t == QMetaType::QString) ? value.toString().trimmed().toDouble(&ok)
-                                                   : value.toDouble(&ok);
+        const double d =
+            (t == QMetaType::QString) ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
         if (!ok)
             return value;
         return type == FieldType::Currency ? roundCurrency(d) : d;
@@ -910,8 +913,8 @@ QVariant toFieldType(const QVariant &value, FieldType type)
             const QString s = value.toString().trimmed();
             if (s == QLatin1String("0") || s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
                 return false;
-            if (s == QLatin1String("1") || s == QLatin1String("-1")
-                || s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            if (s == QLatin1String("1") || s == QLatin1String("-1") ||
+                s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
                 return true;
         }
         return value;
@@ -1038,7 +1041,8 @@ QVariant cborToVariant(const QCborValue &value)
     default:
         break;
     }
-    throw RemoteError(QStringLiteral("value of an unsupported kind (CBOR type %1)").arg(int(value.type())), ErrorCode::BadRequest);
+    throw RemoteError(QStringLiteral("value of an unsupported kind (CBOR type %1)").arg(int(value.type())),
+                      ErrorCode::BadRequest);
 }
 
 // --- the packet fast path --------------------------------------------------------------------
@@ -1104,7 +1108,8 @@ bool isValidText(const char *utf8, qsizetype size)
     return true;
 }
 
-namespace {
+namespace
+{
 inline int digits8(const char *p, int n)
 {
     int v = 0;
@@ -1171,7 +1176,8 @@ QByteArray encodePacketAnswer(qint64 id, const QList<FieldDesc> *fields, const Q
     a.appendBool(eof);
     const qint64 len = out.size() - kHeaderBytes;
     if (len > qint64(std::numeric_limits<quint32>::max()))
-        throw RemoteError(QStringLiteral("message of %1 bytes is too large to send").arg(len), ErrorCode::TooLarge);
+        throw RemoteError(QStringLiteral("message of %1 bytes is too large to send").arg(len),
+                          ErrorCode::TooLarge);
     qToBigEndian<quint32>(quint32(len), out.data());
     return out;
 }
@@ -1224,7 +1230,8 @@ void writePacket(QCborStreamWriter &w, const DataPacket &packet, bool withFields
     w.endMap();
 }
 
-namespace {
+namespace
+{
 
 FieldDesc readFieldDesc(QCborStreamReader &r)
 {
@@ -1328,9 +1335,11 @@ DataPacket readPacket(QCborStreamReader &r, const QList<FieldDesc> &knownFields)
 
 // --- fast packet decoder ---------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
-class FastReader {
+class FastReader
+{
 public:
     FastReader(const char *data, qsizetype size)
         : m_p(reinterpret_cast<const uchar *>(data)), m_end(m_p + size)
@@ -1527,8 +1536,7 @@ bool FastReader::rows(const QList<FieldDesc> &types, QList<Row> *rows)
         if (!head(&rowMajor, &count, &rowIndefinite) || rowMajor != 4)
             return false;
         Row row;
-        row.reserve(rowIndefinite ? types.size()
-                                  : qsizetype(std::min<quint64>(count, quint64(remaining()))));
+        row.reserve(rowIndefinite ? types.size() : qsizetype(std::min<quint64>(count, quint64(remaining()))));
         for (quint64 i = 0; rowIndefinite || i < count; ++i) {
             if (rowIndefinite && takeBreak())
                 break;
@@ -1602,7 +1610,8 @@ bool decodePacketAnswerFast(const QByteArray &body, qint64 expectedId, const QLi
     return true;
 }
 
-namespace {
+namespace
+{
 const char *kindName(RowChange::Kind k)
 {
     switch (k) {
@@ -1654,13 +1663,17 @@ ChangeSet changeSetFromCbor(const QCborValue &value)
         else if (kind.compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0)
             c.kind = RowChange::Kind::Delete;
         else
-            throw RemoteError(QStringLiteral("change %1 has no valid kind (insert, modify or delete)").arg(index), ErrorCode::BadRequest);
+            throw RemoteError(
+                QStringLiteral("change %1 has no valid kind (insert, modify or delete)").arg(index),
+                ErrorCode::BadRequest);
         for (const auto &[key, target] : {std::pair{"old", &c.oldValues}, std::pair{"new", &c.newValues}}) {
             const QCborValue v = m.value(QLatin1StringView(key));
             if (v.isUndefined() || v.isNull())
                 continue;
             if (!v.isMap())
-                throw RemoteError(QStringLiteral("change %1: '%2' must be a map").arg(index).arg(QLatin1String(key)), ErrorCode::BadRequest);
+                throw RemoteError(
+                    QStringLiteral("change %1: '%2' must be a map").arg(index).arg(QLatin1String(key)),
+                    ErrorCode::BadRequest);
             *target = cborToVariant(v).toMap();
         }
         changes.append(std::move(c));
@@ -1754,7 +1767,8 @@ QList<BatchStep> batchFromCbor(const QCborValue &value)
     qsizetype index = 0;
     for (const QCborValue &item : value.toArray()) {
         if (!item.isMap())
-            throw RemoteError(QStringLiteral("batch step %1 is not a map").arg(index + 1), ErrorCode::BadRequest);
+            throw RemoteError(QStringLiteral("batch step %1 is not a map").arg(index + 1),
+                              ErrorCode::BadRequest);
         const QCborMap m = item.toMap();
         BatchStep s;
         s.guardText = argText(m, "guard", false);
@@ -1764,8 +1778,8 @@ QList<BatchStep> batchFromCbor(const QCborValue &value)
             // Only a known code that a refusal of the data may carry; anything else reads as
             // the general guard refusal.
             const ErrorCode code = errorCodeFromText(argText(m, "code", false));
-            if (code == ErrorCode::Conflict || code == ErrorCode::ReferenceInUse || code == ErrorCode::Duplicate ||
-                code == ErrorCode::InvalidValue)
+            if (code == ErrorCode::Conflict || code == ErrorCode::ReferenceInUse ||
+                code == ErrorCode::Duplicate || code == ErrorCode::InvalidValue)
                 s.guardCode = code;
             steps.append(std::move(s));
             ++index;
@@ -1778,7 +1792,9 @@ QList<BatchStep> batchFromCbor(const QCborValue &value)
         if (!ch.isUndefined() && !ch.isNull())
             s.changes = changeSetFromCbor(ch);
         if (s.commandText.isEmpty() && ch.isUndefined())
-            throw RemoteError(QStringLiteral("batch step %1 has neither a statement nor a change set").arg(index + 1), ErrorCode::BadRequest);
+            throw RemoteError(
+                QStringLiteral("batch step %1 has neither a statement nor a change set").arg(index + 1),
+                ErrorCode::BadRequest);
         steps.append(std::move(s));
         ++index;
     }
@@ -1792,7 +1808,8 @@ QString argText(const QCborMap &args, const char *name, bool required)
         return v.toString();
     if (!required && (v.isUndefined() || v.isNull()))
         return {};
-    throw RemoteError(QStringLiteral("argument '%1' must be text").arg(QLatin1String(name)), ErrorCode::BadRequest);
+    throw RemoteError(QStringLiteral("argument '%1' must be text").arg(QLatin1String(name)),
+                      ErrorCode::BadRequest);
 }
 
 qint64 argInt(const QCborMap &args, const char *name, qint64 defaultValue)
@@ -1802,7 +1819,8 @@ qint64 argInt(const QCborMap &args, const char *name, qint64 defaultValue)
         return defaultValue;
     if (v.isInteger())
         return v.toInteger();
-    throw RemoteError(QStringLiteral("argument '%1' must be an integer").arg(QLatin1String(name)), ErrorCode::BadRequest);
+    throw RemoteError(QStringLiteral("argument '%1' must be an integer").arg(QLatin1String(name)),
+                      ErrorCode::BadRequest);
 }
 
 bool argBool(const QCborMap &args, const char *name, bool defaultValue)
@@ -1812,7 +1830,8 @@ bool argBool(const QCborMap &args, const char *name, bool defaultValue)
         return defaultValue;
     if (v.isBool())
         return v.toBool();
-    throw RemoteError(QStringLiteral("argument '%1' must be true or false").arg(QLatin1String(name)), ErrorCode::BadRequest);
+    throw RemoteError(QStringLiteral("argument '%1' must be true or false").arg(QLatin1String(name)),
+                      ErrorCode::BadRequest);
 }
 
 QVariantList argList(const QCborMap &args, const char *name)
@@ -1822,7 +1841,8 @@ QVariantList argList(const QCborMap &args, const char *name)
         return {};
     if (v.isArray())
         return cborToVariant(v).toList();
-    throw RemoteError(QStringLiteral("argument '%1' must be an array").arg(QLatin1String(name)), ErrorCode::BadRequest);
+    throw RemoteError(QStringLiteral("argument '%1' must be an array").arg(QLatin1String(name)),
+                      ErrorCode::BadRequest);
 }
 
 QVariantMap argMap(const QCborMap &args, const char *name)
@@ -1832,7 +1852,8 @@ QVariantMap argMap(const QCborMap &args, const char *name)
         return {};
     if (v.isMap())
         return cborToVariant(v).toMap();
-    throw RemoteError(QStringLiteral("argument '%1' must be a map").arg(QLatin1String(name)), ErrorCode::BadRequest);
+    throw RemoteError(QStringLiteral("argument '%1' must be a map").arg(QLatin1String(name)),
+                      ErrorCode::BadRequest);
 }
 
 } // namespace zq::wire

@@ -21,7 +21,8 @@ class QBuffer;
 class QCborStreamReader;
 class QCborStreamWriter;
 
-namespace zq::wire {
+namespace zq::wire
+{
 
 constexpr int kHeaderBytes = 4;
 constexpr quint16 kDefaultPort = 211;
@@ -35,7 +36,8 @@ RemoteClass remoteClassFromName(const QString &name);
 QString remoteClassName(RemoteClass cls); // "datas", "DatasBb"
 
 // A protocol violation (malformed frame or answer): the connection cannot go on.
-class ProtocolError : public std::runtime_error {
+class ProtocolError : public std::runtime_error
+{
 public:
     explicit ProtocolError(const QString &message) : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromStdString(what()); }
@@ -43,7 +45,8 @@ public:
 
 // Splits a byte stream into frame bodies. Oversized or empty frames are errors as soon as their
 // header arrives, so a hostile length never makes us buffer its body.
-class FrameReader {
+class FrameReader
+{
 public:
     enum class Status { NeedMore, Frame, Error };
     explicit FrameReader(qint64 maxFrameBytes = kDefaultMaxFrameBytes) : m_max(maxFrameBytes) {}
@@ -65,7 +68,8 @@ private:
 
 // Builds one frame: the header is reserved first and patched in finish(), so the body is
 // streamed straight into the output buffer.
-class FrameBuilder {
+class FrameBuilder
+{
 public:
     FrameBuilder();
     ~FrameBuilder();
@@ -165,7 +169,8 @@ QDateTime parseDateTime(QStringView s);      // accepts a date alone (midnight) 
 // cursor with it, one value at a time, without a QVariant or a QIODevice call per value.
 // Definite lengths only, shortest heads; the caller keeps the item counts of arrays right.
 // Text must be valid UTF-8 (see isValidText).
-class CborAppender {
+class CborAppender
+{
 public:
     explicit CborAppender(QByteArray &out) : m_out(out) {}
     void appendNull() { m_out.append(char(0xf6)); }

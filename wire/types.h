@@ -9,15 +9,16 @@
 #include <QVariantList>
 #include <stdexcept>
 
-namespace zq::wire {
+namespace zq::wire
+{
 
 // Field description sent with the first packet of an open.
 struct FieldDesc {
     QString name;
     FieldType type = FieldType::Text;
-    int size = 0;                        // text width, 0 otherwise
-    UpdateRole role = UpdateRole::Data;  // Data for providers without declared fields
-    bool lazy = false;                   // memo/binary: values fetched on request (fetchBlob)
+    int size = 0;                       // text width, 0 otherwise
+    UpdateRole role = UpdateRole::Data; // Data for providers without declared fields
+    bool lazy = false;                  // memo/binary: values fetched on request (fetchBlob)
 };
 
 // Values in rows: QVariant() for NULL; Text/Memo -> QString; Integer/SmallInt/AutoInc -> qint64;
@@ -28,7 +29,7 @@ using Row = QVariantList;
 struct DataPacket {
     QList<FieldDesc> fields; // filled on open; empty on fetch
     QList<Row> rows;
-    bool eof = true;         // no more rows after these
+    bool eof = true; // no more rows after these
 };
 
 // One changed row of a change set. Values are keyed by field name.
@@ -41,9 +42,9 @@ struct RowChange {
 using ChangeSet = QList<RowChange>;
 
 struct RowError {
-    int index = -1;          // position in the change set
-    QString message;         // e.g. the engine's message, or that the row was changed by another user
-    QVariantMap current;     // the row as it now stands on the server (empty if deleted)
+    int index = -1;      // position in the change set
+    QString message;     // e.g. the engine's message, or that the row was changed by another user
+    QVariantMap current; // the row as it now stands on the server (empty if deleted)
     ErrorCode code = ErrorCode::Failed; // e.g. conflict, duplicate, too-long
 };
 struct ApplyResult {
@@ -54,9 +55,9 @@ struct ApplyResult {
 // One step of an atomic batch: either a change set for a provider or a statement.
 struct BatchStep {
     QString provider;
-    ChangeSet changes;       // used when commandText is empty
-    QString commandText;     // a statement to execute (Jet-flavoured)
-    QVariantList params;     // of the statement or the guard
+    ChangeSet changes;   // used when commandText is empty
+    QString commandText; // a statement to execute (Jet-flavoured)
+    QVariantList params; // of the statement or the guard
     // A guard step (guardText not empty): a query that must return no rows when the batch
     // commits, else the whole batch is refused with guardMessage and guardCode.
     QString guardText;

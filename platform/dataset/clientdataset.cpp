@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace zq::dataset {
+namespace zq::dataset
+{
 
-namespace {
+namespace
+{
 
 QStringList splitFieldList(const QString &names)
 {
@@ -23,7 +25,10 @@ QStringList splitFieldList(const QString &names)
     return out;
 }
 
-bool isNullValue(const QVariant &v) { return !v.isValid() || v.isNull(); }
+bool isNullValue(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
 
 bool isNumberType(const QVariant &v)
 {
@@ -52,8 +57,8 @@ int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
     if (an || bn)
         return an == bn ? 0 : (an ? -1 : 1);
     if (isNumberType(a) && isNumberType(b)) {
-        if (a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double && a.typeId() != QMetaType::Float
-            && b.typeId() != QMetaType::Float) {
+        if (a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double &&
+            a.typeId() != QMetaType::Float && b.typeId() != QMetaType::Float) {
             const qint64 x = a.toLongLong(), y = b.toLongLong();
             return x < y ? -1 : (x > y ? 1 : 0);
         }
@@ -68,7 +73,8 @@ int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
         const QDateTime x = a.toDateTime(), y = b.toDateTime();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    return QString::compare(a.toString(), b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    return QString::compare(a.toString(), b.toString(),
+                            caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
 
 bool sameValue(const QVariant &a, const QVariant &b)
@@ -109,7 +115,8 @@ struct ClientDataSet::RowRec {
     const QVariantList &originals() const { return original.isEmpty() ? values : original; }
 };
 
-namespace {
+namespace
+{
 // Memory that many stored rows of n fields take: the record (about 128 bytes) and its value
 // slots, each a block of its own with the allocator's header.
 qsizetype rowBytes(qsizetype rows, int n)
@@ -128,10 +135,10 @@ struct ClientDataSet::Impl {
     RowRec *rowBeforeInsert = nullptr;            // current row when the insert began
     QVariantList *calcValues = nullptr;           // row being calculated
     State stateBeforeCalc = State::Inactive;
-    std::vector<int> providerColumns;             // packet column -> field index
+    std::vector<int> providerColumns; // packet column -> field index
     qint64 nextId = 1;
     qint64 nextSeq = 1;
-    quint64 version = 0;                          // bumped by every change of stored rows
+    quint64 version = 0; // bumped by every change of stored rows
     struct LookupIndex {
         quint64 version = 0;
         QHash<QString, const RowRec *> rows;
@@ -141,10 +148,10 @@ struct ClientDataSet::Impl {
     bool inApply = false;
 };
 
-namespace {
+namespace
+{
 // The owning slot of a row in one of the row lists (end() when absent).
-template <typename List, typename Row>
-auto findOwned(List &list, const Row *row)
+template <typename List, typename Row> auto findOwned(List &list, const Row *row)
 {
     return std::find_if(list.begin(), list.end(), [row](const auto &r) { return r.get() == row; });
 }
@@ -206,11 +213,26 @@ ClientDataSet::~ClientDataSet()
     }
 }
 
-void ClientDataSet::setConnection(remote::RemoteConnection *connection) { d->connection = connection; }
-remote::RemoteConnection *ClientDataSet::connection() { return d->connection; }
-const remote::RemoteConnection *ClientDataSet::connection() const { return d->connection; }
-void ClientDataSet::setProviderName(const QString &provider) { m_providerName = provider; }
-void ClientDataSet::setCommandText(const QString &text) { m_commandText = text; }
+void ClientDataSet::setConnection(remote::RemoteConnection *connection)
+{
+    d->connection = connection;
+}
+remote::RemoteConnection *ClientDataSet::connection()
+{
+    return d->connection;
+}
+const remote::RemoteConnection *ClientDataSet::connection() const
+{
+    return d->connection;
+}
+void ClientDataSet::setProviderName(const QString &provider)
+{
+    m_providerName = provider;
+}
+void ClientDataSet::setCommandText(const QString &text)
+{
+    m_commandText = text;
+}
 void ClientDataSet::setReadOnly(bool readOnly)
 {
     if (readOnly && isEditing())
@@ -220,15 +242,18 @@ void ClientDataSet::setReadOnly(bool readOnly)
 
 // ---- notifications ---------------------------------------------------------------------------
 
-#define ZQ_NOTIFY(call)                                                                                \
-    do {                                                                                               \
-        if (m_disableCount > 0)                                                                        \
-            d->pendingNotify = true;                                                                   \
-        else                                                                                           \
-            Q_EMIT call;                                                                               \
+#define ZQ_NOTIFY(call)                                                                                      \
+    do {                                                                                                     \
+        if (m_disableCount > 0)                                                                              \
+            d->pendingNotify = true;                                                                         \
+        else                                                                                                 \
+            Q_EMIT call;                                                                                     \
     } while (0)
 
-void ClientDataSet::disableControls() { ++m_disableCount; }
+void ClientDataSet::disableControls()
+{
+    ++m_disableCount;
+}
 
 void ClientDataSet::enableControls()
 {
@@ -271,8 +296,9 @@ void ClientDataSet::removeField(const QString &name)
 {
     if (isActive())
         throw DataSetError(QStringLiteral("数据集 %1 已打开，不能删除字段 %2").arg(objectName(), name));
-    auto it = std::find_if(m_fields.begin(), m_fields.end(),
-                           [&](const auto &f) { return f->fieldName().compare(name, Qt::CaseInsensitive) == 0; });
+    auto it = std::find_if(m_fields.begin(), m_fields.end(), [&](const auto &f) {
+        return f->fieldName().compare(name, Qt::CaseInsensitive) == 0;
+    });
     if (it != m_fields.end())
         m_fields.erase(it);
 }
@@ -391,7 +417,8 @@ void ClientDataSet::open()
         throw DataSetError(QStringLiteral("数据集 %1 没有字段，也没有提供者").arg(objectName()));
     fire(m_events.beforeOpen);
     if (remote) {
-        const wire::DataPacket packet = d->connection->open(m_providerName, m_commandText, m_params, m_packetRecords);
+        const wire::DataPacket packet =
+            d->connection->open(m_providerName, m_commandText, m_params, m_packetRecords);
         loadFromPacket(packet);
         m_allFetched = packet.eof;
         // A sorted dataset sorts all rows, so it reads them all.
@@ -416,7 +443,8 @@ void ClientDataSet::loadFromPacket(const wire::DataPacket &packet)
         std::vector<std::unique_ptr<Field>> merged;
         for (const wire::FieldDesc &desc : packet.fields) {
             auto it = std::find_if(m_fields.begin(), m_fields.end(), [&](const auto &f) {
-                return f && f->m_kind == FieldKind::Data && f->fieldName().compare(desc.name, Qt::CaseInsensitive) == 0;
+                return f && f->m_kind == FieldKind::Data &&
+                       f->fieldName().compare(desc.name, Qt::CaseInsensitive) == 0;
             });
             std::unique_ptr<Field> f;
             if (it != m_fields.end()) {
@@ -596,7 +624,8 @@ void ClientDataSet::refresh()
     // Remember the current row by its key fields to find it again.
     QStringList keyNames;
     for (const auto &f : m_fields)
-        if (f->m_inProvider && !f->m_lazy && (f->m_role == UpdateRole::Key || f->m_role == UpdateRole::Identity))
+        if (f->m_inProvider && !f->m_lazy &&
+            (f->m_role == UpdateRole::Key || f->m_role == UpdateRole::Identity))
             keyNames << f->fieldName();
     QVariantList keyValues;
     const int oldRow = m_cursor;
@@ -658,7 +687,8 @@ bool ClientDataSet::fetchMore()
 {
     if (!isActive() || m_allFetched || !d->connection)
         return false;
-    const wire::DataPacket packet = d->connection->fetch(m_providerName, m_packetRecords > 0 ? m_packetRecords : 50);
+    const wire::DataPacket packet =
+        d->connection->fetch(m_providerName, m_packetRecords > 0 ? m_packetRecords : 50);
     // An empty packet ends the reading even if the server did not say so.
     m_allFetched = packet.eof || packet.rows.isEmpty();
     if (packet.rows.isEmpty())
@@ -753,11 +783,20 @@ void ClientDataSet::relayout(RowRec *keep)
     ZQ_NOTIFY(dataChanged(nullptr));
 }
 
-int ClientDataSet::recordCount() const { return int(d->view.size()); }
+int ClientDataSet::recordCount() const
+{
+    return int(d->view.size());
+}
 
-int ClientDataSet::recNo() const { return m_cursor < 0 ? 0 : m_cursor + 1; }
+int ClientDataSet::recNo() const
+{
+    return m_cursor < 0 ? 0 : m_cursor + 1;
+}
 
-void ClientDataSet::setRecNo(int recNo) { setCurrentRow(recNo - 1); }
+void ClientDataSet::setRecNo(int recNo)
+{
+    setCurrentRow(recNo - 1);
+}
 
 void ClientDataSet::setCurrentRow(int row)
 {
@@ -779,7 +818,10 @@ ClientDataSet::Bookmark ClientDataSet::bookmark() const
     return d->view[size_t(m_cursor)]->id;
 }
 
-bool ClientDataSet::bookmarkValid(Bookmark bookmark) const { return rowOfBookmark(bookmark) >= 0; }
+bool ClientDataSet::bookmarkValid(Bookmark bookmark) const
+{
+    return rowOfBookmark(bookmark) >= 0;
+}
 
 int ClientDataSet::rowOfBookmark(Bookmark bookmark) const
 {
@@ -847,8 +889,14 @@ void ClientDataSet::last()
     m_bof = d->view.empty();
 }
 
-void ClientDataSet::next() { moveBy(1); }
-void ClientDataSet::prior() { moveBy(-1); }
+void ClientDataSet::next()
+{
+    moveBy(1);
+}
+void ClientDataSet::prior()
+{
+    moveBy(-1);
+}
 
 int ClientDataSet::moveBy(int distance)
 {
@@ -958,8 +1006,14 @@ void ClientDataSet::beginInsert(bool appendAtEnd)
     fire(m_events.afterScroll);
 }
 
-void ClientDataSet::append() { beginInsert(true); }
-void ClientDataSet::insert() { beginInsert(false); }
+void ClientDataSet::append()
+{
+    beginInsert(true);
+}
+void ClientDataSet::insert()
+{
+    beginInsert(false);
+}
 
 void ClientDataSet::discardPendingInsert()
 {
@@ -1063,7 +1117,8 @@ void ClientDataSet::post()
         if (row->status == UpdateStatus::Modified) {
             bool same = true;
             for (const auto &f : m_fields)
-                if (f->m_kind == FieldKind::Data && !sameValue(row->original.at(f->index()), row->values.at(f->index())))
+                if (f->m_kind == FieldKind::Data &&
+                    !sameValue(row->original.at(f->index()), row->values.at(f->index())))
                     same = false;
             if (same) {
                 row->status = UpdateStatus::Unmodified;
@@ -1227,7 +1282,8 @@ void ClientDataSet::ensureLazy(int fieldIndex)
     if (m_cursor < 0 || !d->connection || m_providerName.isEmpty())
         return;
     RowRec *row = isEditing() ? d->editRow : d->view[size_t(m_cursor)];
-    if (!row || row->pendingInsert || row->status == UpdateStatus::Inserted || row->lazyFetched.contains(fieldIndex))
+    if (!row || row->pendingInsert || row->status == UpdateStatus::Inserted ||
+        row->lazyFetched.contains(fieldIndex))
         return;
     // The row is found by its key fields, else its identity fields, else every other field
     // (lazy ones never: their values are what is being asked for).
@@ -1338,7 +1394,10 @@ void ClientDataSet::calculateValues(QVariantList &values)
     d->calcValues = saved;
 }
 
-void ClientDataSet::calculateRow(RowRec &row) { calculateValues(row.values); }
+void ClientDataSet::calculateRow(RowRec &row)
+{
+    calculateValues(row.values);
+}
 
 void ClientDataSet::recalculate()
 {
@@ -1395,7 +1454,8 @@ std::vector<ClientDataSet::RowRec *> ClientDataSet::loggedRows() const
             out.push_back(r.get());
     for (const auto &r : d->deleted)
         out.push_back(r.get());
-    std::stable_sort(out.begin(), out.end(), [](const RowRec *a, const RowRec *b) { return a->changeSeq < b->changeSeq; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const RowRec *a, const RowRec *b) { return a->changeSeq < b->changeSeq; });
     return out;
 }
 
@@ -1568,7 +1628,7 @@ int ClientDataSet::applyUpdates(int maxErrors)
             continue;
         RowRec *row = rows[size_t(i)];
         ReconcileError re;
-        re.kind = row->status == UpdateStatus::Inserted ? UpdateKind::Insert
+        re.kind = row->status == UpdateStatus::Inserted  ? UpdateKind::Insert
                   : row->status == UpdateStatus::Deleted ? UpdateKind::Delete
                                                          : UpdateKind::Modify;
         re.message = err->message;
@@ -1742,7 +1802,8 @@ void ClientDataSet::setFiltered(bool filtered)
     }
 }
 
-namespace {
+namespace
+{
 bool matches(const QVariant &stored, const QVariant &wanted, LocateOptions options)
 {
     if (isNullValue(wanted))
@@ -1756,10 +1817,12 @@ bool matches(const QVariant &stored, const QVariant &wanted, LocateOptions optio
             if (ok)
                 return stored.toDouble() == w;
         }
-        const QString s = stored.typeId() == QMetaType::QDate ? stored.toDate().toString(QStringLiteral("yyyy-MM-dd"))
-                                                              : stored.toString();
-        const QString w = wanted.typeId() == QMetaType::QDate ? wanted.toDate().toString(QStringLiteral("yyyy-MM-dd"))
-                                                              : wanted.toString();
+        const QString s = stored.typeId() == QMetaType::QDate
+                              ? stored.toDate().toString(QStringLiteral("yyyy-MM-dd"))
+                              : stored.toString();
+        const QString w = wanted.typeId() == QMetaType::QDate
+                              ? wanted.toDate().toString(QStringLiteral("yyyy-MM-dd"))
+                              : wanted.toString();
         const Qt::CaseSensitivity cs =
             options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
         if (options.testFlag(LocateOption::PartialKey))
@@ -1801,7 +1864,8 @@ bool ClientDataSet::locate(const QString &keyFields, const QVariantList &values,
     return true;
 }
 
-QVariant ClientDataSet::lookup(const QString &keyFields, const QVariantList &values, const QString &resultFields) const
+QVariant ClientDataSet::lookup(const QString &keyFields, const QVariantList &values,
+                               const QString &resultFields) const
 {
     if (!isActive())
         return {};

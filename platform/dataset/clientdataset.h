@@ -13,21 +13,27 @@
 #include <optional>
 #include <vector>
 
-namespace zq::remote {
+namespace zq::remote
+{
 class RemoteConnection;
 }
 
-namespace zq::dataset {
+namespace zq::dataset
+{
 
 // A read-only view of one stored row (filter predicates, exports). Valid while the dataset is
 // not changed.
-class Record {
+class Record
+{
 public:
     Record(const ClientDataSet *dataSet, const QVariantList *values) : m_dataSet(dataSet), m_values(values) {}
     const ClientDataSet *dataSet() const { return m_dataSet; }
-    QVariant value(int fieldIndex) const;       // data and calculated fields; lookups resolved
+    QVariant value(int fieldIndex) const;           // data and calculated fields; lookups resolved
     QVariant value(const QString &fieldName) const; // case-insensitive; unknown name -> DataSetError
-    bool isNull(const QString &fieldName) const { return !value(fieldName).isValid() || value(fieldName).isNull(); }
+    bool isNull(const QString &fieldName) const
+    {
+        return !value(fieldName).isValid() || value(fieldName).isNull();
+    }
 
 private:
     const ClientDataSet *m_dataSet;
@@ -51,7 +57,8 @@ Q_DECLARE_FLAGS(LocateOptions, LocateOption)
 // Rows are stored as vectors of QVariant; sorting and filtering only rebuild an index vector,
 // so 100 000 rows stay fast. "Row" numbers in the row-access functions below are positions in
 // the current view (after sort and filter), 0-based; recNo() is 1-based like the cursor API.
-class ClientDataSet : public QObject {
+class ClientDataSet : public QObject
+{
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert, CalcFields };
@@ -71,13 +78,13 @@ public:
     const remote::RemoteConnection *connection() const;
     void setProviderName(const QString &provider);
     QString providerName() const { return m_providerName; }
-    void setCommandText(const QString &text);  // empty: the provider's default text
+    void setCommandText(const QString &text); // empty: the provider's default text
     QString commandText() const { return m_commandText; }
     void setParams(const QVariantList &params) { m_params = params; }
     QVariantList params() const { return m_params; }
     void setPacketRecords(int rows) { m_packetRecords = rows; } // -1 (default): all rows at once
     int packetRecords() const { return m_packetRecords; }
-    void setReadOnly(bool readOnly);  // refuses insert/edit/delete
+    void setReadOnly(bool readOnly); // refuses insert/edit/delete
     bool isReadOnly() const { return m_readOnly; }
     // Whether changes are logged for applyUpdates (default true). A local scratch table may
     // switch it off: posts then change the rows directly.
@@ -135,35 +142,35 @@ public:
 
     // Packets
     bool allFetched() const { return m_allFetched; }
-    bool fetchMore();  // the next packet; false when nothing more came
+    bool fetchMore(); // the next packet; false when nothing more came
     void fetchAll();
 
     // ---- navigation ----
     void first();
-    void last();       // fetches all rows
-    void next();       // fetches the next packet when moving past the loaded rows
+    void last(); // fetches all rows
+    void next(); // fetches the next packet when moving past the loaded rows
     void prior();
     int moveBy(int distance);
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
     bool isEmpty() const { return recordCount() == 0; }
-    int recordCount() const;     // rows in the view (loaded rows that pass the filter)
-    int recNo() const;           // 1-based position of the cursor, 0 when empty
+    int recordCount() const; // rows in the view (loaded rows that pass the filter)
+    int recNo() const;       // 1-based position of the cursor, 0 when empty
     void setRecNo(int recNo);
     int currentRow() const { return m_cursor; } // 0-based view position, -1 when empty
-    void setCurrentRow(int row); // posts a pending edit first (like any scroll)
+    void setCurrentRow(int row);                // posts a pending edit first (like any scroll)
     Bookmark bookmark() const;
     bool bookmarkValid(Bookmark bookmark) const;
     bool gotoBookmark(Bookmark bookmark); // false if the row is gone or filtered out
 
     // ---- editing ----
-    void append();   // new row at the end
-    void insert();   // new row before the current one
+    void append(); // new row at the end
+    void insert(); // new row before the current one
     void edit();
     void post();
     void cancel();
-    void remove();   // deletes the current row (Delete)
-    void checkBrowseMode(); // posts a pending edit or insert
+    void remove();                                       // deletes the current row (Delete)
+    void checkBrowseMode();                              // posts a pending edit or insert
     bool isModified() const { return m_bufferModified; } // edit buffer changed since edit/insert
     // Convenience: append, set the given values by field name, post.
     void appendRecord(const QVariantMap &values);
@@ -183,7 +190,7 @@ public:
     const FieldSetup &fieldSetup() const { return m_fieldSetup; }
 
     // ---- change log ----
-    int changeCount() const;  // inserted + modified + deleted rows not yet applied
+    int changeCount() const; // inserted + modified + deleted rows not yet applied
     // Sends the change log through the provider as one change set. maxErrors < 0: any number of
     // errors tolerated; otherwise more errors than maxErrors make the server keep nothing.
     // Applied rows leave the log (their values become the originals); refused rows go through
@@ -193,8 +200,8 @@ public:
     wire::ChangeSet changeSet() const;
     // Marks every logged change as applied (after a successful batch, for example).
     void mergeChangeLog();
-    void cancelUpdates();   // discards every logged change, rows back to their originals
-    void revertRecord();    // discards the logged change of the current row
+    void cancelUpdates(); // discards every logged change, rows back to their originals
+    void revertRecord();  // discards the logged change of the current row
 
     // ---- sort, filter, search ----
     void setSortFields(const QList<SortField> &fields); // empty: load order; fetches all rows
@@ -253,8 +260,8 @@ Q_SIGNALS:
     // A field of the current record changed (field != nullptr), or the whole current record
     // did (nullptr: scroll, post, cancel).
     void dataChanged(zq::dataset::Field *field);
-    void scrolled(int row);                 // cursor moved to a view row (-1: empty)
-    void rowChanged(int row);               // values of one view row changed
+    void scrolled(int row);   // cursor moved to a view row (-1: empty)
+    void rowChanged(int row); // values of one view row changed
     // View rows are about to appear / have appeared (insert, append, fetch), and about to go /
     // have gone (delete, cancel of an insert). The "about" signal comes before the view changes,
     // so item models can follow the begin/end protocol.
@@ -262,7 +269,7 @@ Q_SIGNALS:
     void rowsInserted(int first, int last);
     void rowsAboutToBeRemoved(int first, int last);
     void rowsRemoved(int first, int last);
-    void layoutChanged();                   // open, close, sort, filter, refresh: view rebuilt
+    void layoutChanged(); // open, close, sort, filter, refresh: view rebuilt
     // Emitted at the start of post(): bound controls write their pending text into the fields.
     void aboutToPost();
 

@@ -6,7 +6,8 @@
 #include <functional>
 #include <stdexcept>
 
-namespace zq::dataset {
+namespace zq::dataset
+{
 
 class ClientDataSet;
 class Record;
@@ -15,11 +16,15 @@ class Record;
 // without a message. The dataset restores the state it had before the action and lets the
 // exception travel on to the caller, so the caller's action ends too; action entry points
 // (buttons, menu commands, grid and edit controls) catch it and do nothing more.
-class Abort : public std::exception {
+class Abort : public std::exception
+{
 public:
     const char *what() const noexcept override { return "operation aborted"; }
 };
-[[noreturn]] inline void abortSilently() { throw Abort(); }
+[[noreturn]] inline void abortSilently()
+{
+    throw Abort();
+}
 
 // Runs an action; returns false when it was silently aborted. Other exceptions pass through.
 inline bool runAbortable(const std::function<void()> &action)
@@ -34,7 +39,8 @@ inline bool runAbortable(const std::function<void()> &action)
 
 // A refused dataset operation (wrong state, missing required value, bad conversion, field not
 // found). The message is meant for the user.
-class DataSetError : public std::runtime_error {
+class DataSetError : public std::runtime_error
+{
 public:
     explicit DataSetError(const QString &message) : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromStdString(what()); }
@@ -55,11 +61,11 @@ enum class ReconcileAction {
 // One refused row, handed to onReconcileError.
 struct ReconcileError {
     UpdateKind kind = UpdateKind::Modify;
-    QString message;          // the server's reason
-    QVariantMap oldValues;    // the row as it was read (Modify/Delete)
-    QVariantMap newValues;    // the row as changed locally (all fields); edit it for Correct
-    QVariantMap currentValues;// the row as it now stands on the server (empty: deleted there)
-    QStringList changedFields;// fields the local change altered
+    QString message;           // the server's reason
+    QVariantMap oldValues;     // the row as it was read (Modify/Delete)
+    QVariantMap newValues;     // the row as changed locally (all fields); edit it for Correct
+    QVariantMap currentValues; // the row as it now stands on the server (empty: deleted there)
+    QStringList changedFields; // fields the local change altered
 };
 
 // Every event handler of a dataset in one copyable struct: a window saves the struct, installs

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <limits>
 
-namespace zq::dataset {
+namespace zq::dataset
+{
 
-namespace {
+namespace
+{
 
 QString stripNumberText(QString text)
 {
@@ -40,8 +42,8 @@ QDate parseDate(const QString &text, bool *ok)
 QDateTime parseDateTime(const QString &text, bool *ok)
 {
     const QString t = text.trimmed();
-    for (const char *form : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd h:mm:ss", "yyyy-MM-dd hh:mm", "yyyy-M-d h:m:s",
-                             "yyyy-M-d h:m", "yyyy/M/d h:m:s", "yyyy-MM-ddThh:mm:ss"}) {
+    for (const char *form : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd h:mm:ss", "yyyy-MM-dd hh:mm",
+                             "yyyy-M-d h:m:s", "yyyy-M-d h:m", "yyyy/M/d h:m:s", "yyyy-MM-ddThh:mm:ss"}) {
         const QDateTime dt = QDateTime::fromString(t, QLatin1String(form));
         if (dt.isValid()) {
             *ok = true;
@@ -83,8 +85,8 @@ QString toQtDateFormat(const QString &format)
             lastWasHour = false;
         } else if (lc == QLatin1Char('n')) {
             out += QString(run, QLatin1Char('m'));
-        } else if (lc == QLatin1Char('y') || lc == QLatin1Char('d') || lc == QLatin1Char('s')
-                   || lc == QLatin1Char('z')) {
+        } else if (lc == QLatin1Char('y') || lc == QLatin1Char('d') || lc == QLatin1Char('s') ||
+                   lc == QLatin1Char('z')) {
             out += QString(run, lc);
             lastWasHour = false;
         } else if (lc == QLatin1Char('h')) {
@@ -103,7 +105,8 @@ QString toQtDateFormat(const QString &format)
 // ---------------------------------------------------------------------------------------------
 // Number pictures
 
-namespace {
+namespace
+{
 struct Picture {
     QString prefix, suffix;
     int intZeros = 0;
@@ -316,10 +319,22 @@ bool Field::isNumeric() const
     }
 }
 
-bool Field::isFloating() const { return m_type == FieldType::Float || m_type == FieldType::Currency; }
-bool Field::isTextual() const { return m_type == FieldType::Text || m_type == FieldType::Memo; }
-bool Field::isDateLike() const { return m_type == FieldType::Date || m_type == FieldType::DateTime; }
-bool Field::isBlob() const { return m_type == FieldType::Memo || m_type == FieldType::Binary; }
+bool Field::isFloating() const
+{
+    return m_type == FieldType::Float || m_type == FieldType::Currency;
+}
+bool Field::isTextual() const
+{
+    return m_type == FieldType::Text || m_type == FieldType::Memo;
+}
+bool Field::isDateLike() const
+{
+    return m_type == FieldType::Date || m_type == FieldType::DateTime;
+}
+bool Field::isBlob() const
+{
+    return m_type == FieldType::Memo || m_type == FieldType::Binary;
+}
 
 Qt::Alignment Field::alignment() const
 {
@@ -348,7 +363,8 @@ QVariant Field::convert(const QVariant &in) const
     if (!in.isValid() || in.isNull())
         return QVariant();
     const auto bad = [&](const QString &what) -> DataSetError {
-        return DataSetError(QStringLiteral("'%1' 不是字段 '%2' 的有效%3").arg(in.toString(), displayLabel(), what));
+        return DataSetError(
+            QStringLiteral("'%1' 不是字段 '%2' 的有效%3").arg(in.toString(), displayLabel(), what));
     };
     const bool isText = in.typeId() == QMetaType::QString;
     switch (m_type) {
@@ -368,9 +384,8 @@ QVariant Field::convert(const QVariant &in) const
         // A value longer than the field is refused rather than cut: cutting would lose data
         // the user never sees go.
         if (m_type == FieldType::Text && m_size > 0 && s.size() > m_size)
-            throw DataSetError(QStringLiteral("'%1' 超过字段 '%2' 的长度 %3")
-                                   .arg(s, displayLabel())
-                                   .arg(m_size));
+            throw DataSetError(
+                QStringLiteral("'%1' 超过字段 '%2' 的长度 %3").arg(s, displayLabel()).arg(m_size));
         return s;
     }
     case FieldType::Integer:
@@ -467,13 +482,13 @@ QVariant Field::convert(const QVariant &in) const
             const QString t = in.toString().trimmed().toLower();
             if (t.isEmpty())
                 return QVariant();
-            if (t == QLatin1String("true") || t == QLatin1String("t") || t == QLatin1String("yes")
-                || t == QLatin1String("y") || t == QLatin1String("1") || t == QStringLiteral("是")
-                || t == QStringLiteral("真"))
+            if (t == QLatin1String("true") || t == QLatin1String("t") || t == QLatin1String("yes") ||
+                t == QLatin1String("y") || t == QLatin1String("1") || t == QStringLiteral("是") ||
+                t == QStringLiteral("真"))
                 return true;
-            if (t == QLatin1String("false") || t == QLatin1String("f") || t == QLatin1String("no")
-                || t == QLatin1String("n") || t == QLatin1String("0") || t == QStringLiteral("否")
-                || t == QStringLiteral("假"))
+            if (t == QLatin1String("false") || t == QLatin1String("f") || t == QLatin1String("no") ||
+                t == QLatin1String("n") || t == QLatin1String("0") || t == QStringLiteral("否") ||
+                t == QStringLiteral("假"))
                 return false;
             throw bad(QStringLiteral("逻辑值"));
         }
@@ -625,8 +640,8 @@ bool Field::asBoolean() const
         return false;
     if (v.typeId() == QMetaType::QString) {
         const QString t = v.toString().trimmed().toLower();
-        return t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("yes")
-               || t == QStringLiteral("是");
+        return t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("yes") ||
+               t == QStringLiteral("是");
     }
     if (v.typeId() == QMetaType::Bool)
         return v.toBool();

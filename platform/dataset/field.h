@@ -8,7 +8,8 @@
 #include <QVariant>
 #include <functional>
 
-namespace zq::dataset {
+namespace zq::dataset
+{
 
 class ClientDataSet;
 
@@ -19,7 +20,8 @@ enum class FieldKind { Data, Calculated, Lookup };
 // One column of a client dataset. Owned by its dataset; the pointer stays valid until the
 // field is removed (fields of a reopened dataset keep their objects when the name returns).
 // Value accessors read and write the dataset's current record (the edit buffer while editing).
-class Field {
+class Field
+{
 public:
     Field(ClientDataSet *dataSet, const QString &name, FieldType type, int size, FieldKind kind);
     Field(const Field &) = delete;
@@ -34,11 +36,11 @@ public:
     FieldType dataType() const { return m_type; }
     int size() const { return m_size; }
     FieldKind kind() const { return m_kind; }
-    bool isNumeric() const;    // Integer, SmallInt, AutoInc, Float, Currency
-    bool isFloating() const;   // Float, Currency
-    bool isTextual() const;    // Text, Memo
-    bool isDateLike() const;   // Date, DateTime
-    bool isBlob() const;       // Memo, Binary
+    bool isNumeric() const;  // Integer, SmallInt, AutoInc, Float, Currency
+    bool isFloating() const; // Float, Currency
+    bool isTextual() const;  // Text, Memo
+    bool isDateLike() const; // Date, DateTime
+    bool isBlob() const;     // Memo, Binary
     UpdateRole updateRole() const { return m_role; }
     void setUpdateRole(UpdateRole role) { m_role = role; }
     bool isLazy() const { return m_lazy; } // value fetched from the server on first read
@@ -54,7 +56,7 @@ public:
     void setEditFormat(const QString &format) { m_editFormat = format; }
     int displayWidth() const { return m_displayWidth; } // characters; 0: derived from size/type
     void setDisplayWidth(int chars) { m_displayWidth = chars; }
-    Qt::Alignment alignment() const;                    // numbers right, others left unless set
+    Qt::Alignment alignment() const; // numbers right, others left unless set
     void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; }
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
@@ -78,23 +80,23 @@ public:
     // Values. Setting converts to the field's type; text that does not convert throws
     // DataSetError with a clear message and stores nothing. Text longer than size is cut.
     bool isNull() const;
-    QVariant value() const;             // QVariant() for null
+    QVariant value() const; // QVariant() for null
     void setValue(const QVariant &value);
     void clear() { setValue(QVariant()); }
-    QVariant oldValue() const;          // value as read from the server (before local changes)
+    QVariant oldValue() const; // value as read from the server (before local changes)
     QVariant asVariant() const { return value(); }
     void setAsVariant(const QVariant &value) { setValue(value); }
-    QString asString() const;           // null -> ""; dates "yyyy-MM-dd"; numbers plainly
+    QString asString() const;              // null -> ""; dates "yyyy-MM-dd"; numbers plainly
     void setAsString(const QString &text); // "" -> null for non-text fields
-    qint64 asInteger() const;           // null -> 0; floats rounded
+    qint64 asInteger() const;              // null -> 0; floats rounded
     void setAsInteger(qint64 value) { setValue(value); }
-    double asFloat() const;             // null -> 0
+    double asFloat() const; // null -> 0
     void setAsFloat(double value) { setValue(value); }
-    QDate asDate() const;               // null -> invalid QDate
+    QDate asDate() const; // null -> invalid QDate
     void setAsDate(const QDate &value) { setValue(value); }
     QDateTime asDateTime() const;
     void setAsDateTime(const QDateTime &value) { setValue(value); }
-    bool asBoolean() const;             // null -> false
+    bool asBoolean() const; // null -> false
     void setAsBoolean(bool value) { setValue(value); }
 
     // Text for display (display format, onGetText) and for editing (edit format, or the display

@@ -13,11 +13,13 @@
 #include <deque>
 #include <optional>
 
-namespace zq::remote {
+namespace zq::remote
+{
 
 using namespace zq::wire;
 
-namespace {
+namespace
+{
 // Answers may be large (a whole table at once); the server limits what it accepts, the client
 // only guards against a nonsensical length.
 constexpr qint64 kMaxAnswerBytes = qint64(1) << 31;
@@ -33,11 +35,11 @@ struct RemoteConnection::Impl {
     quint16 port = 0;
     int timeoutMs = kDefaultTimeoutMs;
     qint64 nextId = 1;
-    bool connected = false;       // handshake done and not dropped
-    bool closingByUs = false;     // disconnectFromServer in progress: no disconnected() signal
-    bool serverCancels = false;   // the server said in its hello answer that it takes cancels
-    qint64 longCallId = 0;        // the long call waiting for its answer, 0 when none
-    bool cancelSent = false;      // a cancel frame for longCallId went out
+    bool connected = false;     // handshake done and not dropped
+    bool closingByUs = false;   // disconnectFromServer in progress: no disconnected() signal
+    bool serverCancels = false; // the server said in its hello answer that it takes cancels
+    qint64 longCallId = 0;      // the long call waiting for its answer, 0 when none
+    bool cancelSent = false;    // a cancel frame for longCallId went out
     // Field descriptions of every open provider, to type the rows of later fetches.
     QHash<QString, QList<FieldDesc>> fields;
 
@@ -131,8 +133,8 @@ struct RemoteConnection::Impl {
             if (!socket.waitForReadyRead(int(waitMs))) {
                 if (socket.bytesAvailable() > 0)
                     continue;
-                if (socket.state() != QAbstractSocket::ConnectedState
-                    || socket.error() == QAbstractSocket::RemoteHostClosedError)
+                if (socket.state() != QAbstractSocket::ConnectedState ||
+                    socket.error() == QAbstractSocket::RemoteHostClosedError)
                     lost();
             }
         }
@@ -238,13 +240,13 @@ void RemoteConnection::connectTo(const QString &host, quint16 port, const QStrin
     QVariantMap answer;
     try {
         answer = d->callValue(QStringLiteral("hello"), [&](QCborStreamWriter &w) {
-            w.append(QLatin1StringView("class"));
-            w.append(QStringView(remoteClass));
-            if (!sessionToken.isEmpty()) {
-                w.append(QLatin1StringView("token"));
-                w.append(QStringView(sessionToken));
-            }
-        }).toMap();
+                      w.append(QLatin1StringView("class"));
+                      w.append(QStringView(remoteClass));
+                      if (!sessionToken.isEmpty()) {
+                          w.append(QLatin1StringView("token"));
+                          w.append(QStringView(sessionToken));
+                      }
+                  }).toMap();
     } catch (const RemoteError &) {
         d->closingByUs = true;
         d->socket.abort();
@@ -301,7 +303,8 @@ int RemoteConnection::timeout() const
     return d->timeoutMs;
 }
 
-namespace {
+namespace
+{
 // An "all rows" open is pipelined: a small first packet, then fetches of kPipelinePacketRows
 // with kPipelineDepth of them outstanding, so the server encodes the next packets while this
 // side decodes the last one.
@@ -313,7 +316,14 @@ constexpr int kPipelineDepth = 2;
 // its "eof" entry. 1 = eof, 0 = more rows, -1 = cannot tell (decode it first to know).
 int eofHint(const QByteArray &body)
 {
-    static const QByteArray yes("\x63" "eof" "\xf5", 5), no("\x63" "eof" "\xf4", 5);
+    static const QByteArray yes("\x63"
+                                "eof"
+                                "\xf5",
+                                5),
+        no("\x63"
+           "eof"
+           "\xf4",
+           5);
     if (body.endsWith(yes))
         return 1;
     if (body.endsWith(no))
@@ -322,7 +332,8 @@ int eofHint(const QByteArray &body)
 }
 } // namespace
 
-DataPacket RemoteConnection::Impl::decodePacket(const QByteArray &body, qint64 id, const QList<FieldDesc> &known)
+DataPacket RemoteConnection::Impl::decodePacket(const QByteArray &body, qint64 id,
+                                                const QList<FieldDesc> &known)
 {
     // Decoded rows take about four times their encoded size (a QVariant per value, texts in
     // UTF-16): room for them is made at once rather than row by row.
@@ -332,7 +343,8 @@ DataPacket RemoteConnection::Impl::decodePacket(const QByteArray &body, qint64 i
         return p;
     QString error;
     wire::ErrorCode code = wire::ErrorCode::Failed;
-    if (!decode(body, id, &error, [&](QCborStreamReader &r) { p = wire::readPacket(r, known); }, &code))
+    if (!decode(
+            body, id, &error, [&](QCborStreamReader &r) { p = wire::readPacket(r, known); }, &code))
         throw RemoteError(error, code);
     return p;
 }
@@ -462,7 +474,8 @@ QStringList RemoteConnection::providerNames()
     return d->callValue(QStringLiteral("providerNames"), {}).toStringList();
 }
 
-QVariant RemoteConnection::fetchBlob(const QString &provider, const QString &field, const QVariantMap &keyValues)
+QVariant RemoteConnection::fetchBlob(const QString &provider, const QString &field,
+                                     const QVariantMap &keyValues)
 {
     const QVariant v = d->callValue(QStringLiteral("fetchBlob"), [&](QCborStreamWriter &w) {
         w.append(QLatin1StringView("provider"));
@@ -569,10 +582,13 @@ bool RemoteConnection::isLongCallRunning() const
 
 QList<QVariant> RemoteConnection::applyBatch(const QList<BatchStep> &steps)
 {
-    return d->callValue(QStringLiteral("batch"), [&](QCborStreamWriter &w) {
-        w.append(QLatin1StringView("steps"));
-        wire::writeBatch(w, steps);
-    }).toList();
+    return d
+        ->callValue(QStringLiteral("batch"),
+                    [&](QCborStreamWriter &w) {
+                        w.append(QLatin1StringView("steps"));
+                        wire::writeBatch(w, steps);
+                    })
+        .toList();
 }
 
 } // namespace zq::remote

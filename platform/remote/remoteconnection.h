@@ -7,12 +7,14 @@
 #include <QStringList>
 #include <memory>
 
-namespace zq::remote {
+namespace zq::remote
+{
 
 // The client side of one connection to ZqServer: one remote object ("datas" or "DatasBb").
 // Every call is synchronous and throws RemoteError with the server's message on failure;
 // a dropped connection or a timeout throws ConnectionLost (a RemoteError; never hangs).
-class RemoteConnection : public QObject {
+class RemoteConnection : public QObject
+{
     Q_OBJECT
 public:
     explicit RemoteConnection(QObject *parent = nullptr);
@@ -30,7 +32,7 @@ public:
 
     // Provider operations. packetRows < 0: all rows.
     wire::DataPacket open(const QString &provider, const QString &commandText = {},
-                    const QVariantList &params = {}, int packetRows = -1);
+                          const QVariantList &params = {}, int packetRows = -1);
     wire::DataPacket fetch(const QString &provider, int packetRows = 50);
     void close(const QString &provider);
     wire::ApplyResult apply(const QString &provider, const wire::ChangeSet &changes, int maxErrors = -1);

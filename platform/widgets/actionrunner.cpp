@@ -4,7 +4,8 @@
 #include "platform/widgets/messageservice.h"
 #include "wire/types.h"
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 QString errorText(const std::exception &error)
 {

@@ -6,7 +6,8 @@
 
 class QWidget;
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 enum class ActionResult { Done, Aborted, Failed };
 

@@ -1,6 +1,7 @@
 #include "platform/widgets/checklist.h"
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 CheckList::CheckList(QWidget *parent) : QListWidget(parent)
 {

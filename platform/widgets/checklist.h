@@ -3,10 +3,12 @@
 #include <QListWidget>
 #include <QStringList>
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 // A list of items with check boxes; the checked items read back as a list.
-class CheckList : public QListWidget {
+class CheckList : public QListWidget
+{
     Q_OBJECT
 public:
     explicit CheckList(QWidget *parent = nullptr);

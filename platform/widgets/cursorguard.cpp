@@ -3,9 +3,11 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
-namespace {
+namespace
+{
 int g_depth = 0;
 }
 
@@ -15,7 +17,10 @@ CursorGuard::CursorGuard(Qt::CursorShape shape)
     ++g_depth;
 }
 
-CursorGuard::~CursorGuard() { release(); }
+CursorGuard::~CursorGuard()
+{
+    release();
+}
 
 void CursorGuard::release()
 {
@@ -26,6 +31,9 @@ void CursorGuard::release()
     QGuiApplication::restoreOverrideCursor();
 }
 
-int CursorGuard::depth() { return g_depth; }
+int CursorGuard::depth()
+{
+    return g_depth;
+}
 
 } // namespace zq::widgets

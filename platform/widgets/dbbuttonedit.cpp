@@ -1,7 +1,7 @@
 #include "platform/widgets/dbbuttonedit.h"
 
-#include "wire/types.h"
 #include "platform/widgets/messageservice.h"
+#include "wire/types.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,7 +16,8 @@
 #include <QToolButton>
 #include <cmath>
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 using dataset::ClientDataSet;
 using dataset::Field;
@@ -55,9 +56,18 @@ DbButtonEdit::DbButtonEdit(QWidget *parent) : QWidget(parent), DbControl(this)
     });
 }
 
-QString DbButtonEdit::text() const { return m_edit->text(); }
-void DbButtonEdit::setText(const QString &text) { m_edit->setText(text); }
-void DbButtonEdit::setButtonVisible(bool visible) { m_button->setVisible(visible); }
+QString DbButtonEdit::text() const
+{
+    return m_edit->text();
+}
+void DbButtonEdit::setText(const QString &text)
+{
+    m_edit->setText(text);
+}
+void DbButtonEdit::setButtonVisible(bool visible)
+{
+    m_button->setVisible(visible);
+}
 
 void DbButtonEdit::refreshFromField()
 {
@@ -77,7 +87,10 @@ void DbButtonEdit::refreshFromField()
     setEnabled(!m_locked);
 }
 
-bool DbButtonEdit::commit() { return commitText(m_edit->text()); }
+bool DbButtonEdit::commit()
+{
+    return commitText(m_edit->text());
+}
 
 bool DbButtonEdit::eventFilter(QObject *watched, QEvent *event)
 {
@@ -88,7 +101,8 @@ bool DbButtonEdit::eventFilter(QObject *watched, QEvent *event)
         }
         if (event->type() == QEvent::KeyPress) {
             auto *ke = static_cast<QKeyEvent *>(event);
-            if (ke->key() == Qt::Key_F4 || (ke->key() == Qt::Key_Down && (ke->modifiers() & Qt::AltModifier))) {
+            if (ke->key() == Qt::Key_F4 ||
+                (ke->key() == Qt::Key_Down && (ke->modifiers() & Qt::AltModifier))) {
                 Q_EMIT buttonClicked();
                 return true;
             }

@@ -7,11 +7,13 @@
 class QToolButton;
 class QLineEdit;
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 // Text edit with a button at its right that opens a picker: the button, a double-click,
 // F4 and Alt+Down emit buttonClicked(). Typed text is written like DbLineEdit's.
-class DbButtonEdit : public QWidget, public DbControl {
+class DbButtonEdit : public QWidget, public DbControl
+{
     Q_OBJECT
 public:
     explicit DbButtonEdit(QWidget *parent = nullptr);
@@ -25,8 +27,10 @@ public:
 Q_SIGNALS:
     void buttonClicked();
     void editingFinished();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QLineEdit *m_edit;
     QToolButton *m_button;

@@ -1,7 +1,7 @@
 #include "platform/widgets/dbcheckbox.h"
 
-#include "wire/types.h"
 #include "platform/widgets/messageservice.h"
+#include "wire/types.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,7 +16,8 @@
 #include <QToolButton>
 #include <cmath>
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 using dataset::ClientDataSet;
 using dataset::Field;
@@ -32,7 +33,10 @@ DbCheckBox::DbCheckBox(QWidget *parent) : QCheckBox(parent), DbControl(this)
     });
 }
 
-DbCheckBox::DbCheckBox(const QString &text, QWidget *parent) : DbCheckBox(parent) { setText(text); }
+DbCheckBox::DbCheckBox(const QString &text, QWidget *parent) : DbCheckBox(parent)
+{
+    setText(text);
+}
 
 void DbCheckBox::setValues(const QVariant &checkedValue, const QVariant &uncheckedValue)
 {

@@ -1,7 +1,7 @@
 #include "platform/widgets/dbcombobox.h"
 
-#include "wire/types.h"
 #include "platform/widgets/messageservice.h"
+#include "wire/types.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,7 +16,8 @@
 #include <QToolButton>
 #include <cmath>
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 using dataset::ClientDataSet;
 using dataset::Field;
@@ -30,7 +31,8 @@ DbComboBox::DbComboBox(QWidget *parent) : QComboBox(parent), DbControl(this)
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (m_loading)
             return;
-        const QVariant v = index >= 0 && index < m_values.size() ? m_values.at(index) : QVariant(itemText(index));
+        const QVariant v =
+            index >= 0 && index < m_values.size() ? m_values.at(index) : QVariant(itemText(index));
         m_dirty = false;
         if (!m_link->write(v))
             refreshFromField();

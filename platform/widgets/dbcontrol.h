@@ -2,10 +2,12 @@
 
 #include "platform/widgets/fieldlink.h"
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 // Common interface of the data-aware controls (a mix-in next to the Qt widget base).
-class DbControl {
+class DbControl
+{
 public:
     virtual ~DbControl() = default;
     void setDataSet(dataset::ClientDataSet *dataSet) { m_link->setDataSet(dataSet); }

@@ -1,7 +1,7 @@
 #include "platform/widgets/dbdateedit.h"
 
-#include "wire/types.h"
 #include "platform/widgets/messageservice.h"
+#include "wire/types.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,12 +16,14 @@
 #include <QToolButton>
 #include <cmath>
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 using dataset::ClientDataSet;
 using dataset::Field;
 
-namespace {
+namespace
+{
 const QDate kBlankDate(1900, 1, 1); // shown as blank: the field is null
 }
 

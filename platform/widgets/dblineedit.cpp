@@ -1,7 +1,7 @@
 #include "platform/widgets/dblineedit.h"
 
-#include "wire/types.h"
 #include "platform/widgets/messageservice.h"
+#include "wire/types.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,7 +16,8 @@
 #include <QToolButton>
 #include <cmath>
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 using dataset::ClientDataSet;
 using dataset::Field;
@@ -50,7 +51,10 @@ void DbLineEdit::refreshFromField()
     setEnabled(!m_locked);
 }
 
-bool DbLineEdit::commit() { return commitText(text()); }
+bool DbLineEdit::commit()
+{
+    return commitText(text());
+}
 
 void DbLineEdit::focusInEvent(QFocusEvent *event)
 {
@@ -69,7 +73,8 @@ void DbLineEdit::focusOutEvent(QFocusEvent *event)
 
 void DbLineEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
+    if (event->key() == Qt::Key_F4 ||
+        (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
         Q_EMIT doubleClicked();
         return;
     }

@@ -4,11 +4,13 @@
 
 #include <QLineEdit>
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 // Text edit of a field: shows the display text, the edit text while focused; the value is
 // written when editing finishes (and before the dataset posts). Max length from the field size.
-class DbLineEdit : public QLineEdit, public DbControl {
+class DbLineEdit : public QLineEdit, public DbControl
+{
     Q_OBJECT
 public:
     explicit DbLineEdit(QWidget *parent = nullptr);
@@ -21,6 +23,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+
 private:
 };
 

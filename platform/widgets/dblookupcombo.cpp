@@ -1,7 +1,7 @@
 #include "platform/widgets/dblookupcombo.h"
 
-#include "wire/types.h"
 #include "platform/widgets/messageservice.h"
+#include "wire/types.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,7 +16,8 @@
 #include <QToolButton>
 #include <cmath>
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 using dataset::ClientDataSet;
 using dataset::Field;
@@ -59,8 +60,8 @@ DbLookupCombo::DbLookupCombo(QWidget *parent) : QComboBox(parent), DbControl(thi
 
 DbLookupCombo::~DbLookupCombo() = default;
 
-void DbLookupCombo::setLookup(ClientDataSet *lookupDataSet, const QString &lookupKeyField, const QString &displayField,
-                              const QList<Column> &columns)
+void DbLookupCombo::setLookup(ClientDataSet *lookupDataSet, const QString &lookupKeyField,
+                              const QString &displayField, const QList<Column> &columns)
 {
     if (m_lookup)
         disconnect(m_lookup, nullptr, this, nullptr);

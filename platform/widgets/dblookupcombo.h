@@ -7,12 +7,14 @@
 
 class QTableView;
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 // Lookup combo: a drop-down table of several columns of a lookup dataset. The bound field
 // receives the chosen row's key field; the combo shows the row's display field. Usable
 // unbound (no data field): read currentKey()/currentText().
-class DbLookupCombo : public QComboBox, public DbControl {
+class DbLookupCombo : public QComboBox, public DbControl
+{
     Q_OBJECT
 public:
     explicit DbLookupCombo(QWidget *parent = nullptr);
@@ -20,7 +22,11 @@ public:
     ~DbLookupCombo() override;
     // lookupKeyField: written to the bound field; displayField: shown in the edit; columns:
     // fields shown in the drop-down with their titles and widths (characters).
-    struct Column { QString field; QString title; int width = 10; };
+    struct Column {
+        QString field;
+        QString title;
+        int width = 10;
+    };
     void setLookup(dataset::ClientDataSet *lookupDataSet, const QString &lookupKeyField,
                    const QString &displayField, const QList<Column> &columns = {});
     dataset::ClientDataSet *lookupDataSet() { return m_lookup; }
@@ -31,8 +37,10 @@ public:
     bool commit();
 Q_SIGNALS:
     void keyChosen(const QVariant &key);
+
 protected:
     void focusOutEvent(QFocusEvent *event) override;
+
 private:
     QPointer<dataset::ClientDataSet> m_lookup;
     QString m_keyField;

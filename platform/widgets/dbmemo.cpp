@@ -1,7 +1,7 @@
 #include "platform/widgets/dbmemo.h"
 
-#include "wire/types.h"
 #include "platform/widgets/messageservice.h"
+#include "wire/types.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,7 +16,8 @@
 #include <QToolButton>
 #include <cmath>
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 using dataset::ClientDataSet;
 using dataset::Field;
@@ -49,7 +50,10 @@ void DbMemo::refreshFromField()
     setEnabled(!m_locked);
 }
 
-bool DbMemo::commit() { return commitText(toPlainText()); }
+bool DbMemo::commit()
+{
+    return commitText(toPlainText());
+}
 
 void DbMemo::focusOutEvent(QFocusEvent *event)
 {

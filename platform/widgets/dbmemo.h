@@ -4,17 +4,21 @@
 
 #include <QPlainTextEdit>
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 // Multi-line text of a memo field.
-class DbMemo : public QPlainTextEdit, public DbControl {
+class DbMemo : public QPlainTextEdit, public DbControl
+{
     Q_OBJECT
 public:
     explicit DbMemo(QWidget *parent = nullptr);
     void refreshFromField() override;
     bool commit();
+
 protected:
     void focusOutEvent(QFocusEvent *event) override;
+
 private:
     bool m_loading = false;
 };

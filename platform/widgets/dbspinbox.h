@@ -4,14 +4,17 @@
 
 #include <QDoubleSpinBox>
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 // Numeric field; decimals from the field's format (0 for integers).
-class DbSpinBox : public QDoubleSpinBox, public DbControl {
+class DbSpinBox : public QDoubleSpinBox, public DbControl
+{
     Q_OBJECT
 public:
     explicit DbSpinBox(QWidget *parent = nullptr);
     void refreshFromField() override;
+
 private:
     bool m_loading = false;
 };

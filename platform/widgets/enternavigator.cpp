@@ -1,27 +1,27 @@
 #include "platform/widgets/enternavigator.h"
 
-#include "wire/types.h"
 #include "platform/widgets/messageservice.h"
+#include "wire/types.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QComboBox>
-#include <QDialog>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTextEdit>
 #include <QToolButton>
 #include <cmath>
 
-namespace zq::widgets {
-
+namespace zq::widgets
+{
 
 EnterNavigator::EnterNavigator(QWidget *container) : QObject(container), m_container(container)
 {
@@ -35,12 +35,13 @@ EnterNavigator *EnterNavigator::install(QWidget *container)
     return new EnterNavigator(container);
 }
 
-namespace {
+namespace
+{
 bool keepsOwnEnter(QWidget *w)
 {
     for (QWidget *p = w; p; p = p->parentWidget()) {
-        if (qobject_cast<QAbstractButton *>(p) || qobject_cast<QPlainTextEdit *>(p) || qobject_cast<QTextEdit *>(p)
-            || qobject_cast<QAbstractItemView *>(p))
+        if (qobject_cast<QAbstractButton *>(p) || qobject_cast<QPlainTextEdit *>(p) ||
+            qobject_cast<QTextEdit *>(p) || qobject_cast<QAbstractItemView *>(p))
             return true;
         if (p->isWindow())
             break;
@@ -50,7 +51,8 @@ bool keepsOwnEnter(QWidget *w)
 
 bool acceptsFocus(QWidget *w)
 {
-    return w->isVisibleTo(w->window()) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
+    return w->isVisibleTo(w->window()) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+           !w->focusProxy();
 }
 
 // The enabled default button of the dialog focus is in, when focus is its last input control:

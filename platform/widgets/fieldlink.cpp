@@ -1,8 +1,8 @@
 #include "platform/widgets/fieldlink.h"
 
-#include "wire/types.h"
 #include "platform/widgets/actionrunner.h"
 #include "platform/widgets/messageservice.h"
+#include "wire/types.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -17,7 +17,8 @@
 #include <QToolButton>
 #include <cmath>
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 using dataset::ClientDataSet;
 using dataset::Field;
@@ -55,8 +56,8 @@ void FieldLink::connectDataSet()
     m_connections << connect(ds, &ClientDataSet::dataChanged, this, [this](Field *f) {
         if (m_writing)
             return;
-        if (!f || f->fieldName().compare(m_fieldName, Qt::CaseInsensitive) == 0 || f->kind() != dataset::FieldKind::Data
-            || (field() && field()->kind() != dataset::FieldKind::Data))
+        if (!f || f->fieldName().compare(m_fieldName, Qt::CaseInsensitive) == 0 ||
+            f->kind() != dataset::FieldKind::Data || (field() && field()->kind() != dataset::FieldKind::Data))
             Q_EMIT refreshNeeded();
     });
     m_connections << connect(ds, &ClientDataSet::aboutToPost, this, [this] { Q_EMIT flushRequested(); });
@@ -83,7 +84,8 @@ bool FieldLink::canModify() const
     return !m_readOnly && f && f->canModify();
 }
 
-namespace {
+namespace
+{
 // Runs a change of the bound dataset; a refusal shows its message (a silent abort shows none).
 bool guarded(QWidget *control, const std::function<void()> &change)
 {

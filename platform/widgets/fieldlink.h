@@ -6,13 +6,15 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 // The binding of one control to one field: observes the dataset (scroll, state, field and
 // record changes) and asks the control to show the field again; writes the control's value
 // into the field, putting the dataset into edit state first. A control whose dataset is
 // closed, or whose field is missing, shows nothing and is not editable.
-class FieldLink : public QObject {
+class FieldLink : public QObject
+{
     Q_OBJECT
 public:
     explicit FieldLink(QWidget *control);
@@ -24,7 +26,11 @@ public:
     dataset::Field *field();
     const dataset::Field *field() const;
     bool canModify() const; // link not read-only, field modifiable, dataset active
-    void setReadOnly(bool readOnly) { m_readOnly = readOnly; Q_EMIT refreshNeeded(); }
+    void setReadOnly(bool readOnly)
+    {
+        m_readOnly = readOnly;
+        Q_EMIT refreshNeeded();
+    }
     bool isReadOnly() const { return m_readOnly; }
     // Puts the dataset into edit (browse -> edit). False when refused (Abort, read-only, error:
     // errors are shown through the message service).
@@ -35,8 +41,8 @@ public:
     bool isWriting() const { return m_writing; }
 
 Q_SIGNALS:
-    void refreshNeeded();   // show the field's value again
-    void flushRequested();  // the dataset is about to post: write pending text now
+    void refreshNeeded();  // show the field's value again
+    void flushRequested(); // the dataset is about to post: write pending text now
 
 private:
     void connectDataSet();

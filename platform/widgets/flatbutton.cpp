@@ -1,6 +1,7 @@
 #include "platform/widgets/flatbutton.h"
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 FlatButton::FlatButton(QWidget *parent) : QToolButton(parent)
 {
@@ -8,9 +9,15 @@ FlatButton::FlatButton(QWidget *parent) : QToolButton(parent)
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 }
 
-FlatButton::FlatButton(const QString &text, QWidget *parent) : FlatButton(parent) { setText(text); }
+FlatButton::FlatButton(const QString &text, QWidget *parent) : FlatButton(parent)
+{
+    setText(text);
+}
 
-FlatButton::FlatButton(QAction *action, QWidget *parent) : FlatButton(parent) { setDefaultAction(action); }
+FlatButton::FlatButton(QAction *action, QWidget *parent) : FlatButton(parent)
+{
+    setDefaultAction(action);
+}
 
 void FlatButton::setTextUnderIcon(bool under)
 {

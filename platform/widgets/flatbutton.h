@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QToolButton>
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 // A flat button (raised on hover), text beside or under its icon; may follow an action.
-class FlatButton : public QToolButton {
+class FlatButton : public QToolButton
+{
     Q_OBJECT
 public:
     explicit FlatButton(QWidget *parent = nullptr);

@@ -3,23 +3,24 @@
 #include "platform/widgets/datagrid.h"
 
 #include <QFile>
-#include <QImage>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <cmath>
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 struct GridPrinter::Layout {
-    QRectF page;                 // printable area in device pixels
-    QList<int> columns;          // grid columns printed
-    QList<double> widths;        // their widths in device pixels
-    double titleHeight = 0;      // page header
-    double footerHeight = 0;     // page footer
-    double headRowHeight = 0;    // column titles
+    QRectF page;              // printable area in device pixels
+    QList<int> columns;       // grid columns printed
+    QList<double> widths;     // their widths in device pixels
+    double titleHeight = 0;   // page header
+    double footerHeight = 0;  // page footer
+    double headRowHeight = 0; // column titles
     double rowHeight = 0;
     int rowsPerPage = 1;
     int rows = 0;
@@ -27,7 +28,10 @@ struct GridPrinter::Layout {
     int pages = 1;
 };
 
-GridPrinter::GridPrinter(const DataGrid &grid, GridPrintOptions options) : m_grid(grid), m_options(std::move(options)) {}
+GridPrinter::GridPrinter(const DataGrid &grid, GridPrintOptions options)
+    : m_grid(grid), m_options(std::move(options))
+{
+}
 
 QString GridPrinter::pageText(const QString &pattern, int page, int pages)
 {
@@ -59,8 +63,8 @@ GridPrinter::Layout GridPrinter::layout(QPrinter &printer) const
         lines = std::max(lines, int(m_grid.gridModel()->titleLines(c).size()));
     }
     // Screen pixels to device pixels: to the page width, or by resolution.
-    const double scale = m_options.fitToPageWidth && total > 0 ? (l.page.width() - 1) / total
-                                                              : printer.resolution() / 96.0;
+    const double scale =
+        m_options.fitToPageWidth && total > 0 ? (l.page.width() - 1) / total : printer.resolution() / 96.0;
     for (double &w : l.widths)
         w *= scale;
     l.headRowHeight = body.height() * lines + body.height() * 0.5;
@@ -74,7 +78,10 @@ GridPrinter::Layout GridPrinter::layout(QPrinter &printer) const
     return l;
 }
 
-int GridPrinter::pageCount(QPrinter &printer) const { return layout(printer).pages; }
+int GridPrinter::pageCount(QPrinter &printer) const
+{
+    return layout(printer).pages;
+}
 
 void GridPrinter::print(QPrinter &printer) const
 {
@@ -120,7 +127,8 @@ void GridPrinter::paintPage(QPainter &p, const Layout &l, int page) const
     for (int i = 0; i < l.columns.size(); ++i) {
         const QRectF cell(x, y, l.widths[i], l.headRowHeight);
         p.drawRect(cell);
-        p.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignCenter, model->titleLines(l.columns[i]).join(QLatin1Char('\n')));
+        p.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignCenter,
+                   model->titleLines(l.columns[i]).join(QLatin1Char('\n')));
         x += l.widths[i];
     }
     y += l.headRowHeight;
@@ -147,8 +155,8 @@ void GridPrinter::paintPage(QPainter &p, const Layout &l, int page) const
     }
     if (l.footerHeight > 0) {
         p.setFont(m_options.footerFont);
-        p.drawText(QRectF(0, l.page.height() - l.footerHeight, l.page.width(), l.footerHeight), Qt::AlignCenter,
-                   pageText(m_options.footer, page, l.pages));
+        p.drawText(QRectF(0, l.page.height() - l.footerHeight, l.page.width(), l.footerHeight),
+                   Qt::AlignCenter, pageText(m_options.footer, page, l.pages));
     }
 }
 
@@ -169,7 +177,8 @@ void GridPrinter::preview(QWidget *parent) const
     printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(m_options.title.isEmpty() ? QStringLiteral("打印预览") : m_options.title);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this](QPrinter *pr) { print(*pr); });
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [this](QPrinter *pr) { print(*pr); });
     dialog.exec();
 }
 

@@ -8,24 +8,26 @@ class QPainter;
 class QPrinter;
 class QWidget;
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 class DataGrid;
 
 struct GridPrintOptions {
-    QString title;                 // centred page header
+    QString title; // centred page header
     QFont titleFont = QFont(QStringLiteral("宋体"), 12, QFont::Bold);
     bool lineUnderTitle = true;
     // Centred page footer; "&[Page]" and "&[Pages]" become the page number and count.
     QString footer = QStringLiteral("第&[Page]页，共&[Pages]页");
     QFont footerFont = QFont(QStringLiteral("宋体"), 10);
     QFont font = QFont(QStringLiteral("宋体"), 9);
-    bool fitToPageWidth = true;    // columns scaled to the page width
+    bool fitToPageWidth = true; // columns scaled to the page width
 };
 
 // Prints the shown columns and the rows of a grid's dataset (titles on every page, the footer
 // row at the end), with page header and footer. Rows are read without moving the dataset.
-class GridPrinter {
+class GridPrinter
+{
 public:
     GridPrinter(const DataGrid &grid, GridPrintOptions options);
     int pageCount(QPrinter &printer) const;

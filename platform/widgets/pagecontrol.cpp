@@ -2,7 +2,8 @@
 
 #include <QTabBar>
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 PageControl::PageControl(QWidget *parent) : QTabWidget(parent) {}
 

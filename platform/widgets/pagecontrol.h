@@ -2,10 +2,12 @@
 
 #include <QTabWidget>
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 // Pages with a tab row that can be hidden (pages then switch only by code).
-class PageControl : public QTabWidget {
+class PageControl : public QTabWidget
+{
     Q_OBJECT
 public:
     explicit PageControl(QWidget *parent = nullptr);

@@ -14,15 +14,18 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 using dataset::ReconcileAction;
 using dataset::UpdateKind;
 
-namespace {
+namespace
+{
 // The choices in the order the dialog lists them.
-constexpr ReconcileAction kActions[] = {ReconcileAction::Skip,    ReconcileAction::Cancel, ReconcileAction::Correct,
-                                        ReconcileAction::Refresh, ReconcileAction::Merge,  ReconcileAction::Abort};
+constexpr ReconcileAction kActions[] = {ReconcileAction::Skip,    ReconcileAction::Cancel,
+                                        ReconcileAction::Correct, ReconcileAction::Refresh,
+                                        ReconcileAction::Merge,   ReconcileAction::Abort};
 
 QString valueText(const QVariant &v)
 {
@@ -70,7 +73,8 @@ QString updateKindCaption(UpdateKind kind)
     return {};
 }
 
-ReconcileDialog::ReconcileDialog(dataset::ClientDataSet &dataSet, dataset::ReconcileError &error, QWidget *parent)
+ReconcileDialog::ReconcileDialog(dataset::ClientDataSet &dataSet, dataset::ReconcileError &error,
+                                 QWidget *parent)
     : QDialog(parent), m_dataSet(dataSet), m_error(error)
 {
     setWindowTitle(QStringLiteral("更新错误"));
@@ -80,9 +84,9 @@ ReconcileDialog::ReconcileDialog(dataset::ClientDataSet &dataSet, dataset::Recon
     message->setObjectName(QStringLiteral("lblMessage"));
     message->setWordWrap(true);
     layout->addWidget(message);
-    layout->addWidget(new QLabel(QStringLiteral("修改类型：%1    数据集：%2")
-                                     .arg(updateKindCaption(error.kind), dataSet.objectName()),
-                                 this));
+    layout->addWidget(new QLabel(
+        QStringLiteral("修改类型：%1    数据集：%2").arg(updateKindCaption(error.kind), dataSet.objectName()),
+        this));
 
     m_table = new QTableWidget(this);
     m_table->setObjectName(QStringLiteral("tblFields"));
@@ -105,12 +109,13 @@ ReconcileDialog::ReconcileDialog(dataset::ClientDataSet &dataSet, dataset::Recon
         auto *old = new QTableWidgetItem(valueText(error.oldValues.value(name)));
         old->setFlags(Qt::ItemIsEnabled);
         m_table->setItem(r, 2, old);
-        auto *cur = new QTableWidgetItem(error.currentValues.isEmpty() ? QString()
-                                                                       : valueText(error.currentValues.value(name)));
+        auto *cur = new QTableWidgetItem(
+            error.currentValues.isEmpty() ? QString() : valueText(error.currentValues.value(name)));
         cur->setFlags(Qt::ItemIsEnabled);
         // Fields where the server's row differs from what was read are marked.
-        if (!error.currentValues.isEmpty() && error.currentValues.value(name) != error.oldValues.value(name)
-            && error.kind != UpdateKind::Insert)
+        if (!error.currentValues.isEmpty() &&
+            error.currentValues.value(name) != error.oldValues.value(name) &&
+            error.kind != UpdateKind::Insert)
             cur->setForeground(Qt::red);
         m_table->setItem(r, 3, cur);
         ++r;
@@ -156,7 +161,8 @@ void ReconcileDialog::accept()
             const dataset::Field *f = m_dataSet.findField(name);
             QVariant v = text == QStringLiteral("<空>") ? QVariant() : QVariant(text);
             const auto converted = runAction(
-                this, [&] {
+                this,
+                [&] {
                     if (f)
                         v = f->convert(v);
                 },
@@ -169,7 +175,8 @@ void ReconcileDialog::accept()
     QDialog::accept();
 }
 
-ReconcileAction ReconcileDialog::ask(dataset::ClientDataSet &dataSet, dataset::ReconcileError &error, QWidget *parent)
+ReconcileAction ReconcileDialog::ask(dataset::ClientDataSet &dataSet, dataset::ReconcileError &error,
+                                     QWidget *parent)
 {
     MessageService &service = MessageService::instance();
     ShownMessage shown;

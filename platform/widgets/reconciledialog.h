@@ -8,16 +8,19 @@ class QButtonGroup;
 class QTableWidget;
 class QLabel;
 
-namespace zq::widgets {
+namespace zq::widgets
+{
 
 // The standard reconcile-error dialog ("更新错误"): shows the server's message, the kind of
 // change, a table of the fields with the local value, the original value and the server's
 // current value, and lets the user choose 跳过 / 取消 / 更正 / 刷新 / 合并 / 中止. The local
 // values may be edited in the table for "更正".
-class ReconcileDialog : public QDialog {
+class ReconcileDialog : public QDialog
+{
     Q_OBJECT
 public:
-    ReconcileDialog(dataset::ClientDataSet &dataSet, dataset::ReconcileError &error, QWidget *parent = nullptr);
+    ReconcileDialog(dataset::ClientDataSet &dataSet, dataset::ReconcileError &error,
+                    QWidget *parent = nullptr);
     dataset::ReconcileAction action() const;
 
     // Shows the dialog (or, with a scripted message service, takes the scripted action) and

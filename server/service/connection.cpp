@@ -11,12 +11,14 @@
 #include <limits>
 #include <unistd.h>
 
-namespace zq::service {
+namespace zq::service
+{
 
 namespace proto = wire;
 using wire::RemoteError;
 
-namespace {
+namespace
+{
 
 QString newToken()
 {
@@ -40,7 +42,8 @@ int packetRowsArg(const QCborMap &args)
 
 // --- SessionRegistry ----------------------------------------------------------------------
 
-SessionRegistry::SessionRegistry(const DataFolder &folder, StatementLog &log, std::function<void(int)> countChanged)
+SessionRegistry::SessionRegistry(const DataFolder &folder, StatementLog &log,
+                                 std::function<void(int)> countChanged)
     : m_folder(folder), m_log(log), m_countChanged(std::move(countChanged))
 {
 }
@@ -110,14 +113,10 @@ int SessionRegistry::count() const
 
 // The operations after the handshake, as data: name and handler.
 const ClientConnection::Op ClientConnection::kOps[] = {
-    {"open", &ClientConnection::opOpen},
-    {"fetch", &ClientConnection::opFetch},
-    {"close", &ClientConnection::opClose},
-    {"apply", &ClientConnection::opApply},
-    {"execute", &ClientConnection::opExecute},
-    {"providerNames", &ClientConnection::opProviderNames},
-    {"fetchBlob", &ClientConnection::opFetchBlob},
-    {"call", &ClientConnection::opCall},
+    {"open", &ClientConnection::opOpen},           {"fetch", &ClientConnection::opFetch},
+    {"close", &ClientConnection::opClose},         {"apply", &ClientConnection::opApply},
+    {"execute", &ClientConnection::opExecute},     {"providerNames", &ClientConnection::opProviderNames},
+    {"fetchBlob", &ClientConnection::opFetchBlob}, {"call", &ClientConnection::opCall},
     {"batch", &ClientConnection::opBatch},
 };
 
@@ -141,7 +140,8 @@ ClientConnection::~ClientConnection()
 bool ClientConnection::start()
 {
     if (!m_socket.setSocketDescriptor(m_descriptor)) {
-        qWarning().noquote() << "ZqServer: cannot take over an accepted connection:" << m_socket.errorString();
+        qWarning().noquote() << "ZqServer: cannot take over an accepted connection:"
+                             << m_socket.errorString();
         ::close(int(m_descriptor)); // not adopted by the socket: ours to release
         return false;
     }
@@ -225,8 +225,8 @@ void ClientConnection::closeWith(const QString &reason, const QByteArray &lastAn
     if (!lastAnswer.isEmpty() && m_socket.state() == QAbstractSocket::ConnectedState) {
         m_socket.write(lastAnswer);
         QDeadlineTimer deadline(2000);
-        while (m_socket.bytesToWrite() > 0 && !deadline.hasExpired()
-               && m_socket.state() == QAbstractSocket::ConnectedState)
+        while (m_socket.bytesToWrite() > 0 && !deadline.hasExpired() &&
+               m_socket.state() == QAbstractSocket::ConnectedState)
             m_socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())));
         m_socket.disconnectFromHost();
     }
@@ -263,8 +263,8 @@ void ClientConnection::handleFrame(const QByteArray &body)
         // that does not read holds its own connection's thread for a second at most; then the
         // rest goes out from the event loop as usual (and a stop is not held up).
         QDeadlineTimer deadline(std::min(m_ctx.frameTimeoutMs, 1000));
-        while (m_socket.bytesToWrite() > 0 && m_socket.state() == QAbstractSocket::ConnectedState
-               && !deadline.hasExpired())
+        while (m_socket.bytesToWrite() > 0 && m_socket.state() == QAbstractSocket::ConnectedState &&
+               !deadline.hasExpired())
             m_socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())));
     }
 }
@@ -281,7 +281,8 @@ QByteArray ClientConnection::hello(const proto::Request &req)
         const QString className = proto::argText(req.args, "class");
         const proto::RemoteClass cls = proto::remoteClassFromName(className);
         if (cls == proto::RemoteClass::None)
-            throw RemoteError(QStringLiteral("服务器没有远程对象类“%1”").arg(className.left(100)), wire::ErrorCode::BadRequest);
+            throw RemoteError(QStringLiteral("服务器没有远程对象类“%1”").arg(className.left(100)),
+                              wire::ErrorCode::BadRequest);
         QString token;
         if (cls == proto::RemoteClass::Datas) {
             m_session = m_ctx.registry->create(m_thread, &token);
@@ -289,7 +290,8 @@ QByteArray ClientConnection::hello(const proto::Request &req)
         } else {
             token = proto::argText(req.args, "token", false);
             if (token.isEmpty())
-                throw RemoteError(QStringLiteral("报表连接需要其主连接的会话令牌"), wire::ErrorCode::BadRequest);
+                throw RemoteError(QStringLiteral("报表连接需要其主连接的会话令牌"),
+                                  wire::ErrorCode::BadRequest);
             m_session = m_ctx.registry->join(token, m_thread);
             if (!m_session)
                 throw RemoteError(QStringLiteral("会话令牌无效或会话已结束"), wire::ErrorCode::BadRequest);
@@ -309,7 +311,8 @@ QByteArray ClientConnection::hello(const proto::Request &req)
         }));
     } catch (...) {
         const RemoteError e = clientError(std::current_exception());
-        closeWith(QStringLiteral("refused: %1").arg(e.message()), proto::encodeError(req.id, e.message(), e.code()));
+        closeWith(QStringLiteral("refused: %1").arg(e.message()),
+                  proto::encodeError(req.id, e.message(), e.code()));
     }
     return {};
 }
@@ -323,7 +326,8 @@ QByteArray ClientConnection::dispatch(const proto::Request &req)
             if (req.op == QLatin1StringView(op.name))
                 return (this->*op.handler)(req);
         }
-        throw RemoteError(QStringLiteral("服务器没有操作“%1”").arg(req.op.left(64)), wire::ErrorCode::BadRequest);
+        throw RemoteError(QStringLiteral("服务器没有操作“%1”").arg(req.op.left(64)),
+                          wire::ErrorCode::BadRequest);
     } catch (...) {
         const RemoteError e = clientError(std::current_exception());
         return proto::encodeError(req.id, e.message(), e.code());
@@ -337,7 +341,8 @@ QByteArray ClientConnection::opOpen(const proto::Request &req)
     const QVariantList params = proto::argList(req.args, "params");
     const int packetRows = packetRowsArg(req.args);
     const bool typesFromAllRows = proto::argBool(req.args, "typesFromAllRows", false);
-    const EncodedPacket packet = m_session->openEncoded(m_module, provider, text, params, packetRows, typesFromAllRows);
+    const EncodedPacket packet =
+        m_session->openEncoded(m_module, provider, text, params, packetRows, typesFromAllRows);
     return proto::encodePacketAnswer(req.id, &packet.fields, packet.rows, packet.rowCount, packet.eof);
 }
 
@@ -405,7 +410,8 @@ QByteArray ClientConnection::opBatch(const proto::Request &req)
 {
     const QList<wire::BatchStep> steps = proto::batchFromCbor(req.args.value(QLatin1StringView("steps")));
     const QList<QVariant> results = m_session->applyBatch(m_module, steps);
-    return proto::encodeResult(req.id, [&](QCborStreamWriter &w) { proto::writeValue(w, QVariant(results)); });
+    return proto::encodeResult(req.id,
+                               [&](QCborStreamWriter &w) { proto::writeValue(w, QVariant(results)); });
 }
 
 bool ClientConnection::reportProgress(const proto::Request &req, qint64 done, qint64 total,

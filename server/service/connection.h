@@ -4,8 +4,8 @@
 // calling the session and writing answers; and the registry that ties a session's "datas"
 // connection to its "DatasBb" connections by the session token.
 
-#include "wire/protocol.h"
 #include "schema/providers.h"
+#include "wire/protocol.h"
 
 #include <QHash>
 #include <QObject>
@@ -20,7 +20,8 @@
 #include <memory>
 #include <mutex>
 
-namespace zq::service {
+namespace zq::service
+{
 
 class DataFolder;
 class Session;
@@ -28,7 +29,8 @@ class StatementLog;
 class ConnectionThread;
 
 // Live sessions by token. Thread-safe: connection threads create, join and leave sessions.
-class SessionRegistry {
+class SessionRegistry
+{
 public:
     SessionRegistry(const DataFolder &folder, StatementLog &log, std::function<void(int)> countChanged);
     ~SessionRegistry();
@@ -63,7 +65,8 @@ struct ConnectionContext {
 };
 
 // Serves one accepted socket; lives and dies on its ConnectionThread.
-class ClientConnection : public QObject {
+class ClientConnection : public QObject
+{
     Q_OBJECT
 public:
     ClientConnection(qintptr descriptor, const ConnectionContext &ctx, ConnectionThread *thread);
@@ -123,7 +126,8 @@ private:
 
 // One thread per connection; its run() owns the ClientConnection so that the connection,
 // its socket and its share of the session die on the thread that used them.
-class ConnectionThread : public QThread {
+class ConnectionThread : public QThread
+{
     Q_OBJECT
 public:
     ConnectionThread(qintptr descriptor, const ConnectionContext &ctx, QObject *parent = nullptr);

@@ -2,19 +2,21 @@
 
 #include <QString>
 
-namespace zq::service {
+namespace zq::service
+{
 
 // The server's data folder: ZqSys.db (registry), ZqData.db (template of a new account set),
 // one sub-folder per account number holding ZqData.db, and Backup/ for backups.
-class DataFolder {
+class DataFolder
+{
 public:
     explicit DataFolder(const QString &root);
 
     QString root() const { return m_root; }
-    QString systemDbPath() const;                       // <root>/ZqSys.db
-    QString templateDbPath() const;                     // <root>/ZqData.db
+    QString systemDbPath() const;                          // <root>/ZqSys.db
+    QString templateDbPath() const;                        // <root>/ZqData.db
     QString accountDbPath(const QString &accountNo) const; // <root>/<accountNo>/ZqData.db
-    QString backupDir() const;                          // <root>/Backup
+    QString backupDir() const;                             // <root>/Backup
 
     // Creates the folder, ZqSys.db and the template ZqData.db where missing; never overwrites.
     // Throws storage::StorageError on failure.

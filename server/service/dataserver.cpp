@@ -11,12 +11,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace zq::service {
+namespace zq::service
+{
 
-namespace {
+namespace
+{
 
 // Hands every accepted socket descriptor to the owner, which serves it on a thread of its own.
-class Listener : public QTcpServer {
+class Listener : public QTcpServer
+{
 public:
     std::function<void(qintptr)> onIncoming;
 
@@ -33,8 +36,7 @@ protected:
 void refuseConnection(qintptr descriptor, int cap)
 {
     const QByteArray frame = wire::encodeError(
-        0, QStringLiteral("服务器的连接数已满（%1 个），请稍后再试").arg(cap),
-        wire::ErrorCode::Busy);
+        0, QStringLiteral("服务器的连接数已满（%1 个），请稍后再试").arg(cap), wire::ErrorCode::Busy);
     const int fd = int(descriptor);
     const ssize_t sent = ::send(fd, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
     Q_UNUSED(sent);
@@ -67,10 +69,13 @@ DataServer::DataServer(const ServerSettings &settings, QObject *parent)
     d->registry = std::make_unique<SessionRegistry>(d->folder, d->log, [self](int count) {
         // Called from connection threads: hand the news to the server's thread.
         if (self)
-            QMetaObject::invokeMethod(self, [self, count] {
-                if (self)
-                    Q_EMIT self->sessionCountChanged(count);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self,
+                [self, count] {
+                    if (self)
+                        Q_EMIT self->sessionCountChanged(count);
+                },
+                Qt::QueuedConnection);
     });
     connect(&d->log, &StatementLog::changed, this, &DataServer::logChanged, Qt::QueuedConnection);
     d->listener.onIncoming = [this](qintptr descriptor) {
@@ -81,8 +86,8 @@ DataServer::DataServer(const ServerSettings &settings, QObject *parent)
         }
         ConnectionContext ctx;
         ctx.registry = d->registry.get();
-        ctx.maxFrameBytes = d->settings.maxFrameBytes > 0 ? d->settings.maxFrameBytes
-                                                          : wire::kDefaultMaxFrameBytes;
+        ctx.maxFrameBytes =
+            d->settings.maxFrameBytes > 0 ? d->settings.maxFrameBytes : wire::kDefaultMaxFrameBytes;
         ctx.connectionCount = &d->connections;
         ctx.frameTimeoutMs = d->settings.frameTimeoutMs > 0 ? d->settings.frameTimeoutMs : 30000;
         auto owned = std::make_unique<ConnectionThread>(descriptor, ctx);

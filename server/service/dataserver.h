@@ -7,20 +7,22 @@
 #include <QString>
 #include <memory>
 
-namespace zq::service {
+namespace zq::service
+{
 
 struct ServerSettings {
-    QString dataFolder;                         // root of the data folder
+    QString dataFolder; // root of the data folder
     QHostAddress bindAddress = QHostAddress::Any;
-    quint16 port = 211;                         // 0 = any free port
-    int maxFrameBytes = 64 * 1024 * 1024;       // larger frames close the connection
-    int maxConnections = 512;                   // more are answered with an error frame and closed
-    int frameTimeoutMs = 30000;                 // first to last byte of a request frame; then closed
+    quint16 port = 211;                   // 0 = any free port
+    int maxFrameBytes = 64 * 1024 * 1024; // larger frames close the connection
+    int maxConnections = 512;             // more are answered with an error frame and closed
+    int frameTimeoutMs = 30000;           // first to last byte of a request frame; then closed
 };
 
 // The data service: listens on TCP, serves each connection on a thread of its own, keeps the
 // sessions and the statement log. Lives on the thread that created it (the main thread).
-class DataServer : public QObject {
+class DataServer : public QObject
+{
     Q_OBJECT
 public:
     explicit DataServer(const ServerSettings &settings, QObject *parent = nullptr);
@@ -31,14 +33,14 @@ public:
     // Closes every connection, waits for the session threads and closes every database.
     void stop();
     bool isListening() const;
-    quint16 port() const;          // the port actually bound
+    quint16 port() const; // the port actually bound
     QHostAddress address() const;
     QString errorString() const;
 
-    int sessionCount() const;      // live client sessions (a datas connection and its DatasBb)
-    int connectionCount() const;   // live connections
+    int sessionCount() const;    // live client sessions (a datas connection and its DatasBb)
+    int connectionCount() const; // live connections
 
-    StatementLog &log();           // the statement log shared by all sessions
+    StatementLog &log(); // the statement log shared by all sessions
 
 Q_SIGNALS:
     void sessionCountChanged(int count);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "wire/types.h"
 #include "server/service/providerdataset.h"
+#include "wire/types.h"
 
 #include <functional>
 
@@ -17,8 +17,8 @@ QString rowChangedMessage();
 // while the others apply. Stops once more than maxErrors rows failed (maxErrors < 0: never).
 // guard runs before every statement (the statement guard and log); it may throw.
 wire::ApplyResult applyChangeSet(storage::Connection &db, const ProviderDataset &ds,
-                                   const wire::ChangeSet &changes, int maxErrors,
-                                   const std::function<void(const QString &)> &guard);
+                                 const wire::ChangeSet &changes, int maxErrors,
+                                 const std::function<void(const QString &)> &guard);
 
 // Throws RemoteError when any row sets uPassword.
 void refusePasswordChanges(const wire::ChangeSet &changes);

@@ -9,7 +9,8 @@
 #include <QVariant>
 #include <memory>
 
-namespace zq::service {
+namespace zq::service
+{
 
 class DataFolder;
 class StatementLog;
@@ -18,7 +19,7 @@ class StatementLog;
 // straight from the database cursor: what the transport sends for open and fetch.
 struct EncodedPacket {
     QList<wire::FieldDesc> fields; // filled by openEncoded
-    QByteArray rows;                 // rowCount CBOR row arrays, concatenated
+    QByteArray rows;               // rowCount CBOR row arrays, concatenated
     qsizetype rowCount = 0;
     bool eof = true;
 };
@@ -29,14 +30,15 @@ struct EncodedPacket {
 // Thread-safe: every public call is serialised by one mutex, so the two connection threads of
 // a session use the account connection one request at a time.
 // Every failure is thrown as wire::RemoteError with a clear message; the session stays usable.
-class Session {
+class Session
+{
 public:
     Session(const DataFolder &folder, StatementLog &log);
     ~Session(); // closes both connections
 
     // Provider operations on one module. packetRows < 0: all rows.
     wire::DataPacket open(schema::Module module, const QString &provider, const QString &commandText,
-                            const QVariantList &params, int packetRows);
+                          const QVariantList &params, int packetRows);
     wire::DataPacket fetch(schema::Module module, const QString &provider, int packetRows);
     // The same, with the rows encoded for the wire (open and fetch above decode these).
     // typesFromAllRows: columns typed by their values (expressions) take the type of their first
@@ -46,8 +48,8 @@ public:
                               const QVariantList &params, int packetRows, bool typesFromAllRows = false);
     EncodedPacket fetchEncoded(schema::Module module, const QString &provider, int packetRows);
     void close(schema::Module module, const QString &provider);
-    wire::ApplyResult apply(schema::Module module, const QString &provider,
-                              const wire::ChangeSet &changes, int maxErrors);
+    wire::ApplyResult apply(schema::Module module, const QString &provider, const wire::ChangeSet &changes,
+                            int maxErrors);
     int execute(schema::Module module, const QString &provider, const QString &commandText,
                 const QVariantList &params);
     QStringList providerNames(schema::Module module) const;

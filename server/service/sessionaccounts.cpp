@@ -35,9 +35,8 @@ QVariant Session::Impl::createAccount(const QVariantList &args)
 {
     return administer(QStringLiteral("新建帐套出错"), [&] {
         if (args.size() != 3)
-            throw RemoteError(
-                QStringLiteral("新建帐套需要三个参数：帐套代码、帐套名称和公司名称"),
-                wire::ErrorCode::BadRequest);
+            throw RemoteError(QStringLiteral("新建帐套需要三个参数：帐套代码、帐套名称和公司名称"),
+                              wire::ErrorCode::BadRequest);
         accountdb::createAccount(folder, args.at(0).toString(), args.at(1).toString(), args.at(2).toString());
     });
 }
@@ -69,9 +68,7 @@ QVariant Session::Impl::backupAccount(const QVariantList &args)
     requireLogin();
     const QString no = args.isEmpty() || args.at(0).toString().isEmpty() ? accountNo : args.at(0).toString();
     if (no != accountNo)
-        throw RemoteError(
-            QStringLiteral("只能备份当前进入的帐套"),
-            wire::ErrorCode::BadRequest);
+        throw RemoteError(QStringLiteral("只能备份当前进入的帐套"), wire::ErrorCode::BadRequest);
     storage::Connection &source = account();
     drainCursors();
     // The copy holds a read transaction of its own.
@@ -83,9 +80,8 @@ QVariant Session::Impl::restoreAccount(const QVariantList &args)
 {
     requireLogin();
     if (args.size() != 3)
-        throw RemoteError(
-            QStringLiteral("恢复帐套需要三个参数：备份文件名、新帐套代码和新帐套名称"),
-            wire::ErrorCode::BadRequest);
+        throw RemoteError(QStringLiteral("恢复帐套需要三个参数：备份文件名、新帐套代码和新帐套名称"),
+                          wire::ErrorCode::BadRequest);
     accountdb::restoreAccount(folder, args.at(0).toString(), args.at(1).toString(), args.at(2).toString(),
                               progress ? *progress : CallProgress());
     return {};

@@ -5,11 +5,13 @@
 #include <deque>
 #include <mutex>
 
-namespace zq::service {
+namespace zq::service
+{
 
 // The statement log: newest first, entries separated by CR LF CR LF, at most 10240
 // characters. Thread-safe; appends and clear are serialised.
-class StatementLog : public QObject {
+class StatementLog : public QObject
+{
     Q_OBJECT
 public:
     static constexpr int kMaxChars = 10240;

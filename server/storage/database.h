@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
-#include <QByteArrayView>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -12,11 +12,13 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace zq::storage {
+namespace zq::storage
+{
 
 // Any failure of the database engine or of translation; what() is the engine's message
 // (SQLite's text, or the translator's message naming the construct).
-class StorageError : public std::runtime_error {
+class StorageError : public std::runtime_error
+{
 public:
     explicit StorageError(const QString &message, int code = 0);
     QString message() const;
@@ -33,6 +35,7 @@ public:
         Refused,   // the statement was not authorised
     };
     Kind kind() const;
+
 private:
     int m_code;
 };
@@ -47,7 +50,8 @@ class WriterGate;     // the write right of one database file within this proces
 // QVariant(QMetaType::fromType<int>()); a QVariant holding an empty QString binds ''.
 // An invalid QDate/QDateTime binds NULL. bindAll() requires exactly as many values as the
 // statement has parameters.
-class Statement {
+class Statement
+{
 public:
     Statement(Statement &&other) noexcept;
     Statement &operator=(Statement &&other) noexcept;
@@ -55,15 +59,16 @@ public:
 
     void bind(int index, const QVariant &value);
     void bindAll(const QVariantList &values);
-    bool step();                 // true while a row is available
-    void reset();                // rewind for re-execution, bindings kept
+    bool step();  // true while a row is available
+    void reset(); // rewind for re-execution, bindings kept
     int columnCount() const;
     bool isReadOnly() const; // the statement cannot change the database
     QString columnName(int i) const;
-    QString columnDeclType(int i) const;   // declared type of a table column, empty for expressions
-    QString columnTable(int i) const;      // origin table name, empty for expressions
-    QString columnOrigin(int i) const;     // origin column name, empty for expressions
-    QVariant value(int i) const;           // NULL -> QVariant(), INTEGER -> qint64, REAL -> double, TEXT -> QString, BLOB -> QByteArray
+    QString columnDeclType(int i) const; // declared type of a table column, empty for expressions
+    QString columnTable(int i) const;    // origin table name, empty for expressions
+    QString columnOrigin(int i) const;   // origin column name, empty for expressions
+    QVariant value(int i)
+        const; // NULL -> QVariant(), INTEGER -> qint64, REAL -> double, TEXT -> QString, BLOB -> QByteArray
     bool isNull(int i) const;
 
     // The current row's values as stored, without a QVariant: for encoders that pass values on
@@ -117,7 +122,8 @@ using AccessCheck = std::function<AccessDecision(Access, const char *first, cons
 // time-out, then "database is locked" as before), so SQLite's sleeping busy handler only
 // ever sees writers of other processes. While holding the gate after a commit the log is
 // kept short: checkpoints once it passes about 4 MB, emptied entirely when nobody waits.
-class Connection {
+class Connection
+{
 public:
     // Opens (create=false: the file must exist). Throws StorageError.
     Connection(const QString &path, bool create = false, int busyTimeoutMs = 10000);

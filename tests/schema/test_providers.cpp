@@ -1,21 +1,19 @@
 #include "schema/providers.h"
-
 #include "schema/tabledef.h"
 #include "server/service/providersql.h"
 #include "server/storage/database.h"
 #include "server/storage/jettranslator.h"
 
-#include <gtest/gtest.h>
-
 #include <QSet>
 #include <QTemporaryDir>
-
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace zq;
 using namespace zq::schema;
 
-namespace {
+namespace
+{
 
 std::string str(const QString &s)
 {
@@ -117,32 +115,48 @@ TEST(ProviderCatalogue, SpotChecks)
         UpdateRole role;
     };
     const Case cases[] = {
-        {"pAppUser", Module::Main, "AppUser", UpdateMode::Changed, "ID", FieldType::Integer, 0, UpdateRole::Key},
-        {"pAppUser", Module::Main, "AppUser", UpdateMode::Changed, "uCode", FieldType::Text, 8, UpdateRole::Identity},
-        {"pAppLog", Module::Main, "AppLog", UpdateMode::KeyOnly, "SJ", FieldType::Text, 5, UpdateRole::Identity},
-        {"pAppSelect", Module::Main, "AppSelect", UpdateMode::All, "FIELDNAME", FieldType::Text, 20, UpdateRole::Key},
-        {"pAppSelect", Module::Main, "AppSelect", UpdateMode::All, "DATASELECT", FieldType::Memo, 0, UpdateRole::Identity},
-        {"pAppUserGroup", Module::Main, "AppUserGroup", UpdateMode::All, "mc", FieldType::Text, 50, UpdateRole::Display},
+        {"pAppUser", Module::Main, "AppUser", UpdateMode::Changed, "ID", FieldType::Integer, 0,
+         UpdateRole::Key},
+        {"pAppUser", Module::Main, "AppUser", UpdateMode::Changed, "uCode", FieldType::Text, 8,
+         UpdateRole::Identity},
+        {"pAppLog", Module::Main, "AppLog", UpdateMode::KeyOnly, "SJ", FieldType::Text, 5,
+         UpdateRole::Identity},
+        {"pAppSelect", Module::Main, "AppSelect", UpdateMode::All, "FIELDNAME", FieldType::Text, 20,
+         UpdateRole::Key},
+        {"pAppSelect", Module::Main, "AppSelect", UpdateMode::All, "DATASELECT", FieldType::Memo, 0,
+         UpdateRole::Identity},
+        {"pAppUserGroup", Module::Main, "AppUserGroup", UpdateMode::All, "mc", FieldType::Text, 50,
+         UpdateRole::Display},
         {"pCyjsdw", Module::Main, "Cyjsdw", UpdateMode::All, "MC", FieldType::Text, 8, UpdateRole::Key},
-        {"pCompanyInfo", Module::Main, "CompanyInfo", UpdateMode::All, "fTaxRate", FieldType::Currency, 0, UpdateRole::Data},
-        {"pCompanyInfo", Module::Main, "CompanyInfo", UpdateMode::All, "fEnglishName", FieldType::Text, 100, UpdateRole::Data},
-        {"pTableColumns", Module::Main, "adsTableColumns", UpdateMode::All, "ID", FieldType::AutoInc, 0, UpdateRole::Identity},
+        {"pCompanyInfo", Module::Main, "CompanyInfo", UpdateMode::All, "fTaxRate", FieldType::Currency, 0,
+         UpdateRole::Data},
+        {"pCompanyInfo", Module::Main, "CompanyInfo", UpdateMode::All, "fEnglishName", FieldType::Text, 100,
+         UpdateRole::Data},
+        {"pTableColumns", Module::Main, "adsTableColumns", UpdateMode::All, "ID", FieldType::AutoInc, 0,
+         UpdateRole::Identity},
         {"pKh", Module::Main, "Kh", UpdateMode::All, "QMJE", FieldType::Float, 0, UpdateRole::Display},
         {"pKh", Module::Main, "Kh", UpdateMode::All, "aDQMC", FieldType::Text, 12, UpdateRole::Display},
         {"pGys", Module::Main, "Gys", UpdateMode::All, "BZ", FieldType::Text, 50, UpdateRole::Data},
         {"pZh", Module::Main, "Zh", UpdateMode::All, "QMJE", FieldType::Float, 0, UpdateRole::Display},
         {"pHp", Module::Main, "Hp", UpdateMode::All, "ITMP", FieldType::Integer, 0, UpdateRole::Identity},
-        {"pHp", Module::Main, "Hp", UpdateMode::All, "IsMaterial", FieldType::Boolean, 0, UpdateRole::Identity},
+        {"pHp", Module::Main, "Hp", UpdateMode::All, "IsMaterial", FieldType::Boolean, 0,
+         UpdateRole::Identity},
         {"pHp", Module::Main, "Hp", UpdateMode::All, "F3", FieldType::Integer, 0, UpdateRole::Data},
         {"pYg", Module::Main, "Yg", UpdateMode::All, "YGIMAGE", FieldType::Binary, 0, UpdateRole::Data},
         {"pYg", Module::Main, "Yg", UpdateMode::All, "aJSFF", FieldType::Text, 4, UpdateRole::Display},
         {"pSjzl", Module::Main, "Sjzl", UpdateMode::All, "XH", FieldType::SmallInt, 0, UpdateRole::Data},
-        {"pProject", Module::Main, "adsProject", UpdateMode::All, "Flag", FieldType::Integer, 0, UpdateRole::Identity},
-        {"pCgddzb", Module::Main, "Cgddzb", UpdateMode::All, "uFlag", FieldType::Integer, 0, UpdateRole::Identity},
-        {"pCgshzb", Module::Main, "Cgshzb", UpdateMode::All, "uFlag", FieldType::Integer, 0, UpdateRole::Data},
-        {"pCgshzb", Module::Main, "Cgshzb", UpdateMode::All, "SFKFSID", FieldType::SmallInt, 0, UpdateRole::Data},
-        {"pCgthzb", Module::Main, "Cgthzb", UpdateMode::All, "ManualBillNo", FieldType::Text, 50, UpdateRole::Data},
-        {"pCgfkzb", Module::Main, "Cgfkzb", UpdateMode::All, "SYJY", FieldType::Boolean, 0, UpdateRole::Identity},
+        {"pProject", Module::Main, "adsProject", UpdateMode::All, "Flag", FieldType::Integer, 0,
+         UpdateRole::Identity},
+        {"pCgddzb", Module::Main, "Cgddzb", UpdateMode::All, "uFlag", FieldType::Integer, 0,
+         UpdateRole::Identity},
+        {"pCgshzb", Module::Main, "Cgshzb", UpdateMode::All, "uFlag", FieldType::Integer, 0,
+         UpdateRole::Data},
+        {"pCgshzb", Module::Main, "Cgshzb", UpdateMode::All, "SFKFSID", FieldType::SmallInt, 0,
+         UpdateRole::Data},
+        {"pCgthzb", Module::Main, "Cgthzb", UpdateMode::All, "ManualBillNo", FieldType::Text, 50,
+         UpdateRole::Data},
+        {"pCgfkzb", Module::Main, "Cgfkzb", UpdateMode::All, "SYJY", FieldType::Boolean, 0,
+         UpdateRole::Identity},
         {"pCgdd", Module::Main, "Cgdd", UpdateMode::All, "SRCNO", FieldType::Text, 20, UpdateRole::Identity},
         {"pCgdd", Module::Main, "Cgdd", UpdateMode::All, "refSL", FieldType::Text, 20, UpdateRole::Data},
         {"pCgsh", Module::Main, "Cgsh", UpdateMode::All, "F2", FieldType::Float, 0, UpdateRole::Identity},
@@ -151,23 +165,35 @@ TEST(ProviderCatalogue, SpotChecks)
         {"pXssk", Module::Main, "Xssk", UpdateMode::All, "SRCBillNo", FieldType::Text, 255, UpdateRole::Data},
         {"pTlzb", Module::Main, "Tlzb", UpdateMode::All, "JSR", FieldType::Text, 8, UpdateRole::Data},
         {"pFykzzb", Module::Main, "Fykzzb", UpdateMode::All, "JSR", FieldType::Text, 8, UpdateRole::Data},
-        {"pQtkcbdzb", Module::Main, "Qtkcbdzb", UpdateMode::All, "aCRLX", FieldType::Text, 20, UpdateRole::Display},
+        {"pQtkcbdzb", Module::Main, "Qtkcbdzb", UpdateMode::All, "aCRLX", FieldType::Text, 20,
+         UpdateRole::Display},
         {"pLskdzb", Module::Main, "Lskdzb", UpdateMode::All, "RQ", FieldType::DateTime, 0, UpdateRole::Data},
-        {"pXsddHelp", Module::Main, "XsddHelp", UpdateMode::All, "aKHMC", FieldType::Text, 20, UpdateRole::Identity},
-        {"pYhckqk", Module::Main, "Yhckqk", UpdateMode::All, "ZRZHID", FieldType::SmallInt, 0, UpdateRole::Data},
-        {"pSC_ProduceOrder", Module::Main, "SC_ProduceOrder", UpdateMode::All, "refSL", FieldType::Float, 0, UpdateRole::Data},
-        {"pSC_ProduceOrder", Module::Main, "SC_ProduceOrder", UpdateMode::All, "RQ", FieldType::DateTime, 0, UpdateRole::Data},
+        {"pXsddHelp", Module::Main, "XsddHelp", UpdateMode::All, "aKHMC", FieldType::Text, 20,
+         UpdateRole::Identity},
+        {"pYhckqk", Module::Main, "Yhckqk", UpdateMode::All, "ZRZHID", FieldType::SmallInt, 0,
+         UpdateRole::Data},
+        {"pSC_ProduceOrder", Module::Main, "SC_ProduceOrder", UpdateMode::All, "refSL", FieldType::Float, 0,
+         UpdateRole::Data},
+        {"pSC_ProduceOrder", Module::Main, "SC_ProduceOrder", UpdateMode::All, "RQ", FieldType::DateTime, 0,
+         UpdateRole::Data},
         {"pSC_scjh", Module::Main, "SC_scjh", UpdateMode::All, "RQ", FieldType::Date, 0, UpdateRole::Data},
-        {"pSC_WtjgZB", Module::Main, "SC_WtjgZB", UpdateMode::All, "GYSMC", FieldType::Text, 20, UpdateRole::Display},
+        {"pSC_WtjgZB", Module::Main, "SC_WtjgZB", UpdateMode::All, "GYSMC", FieldType::Text, 20,
+         UpdateRole::Display},
         {"pRs_JC", Module::Main, "Rs_JC", UpdateMode::All, "F_dept", FieldType::Text, 50, UpdateRole::Data},
-        {"pRs_JC", Module::Main, "Rs_JC", UpdateMode::All, "F_Memo3", FieldType::Memo, 0, UpdateRole::Identity},
+        {"pRs_JC", Module::Main, "Rs_JC", UpdateMode::All, "F_Memo3", FieldType::Memo, 0,
+         UpdateRole::Identity},
         {"pRs_PX", Module::Main, "PX", UpdateMode::All, "F_name", FieldType::Text, 100, UpdateRole::Data},
-        {"pGz_Month", Module::Main, "Gz_Month", UpdateMode::All, "F20", FieldType::Integer, 0, UpdateRole::Data},
-        {"pGz_Month", Module::Main, "Gz_Month", UpdateMode::All, "YGID", FieldType::Integer, 0, UpdateRole::Identity},
-        {"pGz_GXu", Module::Main, "Gz_GXu", UpdateMode::All, "F_Dj", FieldType::Currency, 0, UpdateRole::Data},
-        {"pPub_Project", Module::Main, "Pub_Project", UpdateMode::All, "ParentName", FieldType::Text, 50, UpdateRole::Display},
+        {"pGz_Month", Module::Main, "Gz_Month", UpdateMode::All, "F20", FieldType::Integer, 0,
+         UpdateRole::Data},
+        {"pGz_Month", Module::Main, "Gz_Month", UpdateMode::All, "YGID", FieldType::Integer, 0,
+         UpdateRole::Identity},
+        {"pGz_GXu", Module::Main, "Gz_GXu", UpdateMode::All, "F_Dj", FieldType::Currency, 0,
+         UpdateRole::Data},
+        {"pPub_Project", Module::Main, "Pub_Project", UpdateMode::All, "ParentName", FieldType::Text, 50,
+         UpdateRole::Display},
         {"pZC_Tree", Module::Main, "ZC_Tree", UpdateMode::All, "", FieldType::Text, 0, UpdateRole::Data},
-        {"dspAccounts", Module::Main, "adsAccounts", UpdateMode::All, "", FieldType::Text, 0, UpdateRole::Data},
+        {"dspAccounts", Module::Main, "adsAccounts", UpdateMode::All, "", FieldType::Text, 0,
+         UpdateRole::Data},
         {"pYskMx", Module::Report, "YskMx", UpdateMode::All, "", FieldType::Text, 0, UpdateRole::Data},
     };
     for (const Case &c : cases) {
@@ -320,10 +346,12 @@ TEST(ProviderCatalogue, DeclaredFieldsMatchTheColumnsOfTheUpdateTarget)
     ASSERT_NE(registry, nullptr);
 }
 
-namespace {
+namespace
+{
 
 // A freshly created account database in a temporary folder.
-class ProviderQueries : public ::testing::Test {
+class ProviderQueries : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -382,22 +410,21 @@ TEST_F(ProviderQueries, EveryDefaultTextRunsAndReturnsItsDeclaredFields)
 
 TEST_F(ProviderQueries, DefaultQueriesJoinAndDecodeAsDescribed)
 {
-    m_db->execScript(
-        "insert into DQ (ID, MC) values (1, 'North');"
-        "insert into KH (ID, BH, MC, DQID, QMJE, YXJE) values (1, 'K1', 'A', 1, 100, 30);"
-        "insert into KH (ID, BH, MC, DQID, QMJE, YXJE) values (2, 'K2', 'B', 9, 0, 0);"
-        "insert into HPLB (ID, MC) values (1, 'G');"
-        "insert into HP (ID, BH, PM, HPLBID, HPSXID, ZT) values (1, 'H1', 'P1', 1, 2, 1);"
-        "insert into HP (ID, BH, PM, HPLBID, HPSXID, ZT) values (2, 'H2', 'P2', 1, 5, 0);"
-        "insert into HP (ID, BH, PM, HPLBID, HPSXID, ZT) values (3, 'H3', 'P3', 7, 1, 0);"
-        "insert into HPKC (CKID, HPID, QCS, JCS) values (1, 1, 0, 4);"
-        "insert into HPKC (CKID, HPID, QCS, JCS) values (2, 1, 0, 6);"
-        "insert into XSDDZB (ID, DJBH, RQ, KHID) values (5, 'XD200901', '2009-01-01', 1);"
-        "insert into XSDD (ZBID, HH, HPID, SL) values (0, 1, 1, 10);"
-        "insert into XSDD (ZBID, HH, HPID, SL) values (0, 2, 2, 3);"
-        "insert into XSKD (ZBID, HH, HPID, SL, DDID) values (9, 1, 1, 4, 0);"
-        "insert into XSKD (ZBID, HH, HPID, SL, DDID) values (9, 2, 2, 5, 0);"
-        "insert into XSKD (ZBID, HH, HPID, SL, DDID) values (9, 3, 1, 50, 5);");
+    m_db->execScript("insert into DQ (ID, MC) values (1, 'North');"
+                     "insert into KH (ID, BH, MC, DQID, QMJE, YXJE) values (1, 'K1', 'A', 1, 100, 30);"
+                     "insert into KH (ID, BH, MC, DQID, QMJE, YXJE) values (2, 'K2', 'B', 9, 0, 0);"
+                     "insert into HPLB (ID, MC) values (1, 'G');"
+                     "insert into HP (ID, BH, PM, HPLBID, HPSXID, ZT) values (1, 'H1', 'P1', 1, 2, 1);"
+                     "insert into HP (ID, BH, PM, HPLBID, HPSXID, ZT) values (2, 'H2', 'P2', 1, 5, 0);"
+                     "insert into HP (ID, BH, PM, HPLBID, HPSXID, ZT) values (3, 'H3', 'P3', 7, 1, 0);"
+                     "insert into HPKC (CKID, HPID, QCS, JCS) values (1, 1, 0, 4);"
+                     "insert into HPKC (CKID, HPID, QCS, JCS) values (2, 1, 0, 6);"
+                     "insert into XSDDZB (ID, DJBH, RQ, KHID) values (5, 'XD200901', '2009-01-01', 1);"
+                     "insert into XSDD (ZBID, HH, HPID, SL) values (0, 1, 1, 10);"
+                     "insert into XSDD (ZBID, HH, HPID, SL) values (0, 2, 2, 3);"
+                     "insert into XSKD (ZBID, HH, HPID, SL, DDID) values (9, 1, 1, 4, 0);"
+                     "insert into XSKD (ZBID, HH, HPID, SL, DDID) values (9, 2, 2, 5, 0);"
+                     "insert into XSKD (ZBID, HH, HPID, SL, DDID) values (9, 3, 1, 50, 5);");
 
     // Customers: inner join on the region, balance less advance.
     const auto kh = open("pKh");
@@ -452,8 +479,10 @@ TEST_F(ProviderQueries, JoinsAndCaptionsOfTheDefaultQueries)
         "insert into ZH (ID, MC, YHL) values (1, '现金帐', 0);"
         "insert into ZH (ID, MC, YHL) values (2, '银行帐', 1);"
         "insert into SFKFS (ID, MC, ZHID) values (1, '现金', 1);"
-        "insert into CGSHZB (ID, DJBH, GYSID, CKID, SFKFSID, ZHID, FPLX, CGLX) values (1, 'CS1', 1, 1, 0, 2, 3, 2);"
-        "insert into CGSHZB (ID, DJBH, GYSID, CKID, SFKFSID, ZHID, FPLX, CGLX) values (2, 'CS2', 9, 1, 1, 1, 1, 1);"
+        "insert into CGSHZB (ID, DJBH, GYSID, CKID, SFKFSID, ZHID, FPLX, CGLX) values (1, 'CS1', 1, 1, 0, 2, "
+        "3, 2);"
+        "insert into CGSHZB (ID, DJBH, GYSID, CKID, SFKFSID, ZHID, FPLX, CGLX) values (2, 'CS2', 9, 1, 1, 1, "
+        "1, 1);"
         "insert into CGTHZB (ID, DJBH, GYSID, CKID, SFKFSID, ZHID) values (1, 'CT1', 1, 1, 0, 2);"
         "insert into XSKDZB (ID, DJBH, KHID, CKID, XSLX, FPLX) values (1, 'XS1', 1, 2, 1, 1);"
         "insert into XSKDZB (ID, DJBH, KHID, CKID, XSLX, FPLX) values (0, 'XS0', 1, 2, 2, 2);"

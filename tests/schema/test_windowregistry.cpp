@@ -1,15 +1,15 @@
 #include "schema/windowregistry.h"
 
-#include <gtest/gtest.h>
-
 #include <QSet>
 #include <QStringList>
+#include <gtest/gtest.h>
 
 using zq::schema::findMenuEntry;
 using zq::schema::menuEntries;
 using zq::schema::navigatorModules;
 
-namespace {
+namespace
+{
 
 QStringList childrenOf(const QString &parent)
 {
@@ -60,17 +60,21 @@ TEST(WindowRegistry, TopLevelMenusInOrderAndNeverPermissionControlled)
             captions << e.caption;
             EXPECT_FALSE(e.name.startsWith(QLatin1String("mnu"))) << e.name.toStdString();
         }
-    EXPECT_EQ(captions, QStringList({"文件(&F)", "资料(&L)", "采购(&C)", "销售(&X)", "应收应付(&D)", "仓库(&K)",
-                                     "生产(&P)", "人事(&H)", "工资(&G)", "财务(&S)", "报表(&R)", "工具(&T)",
-                                     "帮助(&H)"}));
+    EXPECT_EQ(captions, QStringList({"文件(&F)", "资料(&L)", "采购(&C)", "销售(&X)", "应收应付(&D)",
+                                     "仓库(&K)", "生产(&P)", "人事(&H)", "工资(&G)", "财务(&S)", "报表(&R)",
+                                     "工具(&T)", "帮助(&H)"}));
 }
 
 TEST(WindowRegistry, SubMenuParentsKeepTheirPermissionNames)
 {
-    struct Case { const char *name; const char *caption; int level; };
+    struct Case {
+        const char *name;
+        const char *caption;
+        int level;
+    };
     const Case cases[] = {
         {"mnuQcData", "期初录入    ", 1}, {"mnuDataIn", "Excel数据导入", 1}, {"mnuXsBb", "销售报表", 1},
-        {"mnuCgBb", "采购报表", 1},       {"mnuYsyfBb", "应收应付报表", 1},     {"mnuKCBb", "库存报表", 1},
+        {"mnuCgBb", "采购报表", 1},       {"mnuYsyfBb", "应收应付报表", 1},  {"mnuKCBb", "库存报表", 1},
         {"mnuSzBb", "现金银行报表", 1},
     };
     for (const auto &c : cases) {
@@ -80,14 +84,18 @@ TEST(WindowRegistry, SubMenuParentsKeepTheirPermissionNames)
         EXPECT_EQ(e->level, c.level);
         EXPECT_TRUE(e->isParent);
     }
-    EXPECT_EQ(childrenOf("Report_mnu"), QStringList({"mnuXsBb", "mnuCgBb", "mnuYsyfBb", "mnuKCBb", "mnuSzBb"}));
+    EXPECT_EQ(childrenOf("Report_mnu"),
+              QStringList({"mnuXsBb", "mnuCgBb", "mnuYsyfBb", "mnuKCBb", "mnuSzBb"}));
     EXPECT_EQ(childrenOf("mnuQcData"), QStringList({"N12"}));
     EXPECT_EQ(childrenOf("mnuDataIn"), QStringList({"mnuDataIn_HP"}));
 }
 
 TEST(WindowRegistry, SeparatorsStandWhereTheMenusGroupTheirEntries)
 {
-    struct Case { const char *parent; QStringList before; };
+    struct Case {
+        const char *parent;
+        QStringList before;
+    };
     const Case cases[] = {
         {"File_mnu", {"mnuBackup", "mnuUser", "mnuAcount", "Exit_mnu"}},
         {"Data_mnu", {"mnuBm", "mnuCk", "mnuZh", "mnuProject"}},
@@ -116,7 +124,12 @@ TEST(WindowRegistry, SeparatorsStandWhereTheMenusGroupTheirEntries)
 
 TEST(WindowRegistry, EntriesOpenTheirWindowsWithTheRightMode)
 {
-    struct Case { const char *name; const char *caption; const char *windowClass; const char *mode; };
+    struct Case {
+        const char *name;
+        const char *caption;
+        const char *windowClass;
+        const char *mode;
+    };
     const Case cases[] = {
         {"N12", "商品库存初始化录入", "TFrmPdWork", "KCPD"},
         {"mnuKcpd", "库存盘点", "TFrmPdWork", "KCPD"},
@@ -176,10 +189,16 @@ TEST(WindowRegistry, NavigatorTilesRunExistingMenuEntries)
         }
     }
     // Tiles named apart from their menu entry: their permission row is their own name.
-    struct Renamed { const char *tile; const char *menu; };
-    const Renamed renamed[] = {{"mnuKH", "mnuKh"},         {"mnuBbCkkcHz_1", "mnuBbCkkcHz"},
-                               {"mnuBbCkkcHz_2", "mnuBbCkkcHz"}, {"FrameReport5", "mnuXssk"},
-                               {"FrameReport6", "mnuCgfk"}, {"FrameReport7", "mnuYhckqk"},
+    struct Renamed {
+        const char *tile;
+        const char *menu;
+    };
+    const Renamed renamed[] = {{"mnuKH", "mnuKh"},
+                               {"mnuBbCkkcHz_1", "mnuBbCkkcHz"},
+                               {"mnuBbCkkcHz_2", "mnuBbCkkcHz"},
+                               {"FrameReport5", "mnuXssk"},
+                               {"FrameReport6", "mnuCgfk"},
+                               {"FrameReport7", "mnuYhckqk"},
                                {"mnuPassword", "Password_mnu"}};
     for (const auto &r : renamed) {
         bool found = false;

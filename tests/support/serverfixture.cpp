@@ -4,7 +4,8 @@
 #include <QRegularExpression>
 #include <csignal>
 
-namespace zq::test {
+namespace zq::test
+{
 
 QString serverBinary()
 {
@@ -30,8 +31,9 @@ bool TestServer::start(const QStringList &extraArgs, const QString &dataDir)
     m_out.clear();
     m_proc = std::make_unique<QProcess>();
     m_proc->setProcessChannelMode(QProcess::MergedChannels);
-    QStringList args{QStringLiteral("--data"), m_dataDir, QStringLiteral("--bind"),
-                     QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
+    QStringList args{QStringLiteral("--data"),    m_dataDir,
+                     QStringLiteral("--bind"),    QStringLiteral("127.0.0.1"),
+                     QStringLiteral("--port"),    QStringLiteral("0"),
                      QStringLiteral("--headless")};
     args += extraArgs;
     m_proc->start(serverBinary(), args);

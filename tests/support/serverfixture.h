@@ -6,10 +6,12 @@
 #include <QTemporaryDir>
 #include <memory>
 
-namespace zq::test {
+namespace zq::test
+{
 
 // A real ZqServer process on a free loopback port over a fresh data folder.
-class TestServer {
+class TestServer
+{
 public:
     TestServer();
     ~TestServer(); // stops the process

@@ -15,7 +15,8 @@ using namespace zq;
 using namespace zq::wire;
 namespace proto = zq::wire;
 
-namespace {
+namespace
+{
 
 // A fetch answer whose rows are written item by item by writeRow (one CBOR item per value).
 QByteArray fetchAnswer(qint64 id, const QList<std::function<void(QCborStreamWriter &)>> &rows, bool eof,
@@ -50,7 +51,8 @@ DataPacket slowDecode(const QByteArray &body, const QList<FieldDesc> &types, boo
 {
     DataPacket p;
     qint64 id = -1;
-    *ok = proto::decodeAnswer(body, &id, error, [&](QCborStreamReader &r) { p = proto::readPacket(r, types); });
+    *ok =
+        proto::decodeAnswer(body, &id, error, [&](QCborStreamReader &r) { p = proto::readPacket(r, types); });
     return p;
 }
 
@@ -92,8 +94,22 @@ void expectSamePacket(const DataPacket &fast, const DataPacket &slow)
 
 TEST(PacketFastPath, AppenderWritesWhatCborReadersRead)
 {
-    const qint64 ints[] = {0, 1, 23, 24, 255, 256, 65535, 65536, 4294967295LL, 4294967296LL,
-                           -1, -24, -25, -256, -257, std::numeric_limits<qint64>::max(),
+    const qint64 ints[] = {0,
+                           1,
+                           23,
+                           24,
+                           255,
+                           256,
+                           65535,
+                           65536,
+                           4294967295LL,
+                           4294967296LL,
+                           -1,
+                           -24,
+                           -25,
+                           -256,
+                           -257,
+                           std::numeric_limits<qint64>::max(),
                            std::numeric_limits<qint64>::min()};
     for (qint64 v : ints) {
         QByteArray out;
@@ -141,7 +157,8 @@ TEST(PacketFastPath, PlainDateChecksAndTheValuesTheyDecodeTo)
         QVariant asDateTime; // null QVariant: stays text
     } cases[] = {
         {"2024-06-15", true, false, QDate(2024, 6, 15), QDateTime(QDate(2024, 6, 15), QTime(0, 0))},
-        {"2024-06-15 10:20:30", false, true, QDate(2024, 6, 15), QDateTime(QDate(2024, 6, 15), QTime(10, 20, 30))},
+        {"2024-06-15 10:20:30", false, true, QDate(2024, 6, 15),
+         QDateTime(QDate(2024, 6, 15), QTime(10, 20, 30))},
         {"2024-02-29", true, false, QDate(2024, 2, 29), QDateTime(QDate(2024, 2, 29), QTime(0, 0))},
         {"2023-02-29", false, false, {}, {}},
         {"2024-13-01", false, false, {}, {}},
@@ -152,7 +169,8 @@ TEST(PacketFastPath, PlainDateChecksAndTheValuesTheyDecodeTo)
         {"", false, false, {}, {}},
         {"2024-06-15 24:00:00", false, false, QDate(2024, 6, 15), {}},
         {"2024-06-15 10:60:00", false, false, QDate(2024, 6, 15), {}},
-        {"2024-06-15T10:20:30", false, false, QDate(2024, 6, 15), QDateTime(QDate(2024, 6, 15), QTime(10, 20, 30))},
+        {"2024-06-15T10:20:30", false, false, QDate(2024, 6, 15),
+         QDateTime(QDate(2024, 6, 15), QTime(10, 20, 30))},
         {"2024-06-15 10:20", false, false, QDate(2024, 6, 15), QDateTime(QDate(2024, 6, 15), QTime(10, 20))},
         {"2024-06-15 10:20:30.5", false, false, QDate(2024, 6, 15),
          QDateTime(QDate(2024, 6, 15), QTime(10, 20, 30, 500))},
@@ -186,9 +204,9 @@ TEST(PacketFastPath, PlainDateChecksAndTheValuesTheyDecodeTo)
 
 TEST(PacketFastPath, EveryTypeAndEveryKindOfValueDecodesAsTheGeneralDecoderDoes)
 {
-    const QList<FieldType> allTypes = {FieldType::Text,     FieldType::Integer, FieldType::SmallInt,
+    const QList<FieldType> allTypes = {FieldType::Text,     FieldType::Integer,  FieldType::SmallInt,
                                        FieldType::Float,    FieldType::Currency, FieldType::Date,
-                                       FieldType::DateTime, FieldType::Boolean, FieldType::Memo,
+                                       FieldType::DateTime, FieldType::Boolean,  FieldType::Memo,
                                        FieldType::Binary,   FieldType::AutoInc};
     // Every kind of item the server may put in a column, whatever the column's type.
     const QList<std::function<void(QCborStreamWriter &)>> items = {
@@ -279,30 +297,30 @@ TEST(PacketFastPath, StepsAsideForWhatItDoesNotTakeOn)
     } cases[] = {
         {"another id", good, 6, true},
         {"error answer", proto::encodeError(5, QStringLiteral("boom")).mid(4), 5, true},
-        {"tagged value", fetchAnswer(5, oneRow([](QCborStreamWriter &w) {
-                                         w.append(QCborTag(1));
-                                         w.append(qint64(0));
-                                     }),
-                                     true),
+        {"tagged value",
+         fetchAnswer(5, oneRow([](QCborStreamWriter &w) {
+                         w.append(QCborTag(1));
+                         w.append(qint64(0));
+                     }),
+                     true),
          5, false},
-        {"half float", fetchAnswer(5, oneRow([](QCborStreamWriter &w) { w.append(qfloat16(1.5f)); }), true), 5,
-         true},
-        {"indefinite text", fetchAnswer(5, oneRow([](QCborStreamWriter &w) {
-                                            w.append(QLatin1StringView("x"));
-                                        }),
-                                        true)
-                                .replace(QByteArray("\x61x", 2), QByteArray("\x7f\x61x\xff", 4)),
+        {"half float", fetchAnswer(5, oneRow([](QCborStreamWriter &w) { w.append(qfloat16(1.5f)); }), true),
          5, true},
-        {"nested array", fetchAnswer(5, oneRow([](QCborStreamWriter &w) {
-                                         w.startArray(1);
-                                         w.append(qint64(1));
-                                         w.endArray();
-                                     }),
-                                     true),
+        {"indefinite text",
+         fetchAnswer(5, oneRow([](QCborStreamWriter &w) { w.append(QLatin1StringView("x")); }), true)
+             .replace(QByteArray("\x61x", 2), QByteArray("\x7f\x61x\xff", 4)),
          5, true},
-        {"invalid UTF-8", fetchAnswer(5, oneRow([](QCborStreamWriter &w) { w.append(QLatin1StringView("zz")); }),
-                                      true)
-                              .replace(QByteArray("\x62zz", 3), QByteArray("\x62\xff\xfe", 3)),
+        {"nested array",
+         fetchAnswer(5, oneRow([](QCborStreamWriter &w) {
+                         w.startArray(1);
+                         w.append(qint64(1));
+                         w.endArray();
+                     }),
+                     true),
+         5, true},
+        {"invalid UTF-8",
+         fetchAnswer(5, oneRow([](QCborStreamWriter &w) { w.append(QLatin1StringView("zz")); }), true)
+             .replace(QByteArray("\x62zz", 3), QByteArray("\x62\xff\xfe", 3)),
          5, false},
         {"truncated", good.left(good.size() - 3), 5, false},
         {"trailing byte", good + QByteArray(1, '\0'), 5, false},
@@ -321,8 +339,9 @@ TEST(PacketFastPath, StepsAsideForWhatItDoesNotTakeOn)
     DataPacket withFields;
     withFields.fields = fields;
     withFields.rows = {{QStringLiteral("a"), 1.5}};
-    const QByteArray opened =
-        proto::encodeResult(5, [&](QCborStreamWriter &w) { proto::writePacket(w, withFields, true, {}); }).mid(4);
+    const QByteArray opened = proto::encodeResult(5, [&](QCborStreamWriter &w) {
+                                  proto::writePacket(w, withFields, true, {});
+                              }).mid(4);
     EXPECT_FALSE(proto::decodePacketAnswerFast(opened, 5, fields, &p));
 }
 

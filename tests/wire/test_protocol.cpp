@@ -13,7 +13,8 @@ using namespace zq;
 using namespace zq::wire;
 namespace proto = zq::wire;
 
-namespace {
+namespace
+{
 
 QByteArray encodeOne(const std::function<void(QCborStreamWriter &)> &write)
 {
@@ -63,7 +64,8 @@ TEST(ProtocolValues, TypedRoundTrips)
     const Case cases[] = {
         {"null text", QVariant(), FieldType::Text, QVariant()},
         {"null date", QVariant(), FieldType::Date, QVariant()},
-        {"chinese text", QStringLiteral("演示帐套 客户甲"), FieldType::Text, QStringLiteral("演示帐套 客户甲")},
+        {"chinese text", QStringLiteral("演示帐套 客户甲"), FieldType::Text,
+         QStringLiteral("演示帐套 客户甲")},
         {"empty text", QString(""), FieldType::Text, QString("")},
         {"memo", QString(5000, QChar(u'字')), FieldType::Memo, QString(5000, QChar(u'字'))},
         {"integer", qint64(-123456789), FieldType::Integer, qint64(-123456789)},
@@ -80,7 +82,8 @@ TEST(ProtocolValues, TypedRoundTrips)
         {"datetime", dateTime, FieldType::DateTime, dateTime},
         {"datetime from stored text", QStringLiteral("2009-03-03 09:05:00"), FieldType::DateTime, dateTime},
         {"datetime from date", date, FieldType::DateTime, QDateTime(date, QTime(0, 0))},
-        {"unparsable date text kept", QStringLiteral("not a date"), FieldType::Date, QStringLiteral("not a date")},
+        {"unparsable date text kept", QStringLiteral("not a date"), FieldType::Date,
+         QStringLiteral("not a date")},
         {"boolean true", true, FieldType::Boolean, true},
         {"boolean from stored 1", qint64(1), FieldType::Boolean, true},
         {"boolean from stored 0", qint64(0), FieldType::Boolean, false},
@@ -97,9 +100,10 @@ TEST(ProtocolValues, TypedRoundTrips)
 
 TEST(ProtocolValues, GenericValuesKeepTheirShape)
 {
-    const QVariantMap nested{{QStringLiteral("名称"), QStringLiteral("值")},
-                             {QStringLiteral("list"), QVariantList{1, QVariant(), true, 2.5, QByteArray("b")}},
-                             {QStringLiteral("date"), QDate(2020, 2, 29)}};
+    const QVariantMap nested{
+        {QStringLiteral("名称"), QStringLiteral("值")},
+        {QStringLiteral("list"), QVariantList{1, QVariant(), true, 2.5, QByteArray("b")}},
+        {QStringLiteral("date"), QDate(2020, 2, 29)}};
     const QByteArray bytes = encodeOne([&](QCborStreamWriter &w) { proto::writeValue(w, nested); });
     QCborStreamReader r(bytes);
     const QVariantMap back = proto::readValue(r).toMap();
@@ -159,10 +163,12 @@ TEST(ProtocolPackets, BigPacketRoundTripKeepsEveryValue)
                    {QStringLiteral("aDQMC"), FieldType::Text, 30, UpdateRole::Display, false}};
     const int n = 20000;
     for (int i = 0; i < n; ++i)
-        sent.rows.append(Row{qint64(i), QStringLiteral("货品%1").arg(i), i * 1.5, QStringLiteral("2024-01-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+        sent.rows.append(Row{qint64(i), QStringLiteral("货品%1").arg(i), i * 1.5,
+                             QStringLiteral("2024-01-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
                              QVariant(), i % 3 ? QVariant(QStringLiteral("华东")) : QVariant()});
     sent.eof = false;
-    const QByteArray frame = proto::encodeResult(7, [&](QCborStreamWriter &w) { proto::writePacket(w, sent, true, {}); });
+    const QByteArray frame =
+        proto::encodeResult(7, [&](QCborStreamWriter &w) { proto::writePacket(w, sent, true, {}); });
     qint64 id = -1;
     QString error;
     DataPacket got;
@@ -196,7 +202,8 @@ TEST(ProtocolPackets, FetchRowsAreTypedByKnownFields)
                                   {QStringLiteral("SH"), FieldType::Boolean, 0, UpdateRole::Data, false}};
     DataPacket sent;
     sent.rows = {Row{QStringLiteral("2001-12-31"), qint64(1)}};
-    const QByteArray bytes = encodeOne([&](QCborStreamWriter &w) { proto::writePacket(w, sent, false, fields); });
+    const QByteArray bytes =
+        encodeOne([&](QCborStreamWriter &w) { proto::writePacket(w, sent, false, fields); });
     QCborStreamReader r1(bytes);
     const DataPacket typed = proto::readPacket(r1, fields);
     ASSERT_EQ(typed.rows.size(), 1);
@@ -208,9 +215,15 @@ TEST(ProtocolPackets, FetchRowsAreTypedByKnownFields)
 TEST(ProtocolChangeSets, RoundTripAndBadShapes)
 {
     ChangeSet sent;
-    sent.append(RowChange{RowChange::Kind::Insert, {}, {{QStringLiteral("BH"), QStringLiteral("001")}, {QStringLiteral("MC"), QStringLiteral("客户")}}});
-    sent.append(RowChange{RowChange::Kind::Modify, {{QStringLiteral("ID"), 5}, {QStringLiteral("JE"), 1.25}}, {{QStringLiteral("JE"), QVariant()}}});
-    sent.append(RowChange{RowChange::Kind::Delete, {{QStringLiteral("ID"), 6}, {QStringLiteral("RQ"), QDate(2020, 1, 2)}}, {}});
+    sent.append(RowChange{
+        RowChange::Kind::Insert,
+        {},
+        {{QStringLiteral("BH"), QStringLiteral("001")}, {QStringLiteral("MC"), QStringLiteral("客户")}}});
+    sent.append(RowChange{RowChange::Kind::Modify,
+                          {{QStringLiteral("ID"), 5}, {QStringLiteral("JE"), 1.25}},
+                          {{QStringLiteral("JE"), QVariant()}}});
+    sent.append(RowChange{
+        RowChange::Kind::Delete, {{QStringLiteral("ID"), 6}, {QStringLiteral("RQ"), QDate(2020, 1, 2)}}, {}});
     const QByteArray bytes = encodeOne([&](QCborStreamWriter &w) { proto::writeChangeSet(w, sent); });
     const ChangeSet got = proto::changeSetFromCbor(QCborValue::fromCbor(bytes));
     ASSERT_EQ(got.size(), 3);
@@ -238,8 +251,12 @@ TEST(ProtocolChangeSets, RoundTripAndBadShapes)
 TEST(ProtocolChangeSets, BatchAndApplyResultRoundTrip)
 {
     QList<BatchStep> steps;
-    steps.append(BatchStep{QStringLiteral("pCgshzb"), {RowChange{RowChange::Kind::Insert, {}, {{QStringLiteral("ID"), 1}}}}, {}, {}});
-    steps.append(BatchStep{QStringLiteral("pTmp"), {}, QStringLiteral("update A set B=? where C=?"), {QStringLiteral("甲"), 2}});
+    steps.append(BatchStep{QStringLiteral("pCgshzb"),
+                           {RowChange{RowChange::Kind::Insert, {}, {{QStringLiteral("ID"), 1}}}},
+                           {},
+                           {}});
+    steps.append(BatchStep{
+        QStringLiteral("pTmp"), {}, QStringLiteral("update A set B=? where C=?"), {QStringLiteral("甲"), 2}});
     const QByteArray bytes = encodeOne([&](QCborStreamWriter &w) { proto::writeBatch(w, steps); });
     const QList<BatchStep> got = proto::batchFromCbor(QCborValue::fromCbor(bytes));
     ASSERT_EQ(got.size(), 2);
@@ -251,7 +268,8 @@ TEST(ProtocolChangeSets, BatchAndApplyResultRoundTrip)
 
     ApplyResult res;
     res.errorCount = 1;
-    res.errors.append(RowError{2, QStringLiteral("该记录已被其他用户修改"), {{QStringLiteral("ID"), 9}}, ErrorCode::Conflict});
+    res.errors.append(RowError{
+        2, QStringLiteral("该记录已被其他用户修改"), {{QStringLiteral("ID"), 9}}, ErrorCode::Conflict});
     const QByteArray rb = encodeOne([&](QCborStreamWriter &w) { proto::writeApplyResult(w, res); });
     QCborStreamReader r(rb);
     const ApplyResult back = proto::applyResultFromVariant(proto::readValue(r));
@@ -339,7 +357,8 @@ TEST(ProtocolRequests, DecodesWellFormedRequests)
 TEST(ProtocolRequests, MalformedBodiesAreProtocolErrors)
 {
     const auto cbor = [](const QCborValue &v) { return v.toCbor(); };
-    const QByteArray good = cbor(QCborMap{{QStringLiteral("id"), 1}, {QStringLiteral("op"), QStringLiteral("fetch")}});
+    const QByteArray good =
+        cbor(QCborMap{{QStringLiteral("id"), 1}, {QStringLiteral("op"), QStringLiteral("fetch")}});
     struct Case {
         const char *what;
         QByteArray body;
@@ -349,9 +368,12 @@ TEST(ProtocolRequests, MalformedBodiesAreProtocolErrors)
         {"text instead of map", cbor(QCborValue(QStringLiteral("hello")))},
         {"array instead of map", cbor(QCborArray{1, 2})},
         {"missing id", cbor(QCborMap{{QStringLiteral("op"), QStringLiteral("fetch")}})},
-        {"negative id", cbor(QCborMap{{QStringLiteral("id"), -4}, {QStringLiteral("op"), QStringLiteral("fetch")}})},
+        {"negative id",
+         cbor(QCborMap{{QStringLiteral("id"), -4}, {QStringLiteral("op"), QStringLiteral("fetch")}})},
         {"op not text", cbor(QCborMap{{QStringLiteral("id"), 1}, {QStringLiteral("op"), 5}})},
-        {"args not a map", cbor(QCborMap{{QStringLiteral("id"), 1}, {QStringLiteral("op"), QStringLiteral("x")}, {QStringLiteral("args"), 3}})},
+        {"args not a map", cbor(QCborMap{{QStringLiteral("id"), 1},
+                                         {QStringLiteral("op"), QStringLiteral("x")},
+                                         {QStringLiteral("args"), 3}})},
         {"truncated", good.left(good.size() - 2)},
         {"trailing bytes", good + QByteArray(1, '\0')},
         {"garbage text", QByteArray("GET / HTTP/1.1\r\n")},
@@ -362,7 +384,9 @@ TEST(ProtocolRequests, MalformedBodiesAreProtocolErrors)
 
     // Arguments nested beyond the decoder's bound are refused, not recursed into.
     const auto nested = [](int depth) {
-        QByteArray b("\xa3\x62id\x01\x62op\x61x\x64" "args" "\xa1\x61k");
+        QByteArray b("\xa3\x62id\x01\x62op\x61x\x64"
+                     "args"
+                     "\xa1\x61k");
         b += QByteArray(depth, char(0x81)); // arrays of one element
         b += char(0xf6);
         return b;
@@ -375,13 +399,15 @@ TEST(ProtocolAnswers, ErrorsResultsAndMalformedAnswers)
 {
     qint64 id = -1;
     QString error;
-    EXPECT_FALSE(proto::decodeAnswer(bodyOf(proto::encodeError(3, QStringLiteral("未知的提供者 pXx"))), &id, &error, {}));
+    EXPECT_FALSE(proto::decodeAnswer(bodyOf(proto::encodeError(3, QStringLiteral("未知的提供者 pXx"))), &id,
+                                     &error, {}));
     EXPECT_EQ(id, 3);
     EXPECT_EQ(error, QStringLiteral("未知的提供者 pXx"));
 
     QVariant result;
     const QByteArray ok = proto::encodeResult(4, [](QCborStreamWriter &w) { w.append(qint64(-1)); });
-    EXPECT_TRUE(proto::decodeAnswer(bodyOf(ok), &id, &error, [&](QCborStreamReader &r) { result = proto::readValue(r); }));
+    EXPECT_TRUE(proto::decodeAnswer(bodyOf(ok), &id, &error,
+                                    [&](QCborStreamReader &r) { result = proto::readValue(r); }));
     EXPECT_EQ(id, 4);
     EXPECT_EQ(result, QVariant(qint64(-1)));
 
@@ -389,7 +415,9 @@ TEST(ProtocolAnswers, ErrorsResultsAndMalformedAnswers)
     const QByteArray bad[] = {
         cbor(QCborMap{{QStringLiteral("result"), 1}}),
         cbor(QCborMap{{QStringLiteral("id"), 1}}),
-        cbor(QCborMap{{QStringLiteral("id"), 1}, {QStringLiteral("result"), 1}, {QStringLiteral("error"), QStringLiteral("e")}}),
+        cbor(QCborMap{{QStringLiteral("id"), 1},
+                      {QStringLiteral("result"), 1},
+                      {QStringLiteral("error"), QStringLiteral("e")}}),
         cbor(QCborArray{1}),
         QByteArray("\xa2\x62id", 4),
     };
@@ -441,8 +469,8 @@ TEST(ProtocolAnswers, ErrorCodesTravelWithTheMessage)
         qint64 id = -1;
         QString error;
         ErrorCode decoded = ErrorCode::Busy;
-        EXPECT_FALSE(proto::decodeAnswer(bodyOf(proto::encodeError(9, QStringLiteral("拒绝"), code)), &id, &error, {},
-                                         &decoded));
+        EXPECT_FALSE(proto::decodeAnswer(bodyOf(proto::encodeError(9, QStringLiteral("拒绝"), code)), &id,
+                                         &error, {}, &decoded));
         EXPECT_EQ(decoded, code) << text.toStdString();
         EXPECT_EQ(error, QStringLiteral("拒绝"));
     }

@@ -4,16 +4,21 @@
 #include <cmath>
 #include <vector>
 
-namespace zq::session {
+namespace zq::session
+{
 
-namespace {
+namespace
+{
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kSynodicMonth = 29.530588861;
 constexpr double kBeijing = 8.0 / 24.0;
 constexpr double kDeltaT = 69.0 / 86400.0; // terrestrial minus universal time, close enough here
 
-double rad(double deg) { return deg * kPi / 180.0; }
+double rad(double deg)
+{
+    return deg * kPi / 180.0;
+}
 
 double normalize(double deg)
 {
@@ -25,24 +30,25 @@ double normalize(double deg)
 double newMoon(int k)
 {
     const double T = k / 1236.85;
-    const double jde = 2451550.09766 + kSynodicMonth * k + 0.00015437 * T * T - 0.000000150 * T * T * T
-                       + 0.00000000073 * T * T * T * T;
+    const double jde = 2451550.09766 + kSynodicMonth * k + 0.00015437 * T * T - 0.000000150 * T * T * T +
+                       0.00000000073 * T * T * T * T;
     const double E = 1 - 0.002516 * T - 0.0000074 * T * T;
     const double M = rad(2.5534 + 29.10535670 * k - 0.0000014 * T * T - 0.00000011 * T * T * T);
-    const double Mp = rad(201.5643 + 385.81693528 * k + 0.0107582 * T * T + 0.00001238 * T * T * T
-                          - 0.000000058 * T * T * T * T);
-    const double F = rad(160.7108 + 390.67050284 * k - 0.0016118 * T * T - 0.00000227 * T * T * T
-                         + 0.000000011 * T * T * T * T);
+    const double Mp = rad(201.5643 + 385.81693528 * k + 0.0107582 * T * T + 0.00001238 * T * T * T -
+                          0.000000058 * T * T * T * T);
+    const double F = rad(160.7108 + 390.67050284 * k - 0.0016118 * T * T - 0.00000227 * T * T * T +
+                         0.000000011 * T * T * T * T);
     const double Om = rad(124.7746 - 1.56375588 * k + 0.0020672 * T * T + 0.00000215 * T * T * T);
-    double c = -0.40720 * std::sin(Mp) + 0.17241 * E * std::sin(M) + 0.01608 * std::sin(2 * Mp)
-               + 0.01039 * std::sin(2 * F) + 0.00739 * E * std::sin(Mp - M) - 0.00514 * E * std::sin(Mp + M)
-               + 0.00208 * E * E * std::sin(2 * M) - 0.00111 * std::sin(Mp - 2 * F) - 0.00057 * std::sin(Mp + 2 * F)
-               + 0.00056 * E * std::sin(2 * Mp + M) - 0.00042 * std::sin(3 * Mp) + 0.00042 * E * std::sin(M + 2 * F)
-               + 0.00038 * E * std::sin(M - 2 * F) - 0.00024 * E * std::sin(2 * Mp - M) - 0.00017 * std::sin(Om)
-               - 0.00007 * std::sin(Mp + 2 * M) + 0.00004 * std::sin(2 * Mp - 2 * F) + 0.00004 * std::sin(3 * M)
-               + 0.00003 * std::sin(Mp + M - 2 * F) + 0.00003 * std::sin(2 * Mp + 2 * F)
-               - 0.00003 * std::sin(Mp + M + 2 * F) + 0.00003 * std::sin(Mp - M + 2 * F)
-               - 0.00002 * std::sin(Mp - M - 2 * F) - 0.00002 * std::sin(3 * Mp + M) + 0.00002 * std::sin(4 * Mp);
+    double c =
+        -0.40720 * std::sin(Mp) + 0.17241 * E * std::sin(M) + 0.01608 * std::sin(2 * Mp) +
+        0.01039 * std::sin(2 * F) + 0.00739 * E * std::sin(Mp - M) - 0.00514 * E * std::sin(Mp + M) +
+        0.00208 * E * E * std::sin(2 * M) - 0.00111 * std::sin(Mp - 2 * F) - 0.00057 * std::sin(Mp + 2 * F) +
+        0.00056 * E * std::sin(2 * Mp + M) - 0.00042 * std::sin(3 * Mp) + 0.00042 * E * std::sin(M + 2 * F) +
+        0.00038 * E * std::sin(M - 2 * F) - 0.00024 * E * std::sin(2 * Mp - M) - 0.00017 * std::sin(Om) -
+        0.00007 * std::sin(Mp + 2 * M) + 0.00004 * std::sin(2 * Mp - 2 * F) + 0.00004 * std::sin(3 * M) +
+        0.00003 * std::sin(Mp + M - 2 * F) + 0.00003 * std::sin(2 * Mp + 2 * F) -
+        0.00003 * std::sin(Mp + M + 2 * F) + 0.00003 * std::sin(Mp - M + 2 * F) -
+        0.00002 * std::sin(Mp - M - 2 * F) - 0.00002 * std::sin(3 * Mp + M) + 0.00002 * std::sin(4 * Mp);
     // The largest planetary argument.
     const double A1 = rad(299.77 + 0.107408 * k - 0.009173 * T * T);
     c += 0.000325 * std::sin(A1);
@@ -55,8 +61,8 @@ double solarLongitude(double jd)
     const double T = (jd + kDeltaT - 2451545.0) / 36525.0;
     const double L0 = 280.46646 + 36000.76983 * T + 0.0003032 * T * T;
     const double M = rad(357.52911 + 35999.05029 * T - 0.0001537 * T * T);
-    const double C = (1.914602 - 0.004817 * T - 0.000014 * T * T) * std::sin(M)
-                     + (0.019993 - 0.000101 * T) * std::sin(2 * M) + 0.000289 * std::sin(3 * M);
+    const double C = (1.914602 - 0.004817 * T - 0.000014 * T * T) * std::sin(M) +
+                     (0.019993 - 0.000101 * T) * std::sin(2 * M) + 0.000289 * std::sin(3 * M);
     const double omega = rad(125.04 - 1934.136 * T);
     return normalize(L0 + C - 0.00569 - 0.00478 * std::sin(omega));
 }
@@ -113,7 +119,7 @@ bool hasPrincipalTerm(qint64 start, qint64 next)
 
 struct Sui {
     std::vector<qint64> starts; // month starts from month 11 up to the next month 11 (inclusive)
-    int leapIndex = -1;          // index in starts of the leap month, -1 when none
+    int leapIndex = -1;         // index in starts of the leap month, -1 when none
 };
 
 // The months from the 11th month containing one winter solstice to the next.
@@ -166,8 +172,11 @@ LunarCalendar::LunarDate LunarCalendar::lunarDate(const QDate &date)
     out.month = number;
     out.leap = index == s.leapIndex;
     out.day = int(day - s.starts[size_t(index)]) + 1;
-    const qint64 next = index + 1 < int(s.starts.size()) ? s.starts[size_t(index) + 1]
-                                                          : dayOf(newMoon(int(std::floor((double(s.starts[size_t(index)]) - 2451550.1) / kSynodicMonth)) + 2));
+    const qint64 next =
+        index + 1 < int(s.starts.size())
+            ? s.starts[size_t(index) + 1]
+            : dayOf(newMoon(int(std::floor((double(s.starts[size_t(index)]) - 2451550.1) / kSynodicMonth)) +
+                            2));
     out.monthDays = int(next - s.starts[size_t(index)]);
     if (out.monthDays < 29 || out.monthDays > 30)
         out.monthDays = out.day > 29 ? 30 : 29;
@@ -193,10 +202,12 @@ QString LunarCalendar::zodiac(int lunarYear)
 
 QString LunarCalendar::monthName(const LunarDate &d)
 {
-    static const char *const names[] = {"正", "二", "三", "四", "五", "六", "七", "八", "九", "十", "冬", "腊"};
+    static const char *const names[] = {"正", "二", "三", "四", "五", "六",
+                                        "七", "八", "九", "十", "冬", "腊"};
     if (d.month < 1 || d.month > 12)
         return {};
-    return (d.leap ? QStringLiteral("闰") : QString()) + QString::fromUtf8(names[d.month - 1]) + QStringLiteral("月");
+    return (d.leap ? QStringLiteral("闰") : QString()) + QString::fromUtf8(names[d.month - 1]) +
+           QStringLiteral("月");
 }
 
 QString LunarCalendar::dayName(int day)
@@ -236,20 +247,26 @@ QString LunarCalendar::festival(const QDate &date)
         return {};
     const LunarDate l = lunarDate(date);
     if (!l.leap) {
-        struct Lunar { int month, day; const char *name; };
-        static const Lunar lunar[] = {{1, 1, "春节"},   {1, 15, "元宵节"}, {5, 5, "端午节"}, {7, 7, "七夕"},
-                                      {7, 15, "中元节"}, {8, 15, "中秋节"}, {9, 9, "重阳节"}, {12, 8, "腊八节"},
-                                      {12, 23, "小年"}};
+        struct Lunar {
+            int month, day;
+            const char *name;
+        };
+        static const Lunar lunar[] = {{1, 1, "春节"},   {1, 15, "元宵节"}, {5, 5, "端午节"},
+                                      {7, 7, "七夕"},   {7, 15, "中元节"}, {8, 15, "中秋节"},
+                                      {9, 9, "重阳节"}, {12, 8, "腊八节"}, {12, 23, "小年"}};
         for (const auto &f : lunar)
             if (l.month == f.month && l.day == f.day)
                 return QString::fromUtf8(f.name);
         if (l.month == 12 && l.day == l.monthDays)
             return QStringLiteral("除夕");
     }
-    struct Solar { int month, day; const char *name; };
-    static const Solar solar[] = {{1, 1, "元旦"},    {2, 14, "情人节"}, {3, 8, "妇女节"},   {3, 12, "植树节"},
-                                  {5, 1, "劳动节"},  {5, 4, "青年节"},  {6, 1, "儿童节"},   {7, 1, "建党节"},
-                                  {8, 1, "建军节"},  {9, 10, "教师节"}, {10, 1, "国庆节"},  {12, 25, "圣诞节"}};
+    struct Solar {
+        int month, day;
+        const char *name;
+    };
+    static const Solar solar[] = {{1, 1, "元旦"},   {2, 14, "情人节"}, {3, 8, "妇女节"},  {3, 12, "植树节"},
+                                  {5, 1, "劳动节"}, {5, 4, "青年节"},  {6, 1, "儿童节"},  {7, 1, "建党节"},
+                                  {8, 1, "建军节"}, {9, 10, "教师节"}, {10, 1, "国庆节"}, {12, 25, "圣诞节"}};
     for (const auto &f : solar)
         if (date.month() == f.month && date.day() == f.day)
             return QString::fromUtf8(f.name);

@@ -3,12 +3,14 @@
 #include <QDate>
 #include <QString>
 
-namespace zq::session {
+namespace zq::session
+{
 
 // The Chinese lunisolar calendar, computed astronomically (new moons and solar terms in
 // Beijing time), for the calendar tool: lunar date, solar terms and traditional festivals.
 // Accurate to the day for 1900-2100 except where a new moon falls within minutes of midnight.
-class LunarCalendar {
+class LunarCalendar
+{
 public:
     struct LunarDate {
         int year = 0;      // the Gregorian year in which this lunar year began

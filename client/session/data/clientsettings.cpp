@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace zq::session {
+namespace zq::session
+{
 
-namespace {
+namespace
+{
 
 QString &overrideDir()
 {
@@ -74,7 +76,8 @@ bool ClientSettings::writeHost(const QString &host)
 {
     // The host line the lookup reads first is the one that changes: a hand-edited file may hold
     // an earlier HostName line in another section, and the typed address must win over it.
-    return IniFile(sysConfigPath()).writeLookupValue(QStringLiteral("hostname"), host, QStringLiteral("hostname"));
+    return IniFile(sysConfigPath())
+        .writeLookupValue(QStringLiteral("hostname"), host, QStringLiteral("hostname"));
 }
 
 bool ClientSettings::splitHostPort(const QString &text, QString *host, quint16 *port, quint16 defaultPort)

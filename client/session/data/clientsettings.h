@@ -2,20 +2,22 @@
 
 #include <QString>
 
-namespace zq::session {
+namespace zq::session
+{
 
 // Where the client keeps its three settings files and the rules for reading them.
 // The files live in the program's folder; when that folder is not writable (an installed
 // program), they live in the user's configuration folder instead
 // (QStandardPaths::AppConfigLocation). Tests point the folder elsewhere with setBaseDir.
-class ClientSettings {
+class ClientSettings
+{
 public:
     static QString baseDir();
     static void setBaseDir(const QString &dir); // empty: back to the automatic choice
 
-    static QString sysConfigPath();  // SysConfig.ini
-    static QString loginIniPath();   // System/Login.ini
-    static QString systemSetPath();  // System/SystemSet.ini
+    static QString sysConfigPath(); // SysConfig.ini
+    static QString loginIniPath();  // System/Login.ini
+    static QString systemSetPath(); // System/SystemSet.ini
     static bool ensureSystemFolder();
 
     // Server host from SysConfig.ini: the value of the first "HostName" line anywhere in the

@@ -2,7 +2,6 @@
 
 #include "client/session/data/datahelpers.h"
 #include "client/session/data/modulerules.h"
-
 #include "platform/dataset/datasetrules.h"
 #include "platform/widgets/reconciledialog.h"
 #include "schema/providers.h"
@@ -13,9 +12,11 @@ using zq::dataset::ClientDataSet;
 using zq::remote::RemoteConnection;
 using zq::schema::Module;
 
-namespace zq::session {
+namespace zq::session
+{
 
-namespace {
+namespace
+{
 
 QPointer<TData> &currentModule()
 {
@@ -134,7 +135,9 @@ void TData::attachRules(ClientDataSet &d)
 {
     QPointer<TData> self(this);
     zq::dataset::RuleContext context;
-    context.dataSet = [self](const QString &name) -> ClientDataSet * { return self ? self->dataSet(name) : nullptr; };
+    context.dataSet = [self](const QString &name) -> ClientDataSet * {
+        return self ? self->dataSet(name) : nullptr;
+    };
     context.queryValue = [](const QString &sql) { return QueryValue(sql); };
     const zq::dataset::DataSetRules &rules = moduleRules();
     rules.attach(d, context);

@@ -8,15 +8,17 @@
 #include <memory>
 #include <vector>
 
-namespace zq::session {
+namespace zq::session
+{
 
 // The client data module: the one place where the connection to the server lives. It owns
 // the connection to the main data service (cn), the connection to the report data service
 // (CnBb, joined to the same session by its token and used by TDataBb), one client dataset per
 // provider of the main service (created on first use, named like the provider without its "p",
-// with the display and calculation rules its owning library registered attached), the general-purpose datasets Tmp,
-// Tmpf and Tmpl, and the temporary dataset pool.
-class TData : public QObject {
+// with the display and calculation rules its owning library registered attached), the general-purpose
+// datasets Tmp, Tmpf and Tmpl, and the temporary dataset pool.
+class TData : public QObject
+{
     Q_OBJECT
 public:
     explicit TData(QObject *parent = nullptr);

@@ -1,7 +1,6 @@
 #include "client/session/data/databb.h"
 
 #include "client/session/data/data.h"
-
 #include "schema/providers.h"
 
 #include <QPointer>
@@ -9,9 +8,11 @@
 using zq::dataset::ClientDataSet;
 using zq::schema::Module;
 
-namespace zq::session {
+namespace zq::session
+{
 
-namespace {
+namespace
+{
 QPointer<TDataBb> &currentModule()
 {
     static QPointer<TDataBb> module;

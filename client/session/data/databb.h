@@ -5,13 +5,14 @@
 #include <QHash>
 #include <QObject>
 
-
-namespace zq::session {
+namespace zq::session
+{
 class TData;
 
 // The report data module: one client dataset per provider of the report service, on the
 // report connection (TData::CnBb) that joins the session of the main connection.
-class TDataBb : public QObject {
+class TDataBb : public QObject
+{
     Q_OBJECT
 public:
     explicit TDataBb(TData &data, QObject *parent = nullptr);

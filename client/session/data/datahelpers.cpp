@@ -2,7 +2,6 @@
 
 #include "client/session/data/data.h"
 #include "client/session/data/texthelpers.h"
-
 #include "platform/widgets/messageservice.h"
 
 #include <QComboBox>
@@ -12,9 +11,11 @@ using zq::dataset::ClientDataSet;
 using zq::dataset::Field;
 using zq::dataset::FieldKind;
 
-namespace zq::session {
+namespace zq::session
+{
 
-namespace {
+namespace
+{
 
 TData &module()
 {
@@ -25,7 +26,8 @@ TData &module()
 }
 
 // Closes a pooled dataset however the helper leaves.
-class PooledQuery {
+class PooledQuery
+{
 public:
     PooledQuery() : m_ds(AcquireTempDataSet()) {}
     ~PooledQuery()
@@ -129,7 +131,8 @@ bool QueryIntoFields(const QString &sql, ClientDataSet &target, const QString &f
 QString LookupItemTypeCode(const QString &typeName)
 {
     PooledQuery q;
-    ClientDataSet &ds = q.open(QStringLiteral(" select  ItemType from Pub_ItemType where TypeName = ") + QuotedStr(typeName), {});
+    ClientDataSet &ds = q.open(
+        QStringLiteral(" select  ItemType from Pub_ItemType where TypeName = ") + QuotedStr(typeName), {});
     return ds.isEmpty() || ds.fieldCount() == 0 ? QString() : ds.valueAt(0, 0).toString();
 }
 
@@ -169,7 +172,8 @@ void NextId(const QString &table, ClientDataSet &target, const QString &column)
     target.fieldByName(column).setValue(AllocateId(table, column));
 }
 
-QString NextBillNo(const QString &prefix, const QString &dateText, const QString &counterName, ClientDataSet *dataSet)
+QString NextBillNo(const QString &prefix, const QString &dateText, const QString &counterName,
+                   ClientDataSet *dataSet)
 {
     const QString year = dateText.left(4);
     const QString month = dateText.mid(5, 2);
@@ -206,9 +210,10 @@ double StockQuantity(qint64 itemId, const QString &dateText, qint64 warehouseId,
     const QDate date = QDate::fromString(dateText.left(10), QStringLiteral("yyyy-MM-dd"));
     if (!date.isValid())
         throw ConversionError(QStringLiteral("'%1' 不是有效的日期").arg(dateText));
-    const QString sql = QStringLiteral(" select sum(flag*sl) as qty From Inv_ItemList  where 1=1  and hpid =")
-                        + QString::number(itemId) + QStringLiteral(" and RQ <= ") + JetDate(date)
-                        + QStringLiteral("  and CKID = ") + QString::number(warehouseId);
+    const QString sql =
+        QStringLiteral(" select sum(flag*sl) as qty From Inv_ItemList  where 1=1  and hpid =") +
+        QString::number(itemId) + QStringLiteral(" and RQ <= ") + JetDate(date) +
+        QStringLiteral("  and CKID = ") + QString::number(warehouseId);
     if (!dataSet)
         return VarToFloat(QueryValue(sql));
     if (dataSet->isActive())
@@ -221,7 +226,8 @@ double StockQuantity(qint64 itemId, const QString &dateText, qint64 warehouseId,
     return qty;
 }
 
-namespace {
+namespace
+{
 
 struct ReferencePart {
     const char *table;
@@ -242,13 +248,19 @@ const ReferenceKind kReferenceKinds[] = {
     {"HPLB", {{"HP", "hplbid", false}}, kReferenced, false},
     {"CUST", {{"XSKDZB", "khid", false}, {"XSTHZB", "khid", false}}, kReferenced, false},
     {"CK",
-     {{"CGSHZB", "ckid", false}, {"LLZB", "ckid", false}, {"KCPDZB", "ckid", false}, {"CKDBZB", "DCCID", false},
+     {{"CGSHZB", "ckid", false},
+      {"LLZB", "ckid", false},
+      {"KCPDZB", "ckid", false},
+      {"CKDBZB", "DCCID", false},
       {"CKDBZB", "DRCID", false}},
-     "仓库可能被单据引用,不能删除！", false},
+     "仓库可能被单据引用,不能删除！",
+     false},
     {"PUR", {{"CGSHZB", "gysid", false}, {"CGTHZB", "gysid", false}}, kReferenced, false},
     {"ITEMTYPE", {{"hp", "hplbid", false}}, kReferenced, false},
-    {"DEPT", {{"CK", "F1", false}, {"AppUserGroup", "gMemo", true}, {"YG", "bmid", false}},
-     "部门可能被【仓库，员工，用户组】引用,不能删除！", false},
+    {"DEPT",
+     {{"CK", "F1", false}, {"AppUserGroup", "gMemo", true}, {"YG", "bmid", false}},
+     "部门可能被【仓库，员工，用户组】引用,不能删除！",
+     false},
     {"YHZ", {{"AppUser", "gName", true}}, "用户组被【用户管理】引用,不能删除！", true},
 };
 
@@ -270,8 +282,10 @@ QString ReferenceCountSql(const QString &kind, const QVariant &key)
     QStringList parts;
     for (const ReferencePart &p : k->parts) {
         // IDs go in as digits; names and text columns as quoted text.
-        const QString value = p.quoted || k->nameKeyed ? QuotedStr(key.toString()) : QString::number(VarToInt64(key));
-        parts << QStringLiteral("select count(*) from %1 where %2 = %3").arg(QLatin1String(p.table), QLatin1String(p.column), value);
+        const QString value =
+            p.quoted || k->nameKeyed ? QuotedStr(key.toString()) : QString::number(VarToInt64(key));
+        parts << QStringLiteral("select count(*) from %1 where %2 = %3")
+                     .arg(QLatin1String(p.table), QLatin1String(p.column), value);
     }
     return parts.join(QStringLiteral(" union "));
 }
@@ -297,10 +311,10 @@ bool CheckReferenced(const QString &kind, const QVariant &key)
 void FillProjectOptions(QStringList &list, const QString &category)
 {
     PooledQuery q;
-    ClientDataSet &ds = q.open(
-        QStringLiteral("select TypeName from Pub_Project where ParentCode in (select ItemType from Pub_Project where TypeName = ")
-            + QuotedStr(category) + QLatin1Char(')'),
-        {});
+    ClientDataSet &ds = q.open(QStringLiteral("select TypeName from Pub_Project where ParentCode in (select "
+                                              "ItemType from Pub_Project where TypeName = ") +
+                                   QuotedStr(category) + QLatin1Char(')'),
+                               {});
     ds.fetchAll();
     for (int row = 0; row < ds.recordCount(); ++row)
         list << ds.valueAt(row, 0).toString();
@@ -308,9 +322,13 @@ void FillProjectOptions(QStringList &list, const QString &category)
 
 QString CodeComboCategory(const QString &comboName)
 {
-    static const struct { const char *name; const char *category; } lists[] = {
-        {"DW", "计量单位"}, {"MZ", "民族"},     {"XL", "学历"},     {"ZW", "职务"},     {"JSZC", "技术职称"},
-        {"PYXS", "聘用形式"}, {"LYLY", "录用来源"}, {"ZY", "专业"}, {"XLLB", "学历类别"}, {"ZZMM", "政治面貌"},
+    static const struct {
+        const char *name;
+        const char *category;
+    } lists[] = {
+        {"DW", "计量单位"},   {"MZ", "民族"},       {"XL", "学历"},       {"ZW", "职务"},
+        {"JSZC", "技术职称"}, {"PYXS", "聘用形式"}, {"LYLY", "录用来源"}, {"ZY", "专业"},
+        {"XLLB", "学历类别"}, {"ZZMM", "政治面貌"},
     };
     for (const auto &l : lists)
         if (comboName == QLatin1String(l.name))
@@ -335,7 +353,8 @@ void SetMoneyFormats(ClientDataSet *dataSet)
         if (!f->isFloating())
             continue;
         const QString upper = f->fieldName().toUpper();
-        if (upper.contains(QLatin1String("DJ")) || upper.contains(QLatin1String("PRICE")) || upper.contains(QLatin1String("JE"))) {
+        if (upper.contains(QLatin1String("DJ")) || upper.contains(QLatin1String("PRICE")) ||
+            upper.contains(QLatin1String("JE"))) {
             f->setEditFormat(QStringLiteral("0.00"));
             f->setDisplayFormat(QStringLiteral("￥,0.00"));
         }

@@ -8,7 +8,8 @@
 
 class QComboBox;
 
-namespace zq::session {
+namespace zq::session
+{
 
 // Data-access helpers over the data module (TData::instance()). Statement texts are complete
 // SQL; text values go in through QuotedStr (apostrophes doubled) or as parameters, numbers and
@@ -36,7 +37,8 @@ QString ServerDate();
 
 // The next row ID of a table, allocated atomically on the server and stored into the target's
 // column when the target is inserting. column is "ID" for most tables ("XH" for CK and CJ).
-void NextId(const QString &table, zq::dataset::ClientDataSet &target, const QString &column = QStringLiteral("ID"));
+void NextId(const QString &table, zq::dataset::ClientDataSet &target,
+            const QString &column = QStringLiteral("ID"));
 // The next ID itself (no dataset involved).
 qint64 AllocateId(const QString &table, const QString &column = QStringLiteral("ID"));
 // Next document number: prefix + year + month + 4-digit monthly serial of the counter

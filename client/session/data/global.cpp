@@ -2,9 +2,11 @@
 
 #include "platform/dataset/datasetevents.h"
 
-namespace zq::session {
+namespace zq::session
+{
 
-namespace {
+namespace
+{
 TGlobal *g_current = nullptr;
 }
 

@@ -4,10 +4,12 @@
 
 #include <memory>
 
-namespace zq::session {
+namespace zq::session
+{
 
 // The session's global objects: created with the main window, freed with it.
-class TGlobal {
+class TGlobal
+{
 public:
     TGlobal();
     ~TGlobal();

@@ -4,7 +4,8 @@
 
 #include <QPainter>
 
-namespace zq::session {
+namespace zq::session
+{
 
 bool NumericKeyFilter(int key, const QString &text)
 {
@@ -12,11 +13,11 @@ bool NumericKeyFilter(int key, const QString &text)
     // Qt::Key_1 with the text "１", which no number parser takes. ASCII digits only.
     if (text.size() == 1) {
         const QChar c = text[0];
-        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') || c == QLatin1Char('.')
-               || c == QChar(0x08);
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') ||
+               c == QLatin1Char('.') || c == QChar(0x08);
     }
-    return key == Qt::Key_Backspace || key == Qt::Key_Minus || key == Qt::Key_Period
-           || (key >= Qt::Key_0 && key <= Qt::Key_9);
+    return key == Qt::Key_Backspace || key == Qt::Key_Minus || key == Qt::Key_Period ||
+           (key >= Qt::Key_0 && key <= Qt::Key_9);
 }
 
 int FindGridColumn(const zq::widgets::DataGrid *grid, const QString &fieldName)
@@ -33,7 +34,8 @@ bool ToggleGridSort(zq::widgets::DataGrid *grid, int column)
     return grid->dataSet()->toggleSort(grid->columnAt(column).fieldName);
 }
 
-int AddGridColumn(zq::widgets::DataGrid *grid, const QString &fieldName, const QString &caption, int width, bool readOnly)
+int AddGridColumn(zq::widgets::DataGrid *grid, const QString &fieldName, const QString &caption, int width,
+                  bool readOnly)
 {
     return grid->addColumn(fieldName, caption, width, readOnly);
 }

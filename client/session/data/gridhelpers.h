@@ -4,11 +4,13 @@
 #include <QString>
 
 class QPainter;
-namespace zq::widgets {
+namespace zq::widgets
+{
 class DataGrid;
 }
 
-namespace zq::session {
+namespace zq::session
+{
 
 // Grid and key helpers shared by the windows.
 

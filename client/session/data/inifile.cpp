@@ -5,9 +5,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace zq::session {
+namespace zq::session
+{
 
-namespace {
+namespace
+{
 
 bool isSectionLine(const QString &trimmed)
 {

@@ -3,12 +3,14 @@
 #include <QString>
 #include <QStringList>
 
-namespace zq::session {
+namespace zq::session
+{
 
 // A small INI file in the classic Windows form: "[section]" lines and "name=value" lines.
 // Sections and names compare without regard to case; the text is UTF-8. Lines the class does
 // not understand are kept as they are when the file is written back.
-class IniFile {
+class IniFile
+{
 public:
     explicit IniFile(const QString &path);
 

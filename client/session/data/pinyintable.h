@@ -2,7 +2,8 @@
 
 // Generated data of the pinyin-initials helper (client/session/pinyintable.cpp, written by
 // tools/gen_pinyin.py).
-namespace zq::session::pinyin {
+namespace zq::session::pinyin
+{
 
 inline constexpr int kGbFirstRow = 16;  // first GB2312 row of Chinese characters (0xB0)
 inline constexpr int kGbLastRow = 87;   // last row (0xF7)

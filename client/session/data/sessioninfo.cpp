@@ -1,6 +1,7 @@
 #include "client/session/data/sessioninfo.h"
 
-namespace zq::session {
+namespace zq::session
+{
 
 bool SessionInfo::isAdministrator() const
 {

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace zq::session {
+namespace zq::session
+{
 
 // The process-wide session state: filled once during start-up and read by every window.
 // It never holds the user's password.
@@ -40,6 +41,9 @@ struct SessionInfo {
 };
 
 // Shorthand used by the windows.
-inline SessionInfo &sessionInfo() { return SessionInfo::instance(); }
+inline SessionInfo &sessionInfo()
+{
+    return SessionInfo::instance();
+}
 
 } // namespace zq::session

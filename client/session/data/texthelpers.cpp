@@ -7,7 +7,8 @@
 #include <QSysInfo>
 #include <cmath>
 
-namespace zq::session {
+namespace zq::session
+{
 
 QString DecimalMask(int decimals)
 {
@@ -175,7 +176,8 @@ QString PadDigitRuns(const QString &text, int width)
     return out;
 }
 
-namespace {
+namespace
+{
 
 // GB2312 code (first byte * 256 + second byte) of a Chinese character; 0 when it is not one.
 int gb2312Code(char16_t ch)
@@ -196,7 +198,10 @@ int gb2312Code(char16_t ch)
 // from the table; anything else is "V".
 QChar initialOfCode(int c)
 {
-    struct Range { int last; char letter; };
+    struct Range {
+        int last;
+        char letter;
+    };
     static const Range ranges[] = {
         {0xB0C4, 'A'}, {0xB2C0, 'B'}, {0xB4ED, 'C'}, {0xB6E9, 'D'}, {0xB7A1, 'E'}, {0xB8C0, 'F'},
         {0xB9FD, 'G'}, {0xBBF6, 'H'}, {0xBFA5, 'J'}, {0xC0AB, 'K'}, {0xC2E7, 'L'}, {0xC4C2, 'M'},

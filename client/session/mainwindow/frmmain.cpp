@@ -9,10 +9,9 @@
 #include "client/session/mainwindow/product.h"
 #include "client/session/mainwindow/windowfactory.h"
 #include "client/session/mainwindow/workareabackground.h"
+#include "platform/widgets/actionrunner.h"
 #include "platform/widgets/helpwindow.h"
 #include "platform/widgets/icons.h"
-
-#include "platform/widgets/actionrunner.h"
 #include "platform/widgets/messageservice.h"
 #include "platform/widgets/visualsystem.h"
 #include "schema/windowregistry.h"

@@ -1,9 +1,11 @@
 #pragma once
 
-namespace zq::session {
+namespace zq::session
+{
 
 // Build settings of the product: title, product line and picture files.
-namespace product {
+namespace product
+{
 
 inline constexpr const char *kTitle = "智启进销存管理系统";
 inline constexpr const char *kTitleEnglish = "ZhiQi Trade & Inventory";

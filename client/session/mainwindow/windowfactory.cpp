@@ -2,7 +2,6 @@
 
 #include "client/session/calendar/calendarexfrm.h"
 #include "client/session/startup/frmstart.h"
-
 #include "platform/widgets/cursorguard.h"
 #include "platform/widgets/messageservice.h"
 
@@ -11,9 +10,11 @@
 #include <QHash>
 #include <memory>
 
-namespace zq::session {
+namespace zq::session
+{
 
-namespace {
+namespace
+{
 
 QHash<QString, WindowFactory> &registry()
 {
@@ -64,8 +65,9 @@ void registerSessionWindows()
         start->setCloseOnClick(true);
         return start;
     });
-    RegisterWindowClass(QStringLiteral("TCalendarExFrm"),
-                        [](const WindowRequest &request) -> QDialog * { return new TCalendarExFrm(request.parent); });
+    RegisterWindowClass(QStringLiteral("TCalendarExFrm"), [](const WindowRequest &request) -> QDialog * {
+        return new TCalendarExFrm(request.parent);
+    });
 }
 
 } // namespace zq::session

@@ -6,7 +6,8 @@
 class QDialog;
 class QWidget;
 
-namespace zq::session {
+namespace zq::session
+{
 
 // What a menu entry asks of the window it opens.
 struct WindowRequest {

@@ -8,9 +8,11 @@
 
 using zq::dataset::ClientDataSet;
 
-namespace zq::session {
+namespace zq::session
+{
 
-namespace {
+namespace
+{
 
 const char *const kDepartmentQuery = " select ID, ParentCode,MC  from bm";
 
@@ -33,8 +35,8 @@ void TSystemFunctionRight::ApplyFuncItems(const QString &items)
     }
 }
 
-void TSystemFunctionRight::LoadObjectRights(const QString &group, const QString &userCode, ClientDataSet &dataSet,
-                                            const QString &objectName)
+void TSystemFunctionRight::LoadObjectRights(const QString &group, const QString &userCode,
+                                            ClientDataSet &dataSet, const QString &objectName)
 {
     if (isAdministratorCode(userCode)) {
         CanInsert = CanDelete = CanAudit = CanUnAudit = CanPrint = AuditAllowed = true;
@@ -42,8 +44,8 @@ void TSystemFunctionRight::LoadObjectRights(const QString &group, const QString 
     }
     if (dataSet.isActive())
         dataSet.close();
-    dataSet.setCommandText(QStringLiteral("select FuncItems from Sys_GroupFuncRight where UserGroupNo = ")
-                           + QuotedStr(group) + QStringLiteral(" and ObjectName = ") + QuotedStr(objectName));
+    dataSet.setCommandText(QStringLiteral("select FuncItems from Sys_GroupFuncRight where UserGroupNo = ") +
+                           QuotedStr(group) + QStringLiteral(" and ObjectName = ") + QuotedStr(objectName));
     dataSet.setParams({});
     dataSet.open();
     const QString items = dataSet.isEmpty() ? QString() : dataSet.valueAt(0, 0).toString();
@@ -117,8 +119,9 @@ void TSystemFunctionRight::SetDepartmentScope(const QString &deptIds)
     m_deptNamesKnown = false;
     DeptIds = deptIds.isEmpty() ? QStringLiteral("-1") : deptIds;
     YgSql = QStringLiteral("select XM from YG where bmid in(") + DeptIds + QStringLiteral(") order by XM");
-    BmSql = QStringLiteral(" SELECT A.MC  AS ParentName, C.* FROM BM C LEFT JOIN  BM  A ON C.ParentCode=A.ID where C.ID in (")
-            + DeptIds + QLatin1Char(')');
+    BmSql = QStringLiteral(" SELECT A.MC  AS ParentName, C.* FROM BM C LEFT JOIN  BM  A ON C.ParentCode=A.ID "
+                           "where C.ID in (") +
+            DeptIds + QLatin1Char(')');
     BmFrom = QLatin1Char('(') + BmSql + QStringLiteral(") C");
     CkSql = QStringLiteral("select * from CK where F1 in (") + DeptIds + QLatin1Char(')');
     CkFrom = QLatin1Char('(') + CkSql + QStringLiteral(") C");
@@ -130,12 +133,14 @@ void TSystemFunctionRight::ApplyDepartmentScope(const QString &userCode, const Q
         return;
     m_deptNames.clear();
     m_deptNamesKnown = false;
-    const QVariant v = QueryValue(QStringLiteral(" select top 1 bmid  from AppUserGroup where gName=") + QuotedStr(group));
+    const QVariant v =
+        QueryValue(QStringLiteral(" select top 1 bmid  from AppUserGroup where gName=") + QuotedStr(group));
     DeptId = v.isNull() ? QString() : v.toString();
     if (DeptId == QLatin1String("0") && v.typeId() != QMetaType::QString)
         DeptId.clear(); // "no row" comes back as 0 for a numeric column
     const QStringList ids = DeptId.isEmpty() ? QStringList()
-                                             : CollectSubtree(DeptId, QStringLiteral("id"), QString::fromLatin1(kDepartmentQuery));
+                                             : CollectSubtree(DeptId, QStringLiteral("id"),
+                                                              QString::fromLatin1(kDepartmentQuery));
     SetDepartmentScope(ids.join(QLatin1Char(',')));
 }
 
@@ -177,7 +182,8 @@ QStringList TSystemFunctionRight::CollectSubtree(const QString &root, const QStr
     return out;
 }
 
-QStringList TSystemFunctionRight::CollectSubtree(const QString &root, const QString &column, const QString &query)
+QStringList TSystemFunctionRight::CollectSubtree(const QString &root, const QString &column,
+                                                 const QString &query)
 {
     ClientDataSet &ds = AcquireTempDataSet();
     std::vector<DepartmentRow> rows;
@@ -207,7 +213,8 @@ QString TSystemFunctionRight::ScopeDepartmentNames()
     if (!m_scoped)
         return QStringLiteral(" select mc from bm "); // no scope: every department
     if (!m_deptNamesKnown) {
-        m_deptNames = CollectSubtree(DeptId, QStringLiteral("mc"), QString::fromLatin1(kDepartmentQuery)).join(QLatin1Char(','));
+        m_deptNames = CollectSubtree(DeptId, QStringLiteral("mc"), QString::fromLatin1(kDepartmentQuery))
+                          .join(QLatin1Char(','));
         m_deptNamesKnown = true;
         // An empty scope names no department; "''" keeps "in (...)" lists valid and empty.
         if (m_deptNames.isEmpty())

@@ -4,11 +4,13 @@
 #include <QStringList>
 #include <vector>
 
-namespace zq::dataset {
+namespace zq::dataset
+{
 class ClientDataSet;
 }
 
-namespace zq::session {
+namespace zq::session
+{
 
 // One department row as the scope walk sees it.
 struct DepartmentRow {
@@ -20,7 +22,8 @@ struct DepartmentRow {
 // The session's permission object: rights of the object last loaded, audit levels, the
 // company settings of CompanyInfo and the department scope of the user's group.
 // "SYS" (any case) is the built-in administrator and bypasses every check and scope.
-class TSystemFunctionRight {
+class TSystemFunctionRight
+{
 public:
     TSystemFunctionRight();
 
@@ -51,7 +54,8 @@ public:
     QString DeptIds = QStringLiteral(" select id from bm ");
     QString CkSql = QStringLiteral(" select * from CK ");
     QString CkFrom = QStringLiteral(" CK C ");
-    QString BmSql = QStringLiteral(" SELECT A.MC  AS ParentName, C.* FROM BM C LEFT JOIN  BM  A ON C.ParentCode=A.ID");
+    QString BmSql =
+        QStringLiteral(" SELECT A.MC  AS ParentName, C.* FROM BM C LEFT JOIN  BM  A ON C.ParentCode=A.ID");
     QString BmFrom = QStringLiteral(" BM C ");
     QString BmTreeSql = QStringLiteral(" select id,mc,ParentCode  FROM BM  ");
     QString YgSql = QStringLiteral("select XM from YG  order by XM ");
@@ -70,7 +74,8 @@ public:
     void SetDepartmentScope(const QString &deptIds);
 
     // Values of column ("id", "mc" (quoted), "ParentCode") of the rows at or below root.
-    static QStringList CollectSubtree(const QString &root, const QString &column, const std::vector<DepartmentRow> &rows);
+    static QStringList CollectSubtree(const QString &root, const QString &column,
+                                      const std::vector<DepartmentRow> &rows);
     static QStringList CollectSubtree(const QString &root, const QString &column, const QString &query);
     QString ScopeDepartmentNames();
 

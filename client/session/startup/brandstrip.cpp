@@ -3,13 +3,13 @@
 #include "platform/widgets/dbedits.h"
 
 #include <QDialog>
-#include <QVBoxLayout>
-
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
-namespace zq::session {
+namespace zq::session
+{
 
 BrandStrip::BrandStrip(const QString &title, const QString &subtitle, QWidget *parent)
     : QWidget(parent), m_title(title), m_subtitle(subtitle)
@@ -67,7 +67,8 @@ void BrandStrip::paintEvent(QPaintEvent *)
     f.setBold(false);
     p.setFont(f);
     p.setPen(QColor(210, 230, 245));
-    p.drawText(QRect(textLeft, 38, width() - textLeft - 10, 20), Qt::AlignLeft | Qt::AlignVCenter, m_subtitle);
+    p.drawText(QRect(textLeft, 38, width() - textLeft - 10, 20), Qt::AlignLeft | Qt::AlignVCenter,
+               m_subtitle);
 }
 
 void layOutUnderBrandStrip(QDialog *dialog, QWidget *strip, QLayout *body, int frame)

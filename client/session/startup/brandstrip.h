@@ -5,11 +5,13 @@
 class QDialog;
 class QLayout;
 
-namespace zq::session {
+namespace zq::session
+{
 
 // The product's picture strip at the top of the start-up dialogs: brand gradient, a small
 // logo and two lines of text.
-class BrandStrip : public QWidget {
+class BrandStrip : public QWidget
+{
     Q_OBJECT
 public:
     BrandStrip(const QString &title, const QString &subtitle, QWidget *parent = nullptr);

@@ -3,24 +3,24 @@
 #include "client/session/data/clientsettings.h"
 #include "client/session/data/data.h"
 #include "client/session/data/databb.h"
-#include "client/session/startup/frmlogin.h"
+#include "client/session/data/sessioninfo.h"
 #include "client/session/mainwindow/frmmain.h"
 #include "client/session/mainwindow/frmmdiclient.h"
+#include "client/session/mainwindow/windowfactory.h"
+#include "client/session/startup/frmlogin.h"
 #include "client/session/startup/frmseveradress.h"
 #include "client/session/startup/frmstart.h"
 #include "client/session/startup/frmztlogin.h"
 #include "client/session/startup/sessionresume.h"
-#include "client/session/data/sessioninfo.h"
-#include "client/session/mainwindow/windowfactory.h"
-
-#include "wire/protocol.h"
 #include "platform/widgets/messageservice.h"
+#include "wire/protocol.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 
-namespace zq::session {
+namespace zq::session
+{
 
 ClientStartup::ClientStartup(const Options &options, QObject *parent) : QObject(parent), m_options(options) {}
 

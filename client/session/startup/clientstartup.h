@@ -4,8 +4,8 @@
 #include <QString>
 #include <memory>
 
-
-namespace zq::session {
+namespace zq::session
+{
 class TData;
 class TDataBb;
 class TfrmMain;
@@ -15,11 +15,12 @@ class SessionResume;
 // The client's start-up sequence: start picture, data modules, server address, connection
 // and account set, login, main window and navigator. Every failure or cancel ends it quietly
 // (after the messages its dialogs show); run() then returns false and the program ends.
-class ClientStartup : public QObject {
+class ClientStartup : public QObject
+{
     Q_OBJECT
 public:
     struct Options {
-        QString server;        // "host:port" from the command line; empty: ask and use SysConfig.ini
+        QString server; // "host:port" from the command line; empty: ask and use SysConfig.ini
         int startPictureMs = 2500;
     };
 

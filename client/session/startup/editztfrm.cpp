@@ -1,7 +1,7 @@
 #include "client/session/startup/editztfrm.h"
 
-#include "platform/widgets/dialogbuttons.h"
 #include "platform/widgets/dbedits.h"
+#include "platform/widgets/dialogbuttons.h"
 #include "platform/widgets/messageservice.h"
 
 #include <QFormLayout>
@@ -9,7 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace zq::session {
+namespace zq::session
+{
 
 TEditZTFrm::TEditZTFrm(const QString &currentName, QWidget *parent) : QDialog(parent)
 {
@@ -20,8 +21,8 @@ TEditZTFrm::TEditZTFrm(const QString &currentName, QWidget *parent) : QDialog(pa
     m_name->setMaxLength(50);
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("帐套名称"), m_name);
-    const zq::widgets::DialogButtons buttons =
-        zq::widgets::makeDialogButtons(this, QStringLiteral("确定"), QStringLiteral("btnOK"), QStringLiteral("取消"));
+    const zq::widgets::DialogButtons buttons = zq::widgets::makeDialogButtons(
+        this, QStringLiteral("确定"), QStringLiteral("btnOK"), QStringLiteral("取消"));
     auto *main = new QVBoxLayout(this);
     main->addLayout(form);
     main->addLayout(buttons.row);

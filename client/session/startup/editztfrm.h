@@ -4,10 +4,12 @@
 
 class QLineEdit;
 
-namespace zq::session {
+namespace zq::session
+{
 
 // "修改帐套": the name of an account set (its number cannot change).
-class TEditZTFrm : public QDialog {
+class TEditZTFrm : public QDialog
+{
     Q_OBJECT
 public:
     explicit TEditZTFrm(const QString &currentName, QWidget *parent = nullptr);

@@ -1,14 +1,13 @@
 #include "client/session/startup/frmlogin.h"
 
-#include "client/session/startup/brandstrip.h"
 #include "client/session/data/clientsettings.h"
 #include "client/session/data/data.h"
 #include "client/session/data/sessioninfo.h"
 #include "client/session/data/texthelpers.h"
-
+#include "client/session/startup/brandstrip.h"
 #include "platform/widgets/actionrunner.h"
-#include "platform/widgets/dialogbuttons.h"
 #include "platform/widgets/dbedits.h"
+#include "platform/widgets/dialogbuttons.h"
 #include "platform/widgets/messageservice.h"
 #include "wire/remoteerror.h"
 
@@ -26,9 +25,11 @@
 using zq::dataset::ClientDataSet;
 using zq::widgets::messages;
 
-namespace zq::session {
+namespace zq::session
+{
 
-namespace {
+namespace
+{
 
 const char *const kWrongCode = "无效的用户代码,请重新输入!";
 const char *const kWrongPassword = "无效的密码, 请重新输入!";
@@ -40,8 +41,9 @@ TfrmLogin::TfrmLogin(TData &data, QWidget *parent) : QDialog(parent), m_data(dat
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("用户登录"));
 
-    auto *strip = new BrandStrip(QStringLiteral("用户登录"),
-                                 QStringLiteral("帐套：%1 %2").arg(sessionInfo().accountNo, sessionInfo().accountName), this);
+    auto *strip = new BrandStrip(
+        QStringLiteral("用户登录"),
+        QStringLiteral("帐套：%1 %2").arg(sessionInfo().accountNo, sessionInfo().accountName), this);
 
     m_code = new QComboBox(this);
     m_code->setObjectName(QStringLiteral("cbCode"));
@@ -113,7 +115,10 @@ bool TfrmLogin::load()
     // Bind the session to the chosen account set.
     int result = -1;
     try {
-        result = m_data.cn().call(QStringLiteral("ConnectAct"), {QString(), sessionInfo().accountNo, QString(), QString()}).toInt();
+        result = m_data.cn()
+                     .call(QStringLiteral("ConnectAct"),
+                           {QString(), sessionInfo().accountNo, QString(), QString()})
+                     .toInt();
     } catch (const std::exception &) {
         result = -1;
     }
@@ -140,8 +145,9 @@ bool TfrmLogin::load()
         auto *code = users.findField(QStringLiteral("uCode"));
         auto *name = users.findField(QStringLiteral("uName"));
         for (int row = 0; code && row < users.recordCount(); ++row) {
-            QList<QStandardItem *> items{new QStandardItem(users.valueAt(row, code->index()).toString()),
-                                         new QStandardItem(name ? users.valueAt(row, name->index()).toString() : QString())};
+            QList<QStandardItem *> items{
+                new QStandardItem(users.valueAt(row, code->index()).toString()),
+                new QStandardItem(name ? users.valueAt(row, name->index()).toString() : QString())};
             model->appendRow(items);
         }
     });
@@ -184,7 +190,8 @@ void TfrmLogin::confirm()
         return;
     const QString code = m_code->currentText();
     try {
-        const QVariantMap user = m_data.cn().call(QStringLiteral("Login"), {code, m_password->text()}).toMap();
+        const QVariantMap user =
+            m_data.cn().call(QStringLiteral("Login"), {code, m_password->text()}).toMap();
         SessionInfo &s = sessionInfo();
         s.userId = user.value(QStringLiteral("ID")).toLongLong();
         s.userCode = user.value(QStringLiteral("uCode")).toString();

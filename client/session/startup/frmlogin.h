@@ -6,7 +6,8 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-namespace zq::session {
+namespace zq::session
+{
 class TData;
 
 // The login dialog: user code (a list of the account set's users, codes and names only) and
@@ -14,7 +15,8 @@ class TData;
 // wrong passwords end the program. Its load step (run by the start-up before showing it, or when
 // it is shown) binds the session to the chosen account set on the server (ConnectAct) and lists
 // the users. Enter moves from the code to the password and, from the password, confirms.
-class TfrmLogin : public QDialog {
+class TfrmLogin : public QDialog
+{
     Q_OBJECT
 public:
     static constexpr int kMaxFailures = 5;

@@ -1,14 +1,13 @@
 #include "client/session/startup/frmseveradress.h"
 
-#include "client/session/startup/brandstrip.h"
 #include "client/session/data/clientsettings.h"
-#include "client/session/mainwindow/product.h"
 #include "client/session/data/sessioninfo.h"
-
-#include "wire/protocol.h"
+#include "client/session/mainwindow/product.h"
+#include "client/session/startup/brandstrip.h"
 #include "platform/widgets/dbedits.h"
 #include "platform/widgets/dialogbuttons.h"
 #include "platform/widgets/messageservice.h"
+#include "wire/protocol.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -19,8 +18,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace zq::session {
-
+namespace zq::session
+{
 
 TFrmSeverAdress::TFrmSeverAdress(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
 {
@@ -28,7 +27,8 @@ TFrmSeverAdress::TFrmSeverAdress(QWidget *parent) : QDialog(parent, Qt::Frameles
     setWindowTitle(QStringLiteral("服务器名称或IP地址"));
     setStyleSheet(QStringLiteral("TFrmSeverAdress { background: white; border: 1px solid #12346e; }"));
 
-    m_picture = new BrandStrip(QStringLiteral("服务器名称或IP地址"), QString::fromUtf8(product::kTitle), this);
+    m_picture =
+        new BrandStrip(QStringLiteral("服务器名称或IP地址"), QString::fromUtf8(product::kTitle), this);
     m_picture->setObjectName(QStringLiteral("Image1"));
     m_picture->installEventFilter(this);
 

@@ -5,11 +5,13 @@
 class QLineEdit;
 class QPushButton;
 
-namespace zq::session {
+namespace zq::session
+{
 
 // Asks for the server's host name or IP address ("host" or "host:port").
 // Borderless; dragging its picture with the left or middle button moves it.
-class TFrmSeverAdress : public QDialog {
+class TFrmSeverAdress : public QDialog
+{
     Q_OBJECT
 public:
     explicit TFrmSeverAdress(QWidget *parent = nullptr);

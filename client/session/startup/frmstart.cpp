@@ -11,7 +11,8 @@
 #include <QPainterPath>
 #include <QScreen>
 
-namespace zq::session {
+namespace zq::session
+{
 
 TfrmStart::TfrmStart(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
 {
@@ -30,7 +31,8 @@ void TfrmStart::setStatusText(const QString &text)
 
 QPixmap TfrmStart::startPicture(const QSize &size)
 {
-    const QString file = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(product::kStartPictureFile);
+    const QString file =
+        QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(product::kStartPictureFile);
     if (QFileInfo::exists(file)) {
         QPixmap custom(file);
         if (!custom.isNull())
@@ -65,7 +67,8 @@ QPixmap TfrmStart::startPicture(const QSize &size)
     const double barW = 10, gap = 6, base = logo.bottom() - 14;
     const double heights[] = {16, 26, 36};
     for (int i = 0; i < 3; ++i)
-        p.drawRoundedRect(QRectF(logo.left() + 13 + i * (barW + gap), base - heights[i], barW, heights[i]), 2, 2);
+        p.drawRoundedRect(QRectF(logo.left() + 13 + i * (barW + gap), base - heights[i], barW, heights[i]), 2,
+                          2);
 
     // Title and subtitle.
     QFont title(QStringLiteral("WenQuanYi Micro Hei"));
@@ -73,7 +76,8 @@ QPixmap TfrmStart::startPicture(const QSize &size)
     title.setBold(true);
     p.setFont(title);
     p.setPen(Qt::white);
-    const QRectF titleRect(logo.right() + 18, logo.top() + 4, r.width() - logo.right() - 30, logo.height() * 0.6);
+    const QRectF titleRect(logo.right() + 18, logo.top() + 4, r.width() - logo.right() - 30,
+                           logo.height() * 0.6);
     p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(product::kTitle));
     QFont sub = title;
     sub.setBold(false);
@@ -90,11 +94,12 @@ QPixmap TfrmStart::startPicture(const QSize &size)
     small.setPixelSize(int(size.height() * 0.042));
     p.setFont(small);
     p.setPen(QColor(235, 245, 255));
-    p.drawText(QRectF(32, r.height() * 0.55, r.width() - 64, r.height() * 0.1), Qt::AlignLeft | Qt::AlignVCenter,
+    p.drawText(QRectF(32, r.height() * 0.55, r.width() - 64, r.height() * 0.1),
+               Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("采购 · 销售 · 库存 · 应收应付 · 生产 · 人事工资 · 报表"));
     p.setPen(QColor(170, 200, 225));
-    p.drawText(QRectF(32, r.height() * 0.82, r.width() - 64, r.height() * 0.1), Qt::AlignLeft | Qt::AlignVCenter,
-               QString::fromUtf8(product::kProductLine));
+    p.drawText(QRectF(32, r.height() * 0.82, r.width() - 64, r.height() * 0.1),
+               Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(product::kProductLine));
     return pm;
 }
 

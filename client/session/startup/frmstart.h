@@ -3,11 +3,13 @@
 #include <QDialog>
 #include <QPixmap>
 
-namespace zq::session {
+namespace zq::session
+{
 
 // The start picture: a borderless 400x300 window centred on the desktop, shown during start-up
 // and again, modally, as the "about" window, where a click on it closes it.
-class TfrmStart : public QDialog {
+class TfrmStart : public QDialog
+{
     Q_OBJECT
 public:
     explicit TfrmStart(QWidget *parent = nullptr);

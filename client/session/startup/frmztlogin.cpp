@@ -1,20 +1,19 @@
 #include "client/session/startup/frmztlogin.h"
 
-#include "client/session/startup/brandstrip.h"
 #include "client/session/data/clientsettings.h"
 #include "client/session/data/data.h"
-#include "client/session/startup/editztfrm.h"
-#include "client/session/startup/newztfrm.h"
-#include "client/session/mainwindow/product.h"
 #include "client/session/data/sessioninfo.h"
 #include "client/session/data/texthelpers.h"
-
-#include "wire/protocol.h"
+#include "client/session/mainwindow/product.h"
+#include "client/session/startup/brandstrip.h"
+#include "client/session/startup/editztfrm.h"
+#include "client/session/startup/newztfrm.h"
 #include "platform/widgets/actionrunner.h"
-#include "platform/widgets/dialogbuttons.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbedits.h"
+#include "platform/widgets/dialogbuttons.h"
 #include "platform/widgets/messageservice.h"
+#include "wire/protocol.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -28,16 +27,19 @@
 using zq::dataset::ClientDataSet;
 using zq::widgets::messages;
 
-namespace zq::session {
+namespace zq::session
+{
 
-namespace {
+namespace
+{
 
 bool askPassword(QWidget *parent, const QString &accountName, QString *password)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(parent, QStringLiteral("删除帐套"),
-                                               QStringLiteral("请输入帐套<%1>的系统管理员(SYS)密码：").arg(accountName),
-                                               QLineEdit::Password, QString(), &ok);
+    const QString text =
+        QInputDialog::getText(parent, QStringLiteral("删除帐套"),
+                              QStringLiteral("请输入帐套<%1>的系统管理员(SYS)密码：").arg(accountName),
+                              QLineEdit::Password, QString(), &ok);
     if (ok)
         *password = text;
     return ok;
@@ -46,7 +48,8 @@ bool askPassword(QWidget *parent, const QString &accountName, QString *password)
 // An answer of the server (whatever its reason), rather than a failure to reach it.
 bool refusedByServer(const std::exception &e)
 {
-    return dynamic_cast<const wire::RemoteError *>(&e) && wire::errorCodeOf(e) != wire::ErrorCode::Disconnected;
+    return dynamic_cast<const wire::RemoteError *>(&e) &&
+           wire::errorCodeOf(e) != wire::ErrorCode::Disconnected;
 }
 
 } // namespace
@@ -67,9 +70,12 @@ TfrmZTLogin::TfrmZTLogin(TData &data, QWidget *parent) : QDialog(parent), m_data
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("PopupMenu1"));
-    m_menu->addAction(QStringLiteral("新建帐套..."), this, &TfrmZTLogin::newAccountSet)->setObjectName(QStringLiteral("N1"));
-    m_menu->addAction(QStringLiteral("删除帐套...."), this, &TfrmZTLogin::deleteAccountSet)->setObjectName(QStringLiteral("N2"));
-    m_menu->addAction(QStringLiteral("修改帐套名称...."), this, &TfrmZTLogin::renameAccountSet)->setObjectName(QStringLiteral("N3"));
+    m_menu->addAction(QStringLiteral("新建帐套..."), this, &TfrmZTLogin::newAccountSet)
+        ->setObjectName(QStringLiteral("N1"));
+    m_menu->addAction(QStringLiteral("删除帐套...."), this, &TfrmZTLogin::deleteAccountSet)
+        ->setObjectName(QStringLiteral("N2"));
+    m_menu->addAction(QStringLiteral("修改帐套名称...."), this, &TfrmZTLogin::renameAccountSet)
+        ->setObjectName(QStringLiteral("N3"));
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { m_menu->popup(m_grid->viewport()->mapToGlobal(pos)); });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { confirm(); });
@@ -90,7 +96,9 @@ TfrmZTLogin::TfrmZTLogin(TData &data, QWidget *parent) : QDialog(parent), m_data
     body->addLayout(buttons);
     layOutUnderBrandStrip(this, strip, body);
 
-    passwordPrompt = [this](const QString &name, QString *password) { return askPassword(this, name, password); };
+    passwordPrompt = [this](const QString &name, QString *password) {
+        return askPassword(this, name, password);
+    };
     m_ok->setEnabled(false);
 }
 
@@ -100,8 +108,8 @@ bool TfrmZTLogin::load()
         return m_connected;
     m_loaded = true;
     m_connected = connectToServer();
-    if (m_connected
-        && zq::widgets::runAction(this, [this] { reloadAccounts(); }) != zq::widgets::ActionResult::Done)
+    if (m_connected &&
+        zq::widgets::runAction(this, [this] { reloadAccounts(); }) != zq::widgets::ActionResult::Done)
         m_connected = false;
     m_ok->setEnabled(m_connected);
     return m_connected;
@@ -136,7 +144,8 @@ bool TfrmZTLogin::connectToServer()
             return false;
         }
     } catch (const std::exception &) {
-        messages().error(QStringLiteral("找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！"), {}, this);
+        messages().error(QStringLiteral("找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！"),
+                         {}, this);
         return false;
     }
     return true;
@@ -194,7 +203,8 @@ void TfrmZTLogin::confirm()
     accept();
 }
 
-bool TfrmZTLogin::createAccount(const QString &accountNo, const QString &accountName, const QString &companyName)
+bool TfrmZTLogin::createAccount(const QString &accountNo, const QString &accountName,
+                                const QString &companyName)
 {
     try {
         m_data.cn().call(QStringLiteral("CreateAccount"), {accountNo, accountName, companyName});
@@ -214,8 +224,9 @@ bool TfrmZTLogin::renameCurrentAccount(const QString &newName)
     if (!accounts.isActive() || accounts.isEmpty())
         return false;
     const QString no = accounts.fieldByName(QStringLiteral("AccountNo")).asString();
-    if (zq::widgets::runAction(this, [&] { m_data.cn().call(QStringLiteral("RenameAccount"), {no, newName}); })
-        != zq::widgets::ActionResult::Done)
+    if (zq::widgets::runAction(this, [&] {
+            m_data.cn().call(QStringLiteral("RenameAccount"), {no, newName});
+        }) != zq::widgets::ActionResult::Done)
         return false;
     refreshAccounts(no);
     return true;
@@ -266,8 +277,8 @@ void TfrmZTLogin::deleteAccountSet()
         return;
     const QString name = accounts.fieldByName(QStringLiteral("AccountName")).asString();
     if (messages().question(QStringLiteral("真的要删除<%1>帐套吗？").arg(name), QStringLiteral("提醒"),
-                            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, this)
-        != QMessageBox::Ok)
+                            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel,
+                            this) != QMessageBox::Ok)
         return;
     QString password;
     if (!passwordPrompt || !passwordPrompt(name, &password))

@@ -5,18 +5,21 @@
 
 class QMenu;
 class QPushButton;
-namespace zq::widgets {
+namespace zq::widgets
+{
 class DataGrid;
 }
 
-namespace zq::session {
+namespace zq::session
+{
 class TData;
 
 // The account-set dialog. Its load step (run by the start-up before showing it, or when it is
 // shown) connects to the server (host by the SysConfig.ini rule, or the one given on the command
 // line); on success it lists the account sets of dspAccounts. Its grid's pop-up menu creates,
 // renames and deletes account sets through the server. Enter on the list confirms.
-class TfrmZTLogin : public QDialog {
+class TfrmZTLogin : public QDialog
+{
     Q_OBJECT
 public:
     explicit TfrmZTLogin(TData &data, QWidget *parent = nullptr);

@@ -1,7 +1,7 @@
 #include "client/session/startup/newztfrm.h"
 
-#include "platform/widgets/dialogbuttons.h"
 #include "platform/widgets/dbedits.h"
+#include "platform/widgets/dialogbuttons.h"
 #include "platform/widgets/messageservice.h"
 
 #include <QFormLayout>
@@ -11,7 +11,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-namespace zq::session {
+namespace zq::session
+{
 
 TNewZTFrm::TNewZTFrm(QWidget *parent) : QDialog(parent)
 {
@@ -21,7 +22,8 @@ TNewZTFrm::TNewZTFrm(QWidget *parent) : QDialog(parent)
     m_code->setObjectName(QStringLiteral("edtAccountNo"));
     m_code->setMaxLength(50);
     // Letters or digits: the code is also the folder name on the server.
-    m_code->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9]*")), m_code));
+    m_code->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9]*")), m_code));
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("edtAccountName"));
     m_name->setMaxLength(50);
@@ -37,8 +39,8 @@ TNewZTFrm::TNewZTFrm(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("帐套名称"), m_name);
     form->addRow(QStringLiteral("单位名称"), m_company);
 
-    const zq::widgets::DialogButtons buttons =
-        zq::widgets::makeDialogButtons(this, QStringLiteral("创建"), QStringLiteral("btnCreate"), QStringLiteral("取消"));
+    const zq::widgets::DialogButtons buttons = zq::widgets::makeDialogButtons(
+        this, QStringLiteral("创建"), QStringLiteral("btnCreate"), QStringLiteral("取消"));
     auto *main = new QVBoxLayout(this);
     main->addLayout(form);
     main->addLayout(buttons.row);
@@ -48,9 +50,18 @@ TNewZTFrm::TNewZTFrm(QWidget *parent) : QDialog(parent)
     connect(buttons.ok, &QPushButton::clicked, this, &TNewZTFrm::confirm);
 }
 
-QString TNewZTFrm::accountNo() const { return m_code->text().trimmed(); }
-QString TNewZTFrm::accountName() const { return m_name->text().trimmed(); }
-QString TNewZTFrm::companyName() const { return m_company->text().trimmed(); }
+QString TNewZTFrm::accountNo() const
+{
+    return m_code->text().trimmed();
+}
+QString TNewZTFrm::accountName() const
+{
+    return m_name->text().trimmed();
+}
+QString TNewZTFrm::companyName() const
+{
+    return m_company->text().trimmed();
+}
 
 void TNewZTFrm::confirm()
 {

@@ -4,10 +4,12 @@
 
 class QLineEdit;
 
-namespace zq::session {
+namespace zq::session
+{
 
 // "新建帐套": code, name and company of a new account set.
-class TNewZTFrm : public QDialog {
+class TNewZTFrm : public QDialog
+{
     Q_OBJECT
 public:
     explicit TNewZTFrm(QWidget *parent = nullptr);

@@ -3,13 +3,12 @@
 #include "client/session/data/clientsettings.h"
 #include "client/session/data/datahelpers.h"
 #include "client/session/data/sessioninfo.h"
-
 #include "platform/widgets/messageservice.h"
 
 using namespace zq::session;
 
-
-namespace {
+namespace
+{
 zq::test::TestServer *g_server = nullptr;
 }
 
@@ -59,11 +58,13 @@ void ServerSessionTest::writeServerHost()
     ClientSettings::writeHost(QStringLiteral("%1:%2").arg(g_server->host()).arg(g_server->port()));
 }
 
-std::unique_ptr<TData> ServerSessionTest::login(const QString &code, const QString &password, const QString &accountNo)
+std::unique_ptr<TData> ServerSessionTest::login(const QString &code, const QString &password,
+                                                const QString &accountNo)
 {
     auto data = std::make_unique<TData>();
     data->connectServer(g_server->host(), g_server->port());
-    const int bound = data->cn().call(QStringLiteral("ConnectAct"), {QString(), accountNo, QString(), QString()}).toInt();
+    const int bound =
+        data->cn().call(QStringLiteral("ConnectAct"), {QString(), accountNo, QString(), QString()}).toInt();
     if (bound != 0)
         throw std::runtime_error("ConnectAct failed");
     const QVariantMap user = data->cn().call(QStringLiteral("Login"), {code, password}).toMap();

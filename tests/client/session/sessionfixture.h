@@ -1,20 +1,19 @@
 #pragma once
 
 #include "client/session/data/data.h"
-
 #include "support/serverfixture.h"
-
-#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 // One real ZqServer (demo account set "001") for a test suite, a fresh settings folder and
 // session state per test, and logins over real connections.
-class ServerSessionTest : public ::testing::Test {
+class ServerSessionTest : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
@@ -25,7 +24,7 @@ protected:
     // A data module connected to the test server, bound to the account set and logged in;
     // fills the session state as the login dialog does.
     std::unique_ptr<zq::session::TData> login(const QString &code, const QString &password = {},
-                                 const QString &accountNo = QStringLiteral("001"));
+                                              const QString &accountNo = QStringLiteral("001"));
     // Points SysConfig.ini at the test server.
     void writeServerHost();
     // Runs a statement as the administrator (own connection); fails the test when it fails.
@@ -36,8 +35,7 @@ protected:
 
 // Calls act once a modal dialog of type T is active (polled from the event loop while the
 // code under test runs its exec()).
-template <class T>
-void whenModal(std::function<void(T *)> act)
+template <class T> void whenModal(std::function<void(T *)> act)
 {
     auto *timer = new QTimer(qApp);
     timer->setInterval(5);

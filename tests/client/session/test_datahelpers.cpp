@@ -1,26 +1,27 @@
-#include "sessionfixture.h"
-
 #include "client/session/data/datahelpers.h"
 #include "client/session/data/sessioninfo.h"
 #include "client/session/data/texthelpers.h"
-
 #include "platform/widgets/messageservice.h"
+#include "sessionfixture.h"
 
 #include <QComboBox>
 #include <QRegularExpression>
 
 using namespace zq::session;
 
-
 using zq::dataset::ClientDataSet;
 using zq::widgets::messages;
 
-class DataHelpersTest : public ServerSessionTest {};
+class DataHelpersTest : public ServerSessionTest
+{
+};
 
 TEST_F(DataHelpersTest, BillNumbersCountPerKeyAndMonth)
 {
     auto data = login("SYS");
-    struct Step { const char *prefix, *date, *counter, *expected; };
+    struct Step {
+        const char *prefix, *date, *counter, *expected;
+    };
     const Step steps[] = {
         {"CS", "2031-05-12", "CGSH", "CS2031050001"}, // first of the month
         {"CS", "2031-05-30", "CGSH", "CS2031050002"},
@@ -164,10 +165,14 @@ TEST_F(DataHelpersTest, StockQuantityAddsSignedLedgerRowsUpToTheDay)
 {
     auto data = login("SYS");
     const char *rows[] = {
-        "insert into Inv_Itemlist (RQ, BillType, Flag, DJBH, HPID, HH, SL, CKID) values (#2030-03-01#, 'CS', 1, 'T1', 777, 1, 10, 2)",
-        "insert into Inv_Itemlist (RQ, BillType, Flag, DJBH, HPID, HH, SL, CKID) values (#2030-03-05#, 'XS', -1, 'T2', 777, 1, 4, 2)",
-        "insert into Inv_Itemlist (RQ, BillType, Flag, DJBH, HPID, HH, SL, CKID) values (#2030-03-09#, 'CS', 1, 'T3', 777, 1, 100, 2)",
-        "insert into Inv_Itemlist (RQ, BillType, Flag, DJBH, HPID, HH, SL, CKID) values (#2030-03-01#, 'CS', 1, 'T4', 777, 1, 50, 1)",
+        "insert into Inv_Itemlist (RQ, BillType, Flag, DJBH, HPID, HH, SL, CKID) values (#2030-03-01#, 'CS', "
+        "1, 'T1', 777, 1, 10, 2)",
+        "insert into Inv_Itemlist (RQ, BillType, Flag, DJBH, HPID, HH, SL, CKID) values (#2030-03-05#, 'XS', "
+        "-1, 'T2', 777, 1, 4, 2)",
+        "insert into Inv_Itemlist (RQ, BillType, Flag, DJBH, HPID, HH, SL, CKID) values (#2030-03-09#, 'CS', "
+        "1, 'T3', 777, 1, 100, 2)",
+        "insert into Inv_Itemlist (RQ, BillType, Flag, DJBH, HPID, HH, SL, CKID) values (#2030-03-01#, 'CS', "
+        "1, 'T4', 777, 1, 50, 1)",
     };
     for (const char *r : rows)
         ASSERT_TRUE(RunSql(r)) << r;
@@ -185,7 +190,8 @@ TEST_F(DataHelpersTest, StockQuantityAddsSignedLedgerRowsUpToTheDay)
 TEST_F(DataHelpersTest, ServerDateAndProjectOptions)
 {
     auto data = login("SYS");
-    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2}$").match(ServerDate()).hasMatch()) << ServerDate().toStdString();
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2}$").match(ServerDate()).hasMatch())
+        << ServerDate().toStdString();
     QStringList units{"已有"};
     FillProjectOptions(units, "计量单位");
     EXPECT_EQ(units.first(), "已有");

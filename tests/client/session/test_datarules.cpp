@@ -1,14 +1,14 @@
-#include "sessionfixture.h"
-
-#include "client/session/data/datahelpers.h"
 #include "client/session/data/databb.h"
+#include "client/session/data/datahelpers.h"
+#include "sessionfixture.h"
 
 using namespace zq::session;
 
-
 using zq::dataset::ClientDataSet;
 
-class DataRulesTest : public ServerSessionTest {};
+class DataRulesTest : public ServerSessionTest
+{
+};
 
 TEST_F(DataRulesTest, DataSetsAreNamedLikeTheirProvidersAndCreatedOnce)
 {
@@ -36,8 +36,12 @@ TEST_F(DataRulesTest, CodedValuesShowTheirTexts)
     ClientDataSet &hp = data->ds("Hp");
     hp.open();
     ASSERT_FALSE(hp.isEmpty());
-    struct Case { int value; const char *text; };
-    const Case cases[] = {{1, "库存商品"}, {2, "服务/劳务"}, {3, "其它收入"}, {4, "其它支出"}, {5, "折扣"}, {6, ""}, {0, ""}};
+    struct Case {
+        int value;
+        const char *text;
+    };
+    const Case cases[] = {{1, "库存商品"}, {2, "服务/劳务"}, {3, "其它收入"}, {4, "其它支出"},
+                          {5, "折扣"},     {6, ""},          {0, ""}};
     hp.edit();
     for (const auto &c : cases) {
         hp.fieldByName("HPSXID").setAsInteger(c.value);
@@ -67,7 +71,8 @@ TEST_F(DataRulesTest, CodedValuesShowTheirTexts)
 TEST_F(DataRulesTest, LineAmountsAndOrderNumbersAreCalculated)
 {
     auto data = login("SYS");
-    ASSERT_TRUE(RunSql("insert into XSDDZB (ID, DJBH, RQ, uFlag) values (2031050901, 'XD2031050901', #2031-05-09#, 0)"));
+    ASSERT_TRUE(RunSql(
+        "insert into XSDDZB (ID, DJBH, RQ, uFlag) values (2031050901, 'XD2031050901', #2031-05-09#, 0)"));
     ClientDataSet &xskd = data->ds("Xskd");
     xskd.open();
     xskd.append();

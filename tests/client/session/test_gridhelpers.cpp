@@ -1,19 +1,17 @@
 #include "client/session/data/datahelpers.h"
 #include "client/session/data/gridhelpers.h"
-
 #include "platform/widgets/datagrid.h"
-
-#include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
+#include <gtest/gtest.h>
 
 using namespace zq::session;
 
-
 using zq::dataset::ClientDataSet;
 
-namespace {
+namespace
+{
 
 // A local dataset of three rows.
 void fill(ClientDataSet &ds)
@@ -66,11 +64,16 @@ TEST(GridHelpers, MoneyFormatsAndNumericKeys)
     EXPECT_EQ(ds.fieldByName("SL").displayFormat(), "");
     EXPECT_EQ(ds.fieldByName("ID").displayFormat(), ""); // integers are not money
 
-    struct Key { int key; const char *text; bool kept; };
-    const Key keys[] = {{Qt::Key_5, "5", true},       {Qt::Key_Minus, "-", true}, {Qt::Key_Period, ".", true},
-                        {Qt::Key_Backspace, "", true}, {Qt::Key_A, "a", false},   {Qt::Key_Comma, ",", false},
-                        {Qt::Key_Space, " ", false},   {Qt::Key_unknown, "7", true},
-                        {Qt::Key_1, "１", false}, {Qt::Key_unknown, "٣", false}}; // full-width, Arabic-Indic
+    struct Key {
+        int key;
+        const char *text;
+        bool kept;
+    };
+    const Key keys[] = {
+        {Qt::Key_5, "5", true},        {Qt::Key_Minus, "-", true},   {Qt::Key_Period, ".", true},
+        {Qt::Key_Backspace, "", true}, {Qt::Key_A, "a", false},      {Qt::Key_Comma, ",", false},
+        {Qt::Key_Space, " ", false},   {Qt::Key_unknown, "7", true}, {Qt::Key_1, "１", false},
+        {Qt::Key_unknown, "٣", false}}; // full-width, Arabic-Indic
     for (const auto &k : keys)
         EXPECT_EQ(NumericKeyFilter(k.key, QString::fromUtf8(k.text)), k.kept) << k.text;
 }

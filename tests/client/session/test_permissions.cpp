@@ -4,7 +4,6 @@
 
 using namespace zq::session;
 
-
 TEST(FunctionRights, FuncItemsGrantBySubstring)
 {
     struct Case {
@@ -62,26 +61,31 @@ TEST(FunctionRights, CanAuditLevelFollowsTheGrantedLevels)
 TEST(DepartmentScope, SubtreeWalkTerminatesOnCyclesAndMissingParents)
 {
     const std::vector<DepartmentRow> rows = {
-        {"1", "0", "总经办"},   {"3", "0", "采购部"},  {"7", "3", "采购一科"}, {"9", "7", "采购一组"},
-        {"11", "42", "孤儿部"}, // parent deleted
-        {"12", "13", "甲"},     {"13", "12", "乙"},   // two departments naming each other
-        {"14", "14", "自指"},   // its own parent
-        {"15", "12", "丙"},     // below the cycle
+        {"1", "0", "总经办"},   {"3", "0", "采购部"},   {"7", "3", "采购一科"},
+        {"9", "7", "采购一组"}, {"11", "42", "孤儿部"}, // parent deleted
+        {"12", "13", "甲"},     {"13", "12", "乙"},     // two departments naming each other
+        {"14", "14", "自指"},                           // its own parent
+        {"15", "12", "丙"},                             // below the cycle
         {"16", "", "无上级"},
     };
-    struct Case { const char *root; const char *column; QStringList expected; };
+    struct Case {
+        const char *root;
+        const char *column;
+        QStringList expected;
+    };
     const Case cases[] = {
         {"3", "id", {"3", "7", "9"}},
         {"7", "ID", {"7", "9"}},
         {"3", "mc", {"'采购部'", "'采购一科'", "'采购一组'"}},
-        {"42", "id", {"11"}},               // a missing root still has the rows that name it
-        {"12", "id", {"12", "13", "15"}},   // cycle: members found, walk ends
+        {"42", "id", {"11"}},             // a missing root still has the rows that name it
+        {"12", "id", {"12", "13", "15"}}, // cycle: members found, walk ends
         {"99", "id", {}},
         {"", "id", {}},
         {"14", "id", {"14"}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(TSystemFunctionRight::CollectSubtree(QString::fromUtf8(c.root), QString::fromUtf8(c.column), rows),
+        EXPECT_EQ(TSystemFunctionRight::CollectSubtree(QString::fromUtf8(c.root), QString::fromUtf8(c.column),
+                                                       rows),
                   c.expected)
             << c.root;
 }
@@ -89,7 +93,8 @@ TEST(DepartmentScope, SubtreeWalkTerminatesOnCyclesAndMissingParents)
 TEST(DepartmentScope, NamesAreQuotedForInLists)
 {
     const std::vector<DepartmentRow> rows = {{"4", "0", "销售部"}, {"5", "4", "O'Neil 组"}};
-    EXPECT_EQ(TSystemFunctionRight::CollectSubtree("4", "MC", rows), QStringList({"'销售部'", "'O''Neil 组'"}));
+    EXPECT_EQ(TSystemFunctionRight::CollectSubtree("4", "MC", rows),
+              QStringList({"'销售部'", "'O''Neil 组'"}));
 }
 
 TEST(DepartmentScope, EmptyScopeSeesNothingButStaysValidSql)
@@ -104,17 +109,21 @@ TEST(DepartmentScope, EmptyScopeSeesNothingButStaysValidSql)
     EXPECT_TRUE(r.BmSql.endsWith("where C.ID in (-1)"));
     r.SetDepartmentScope(QStringLiteral("3,7,9"));
     EXPECT_EQ(r.CkSql, "select * from CK where F1 in (3,7,9)");
-    EXPECT_EQ(r.BmFrom, "( SELECT A.MC  AS ParentName, C.* FROM BM C LEFT JOIN  BM  A ON C.ParentCode=A.ID where C.ID in (3,7,9)) C");
+    EXPECT_EQ(r.BmFrom, "( SELECT A.MC  AS ParentName, C.* FROM BM C LEFT JOIN  BM  A ON C.ParentCode=A.ID "
+                        "where C.ID in (3,7,9)) C");
 }
 
 TEST(CompanySettings, PageSetupNeedsSixMargins)
 {
-    struct Case { const char *list; double expected[6]; };
+    struct Case {
+        const char *list;
+        double expected[6];
+    };
     const Case cases[] = {
         {"2,2.5,1.2,1.3,0.6,0.7", {2, 2.5, 1.2, 1.3, 0.6, 0.7}},
-        {"2,2.5,1.2,1.3,0.6", {1.5, 1.5, 1, 1, 0.5, 0.5}},  // five entries: defaults
+        {"2,2.5,1.2,1.3,0.6", {1.5, 1.5, 1, 1, 0.5, 0.5}}, // five entries: defaults
         {"", {1.5, 1.5, 1, 1, 0.5, 0.5}},
-        {"a,b,c,d,e,f", {1.5, 1.5, 1, 1, 0.5, 0.5}},       // not numbers: defaults kept
+        {"a,b,c,d,e,f", {1.5, 1.5, 1, 1, 0.5, 0.5}}, // not numbers: defaults kept
         {"1,1,1,1,1,1,9", {1, 1, 1, 1, 1, 1}},
     };
     for (const auto &c : cases) {

@@ -1,23 +1,22 @@
 #include "client/session/data/clientsettings.h"
-#include "client/session/startup/frmseveradress.h"
 #include "client/session/data/inifile.h"
 #include "client/session/data/sessioninfo.h"
-
+#include "client/session/startup/frmseveradress.h"
 #include "platform/widgets/messageservice.h"
-
-#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 using namespace zq::session;
 
+namespace
+{
 
-namespace {
-
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -44,7 +43,10 @@ protected:
 
 TEST_F(SettingsTest, HostLookupFindsTheFirstHostNameLineInAnySection)
 {
-    struct Case { const char *file; const char *host; };
+    struct Case {
+        const char *file;
+        const char *host;
+    };
     const Case cases[] = {
         {"[hostname]\r\nhostname=server1\r\n", "server1"},
         {"[other]\nfoo=1\nHostName=10.0.0.7\n", "10.0.0.7"},
@@ -90,17 +92,27 @@ TEST_F(SettingsTest, LastUserCodePerComputerCreatesTheSystemFolder)
 
 TEST_F(SettingsTest, HostAndPort)
 {
-    struct Case { const char *text; bool ok; const char *host; quint16 port; };
+    struct Case {
+        const char *text;
+        bool ok;
+        const char *host;
+        quint16 port;
+    };
     const Case cases[] = {
-        {"127.0.0.1", true, "127.0.0.1", 211}, {"server:5000", true, "server", 5000},
-        {" srv : 80 ", true, "srv", 80},       {"srv:0", false, "", 0},
-        {"srv:99999", false, "", 0},           {"srv:abc", false, "", 0},
-        {"::1", true, "::1", 211},             {"", true, "", 211},
+        {"127.0.0.1", true, "127.0.0.1", 211},
+        {"server:5000", true, "server", 5000},
+        {" srv : 80 ", true, "srv", 80},
+        {"srv:0", false, "", 0},
+        {"srv:99999", false, "", 0},
+        {"srv:abc", false, "", 0},
+        {"::1", true, "::1", 211},
+        {"", true, "", 211},
     };
     for (const auto &c : cases) {
         QString host;
         quint16 port = 0;
-        EXPECT_EQ(ClientSettings::splitHostPort(QString::fromUtf8(c.text), &host, &port, 211), c.ok) << c.text;
+        EXPECT_EQ(ClientSettings::splitHostPort(QString::fromUtf8(c.text), &host, &port, 211), c.ok)
+            << c.text;
         if (c.ok) {
             EXPECT_EQ(host, QString::fromUtf8(c.host)) << c.text;
             EXPECT_EQ(port, c.port) << c.text;

@@ -1,18 +1,16 @@
-#include "sessionfixture.h"
-
 #include "client/session/data/clientsettings.h"
+#include "client/session/data/sessioninfo.h"
+#include "client/session/data/texthelpers.h"
+#include "client/session/mainwindow/frmmain.h"
 #include "client/session/startup/clientstartup.h"
 #include "client/session/startup/frmlogin.h"
-#include "client/session/mainwindow/frmmain.h"
 #include "client/session/startup/frmseveradress.h"
 #include "client/session/startup/frmztlogin.h"
 #include "client/session/startup/newztfrm.h"
 #include "client/session/startup/sessionresume.h"
-#include "client/session/data/sessioninfo.h"
-#include "client/session/data/texthelpers.h"
-
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/messageservice.h"
+#include "sessionfixture.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -23,13 +21,15 @@
 
 using namespace zq::session;
 
-
 using zq::dataset::ClientDataSet;
 using zq::widgets::messages;
 
-class StartupTest : public ServerSessionTest {};
+class StartupTest : public ServerSessionTest
+{
+};
 
-namespace {
+namespace
+{
 
 // A loopback port with nobody listening.
 quint16 closedPort()
@@ -156,7 +156,8 @@ TEST_F(StartupTest, NewAccountDialogRequiresCodeAndName)
     EXPECT_EQ(dlg.codeEdit()->text(), "x9");
 }
 
-class LoginTest : public ServerSessionTest {
+class LoginTest : public ServerSessionTest
+{
 protected:
     void SetUp() override
     {
@@ -264,7 +265,8 @@ TEST_F(StartupTest, TheWholeSequenceOpensTheMainWindow)
         });
         dlg->okButton()->click();
     });
-    ASSERT_TRUE(startup.run()) << startup.failedStep().toStdString() << " " << messages().shownTexts().join('|').toStdString();
+    ASSERT_TRUE(startup.run()) << startup.failedStep().toStdString() << " "
+                               << messages().shownTexts().join('|').toStdString();
     ASSERT_NE(startup.mainWindow(), nullptr);
     EXPECT_TRUE(startup.mainWindow()->isVisible());
     EXPECT_NE(startup.mainWindow()->navigator(), nullptr);
@@ -312,7 +314,8 @@ TEST_F(StartupTest, CancellingOrFailingAStepEndsTheSequence)
     }
 }
 
-namespace {
+namespace
+{
 
 // Makes the modal dialog the active window, so that keys go where a user's would.
 void activate(QWidget *dialog)

@@ -1,20 +1,24 @@
 #include "client/session/data/datahelpers.h"
 #include "client/session/data/texthelpers.h"
-
 #include "platform/widgets/messageservice.h"
 
 #include <gtest/gtest.h>
 
 using namespace zq::session;
 
-
 TEST(PadDigitRuns, PadsOrCutsEveryRunOfDigits)
 {
-    struct Case { const char *text; int width; const char *expected; };
+    struct Case {
+        const char *text;
+        int width;
+        const char *expected;
+    };
     const Case cases[] = {
-        {"1", 4, "0001"},       {"12345", 4, "2345"},   {"A7B12", 3, "A007B012"}, {"", 4, ""},
-        {"ABC", 4, "ABC"},      {"0", 4, "0000"},       {"12a3456b", 2, "12a56b"}, {"CS2006050001", 4, "CS0001"},
-        {"x9", 1, "x9"},        {"销售7号", 2, "销售07号"},
+        {"1", 4, "0001"},          {"12345", 4, "2345"},
+        {"A7B12", 3, "A007B012"},  {"", 4, ""},
+        {"ABC", 4, "ABC"},         {"0", 4, "0000"},
+        {"12a3456b", 2, "12a56b"}, {"CS2006050001", 4, "CS0001"},
+        {"x9", 1, "x9"},           {"销售7号", 2, "销售07号"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(PadDigitRuns(QString::fromUtf8(c.text), c.width), QString::fromUtf8(c.expected)) << c.text;
@@ -22,24 +26,38 @@ TEST(PadDigitRuns, PadsOrCutsEveryRunOfDigits)
 
 TEST(DigitToChinese, NamesOneToNineOnly)
 {
-    struct Case { const char *text; const char *expected; };
+    struct Case {
+        const char *text;
+        const char *expected;
+    };
     const Case cases[] = {{"1", "一"}, {"2", "二"}, {"5", "五"}, {"9", "九"}, {"0", "0"},
-                          {"10", "0"}, {"", "0"},  {"a", "0"},  {" 3", "0"}};
+                          {"10", "0"}, {"", "0"},   {"a", "0"},  {" 3", "0"}};
     for (const auto &c : cases)
         EXPECT_EQ(DigitToChinese(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
 }
 
 TEST(PinyinInitials, CoversBothLevelsOfGb2312AndCutsToFive)
 {
-    struct Case { const char *text; const char *expected; };
+    struct Case {
+        const char *text;
+        const char *expected;
+    };
     const Case cases[] = {
-        {"中国人AB", "ZGRAB"},     // three characters and two Latin letters: five
+        {"中国人AB", "ZGRAB"},           // three characters and two Latin letters: five
         {"北京市海淀区中关村", "BJSHD"}, // the first five initials only
-        {"啊", "A"},  {"芭", "B"},  {"座", "Z"}, // edges of the first level (B0A1, B0C5, D7F9)
-        {"亍", "C"},  {"丌", "J"},  {"兀", "W"}, {"丐", "G"}, // first cells of the second level
-        {"齄", "Z"},  {"鼾", "H"},  {"黪", "C"}, // rare characters at the end of the table
-        {"㐀", "V"},  {"，", "V"},  // outside GB2312's Chinese characters, a full-width comma
-        {"abc-1", "abc-1"},        // ASCII unchanged, lower case kept
+        {"啊", "A"},
+        {"芭", "B"},
+        {"座", "Z"}, // edges of the first level (B0A1, B0C5, D7F9)
+        {"亍", "C"},
+        {"丌", "J"},
+        {"兀", "W"},
+        {"丐", "G"}, // first cells of the second level
+        {"齄", "Z"},
+        {"鼾", "H"},
+        {"黪", "C"}, // rare characters at the end of the table
+        {"㐀", "V"},
+        {"，", "V"},        // outside GB2312's Chinese characters, a full-width comma
+        {"abc-1", "abc-1"}, // ASCII unchanged, lower case kept
         {"", ""},
     };
     for (const auto &c : cases)
@@ -67,9 +85,13 @@ TEST(NumberHelpers, FormatRoundAndConvert)
     EXPECT_EQ(DecimalMask(2), "0.00");
     EXPECT_EQ(DecimalMask(4), "0.0000");
 
-    struct Round { double value; int decimals; double expected; };
-    const Round rounds[] = {{2.675, 2, 2.68}, {-2.675, 2, -2.68}, {1.005, 2, 1.01}, {0.125, 2, 0.13},
-                            {1234.5, 0, 1235}, {0.0449, 2, 0.04}, {7, 3, 7}};
+    struct Round {
+        double value;
+        int decimals;
+        double expected;
+    };
+    const Round rounds[] = {{2.675, 2, 2.68},  {-2.675, 2, -2.68}, {1.005, 2, 1.01}, {0.125, 2, 0.13},
+                            {1234.5, 0, 1235}, {0.0449, 2, 0.04},  {7, 3, 7}};
     for (const auto &r : rounds)
         EXPECT_DOUBLE_EQ(RoundTo(r.value, r.decimals), r.expected) << r.value;
 
@@ -111,9 +133,11 @@ TEST(TextHelpers, SplitRepeatQuote)
 
 TEST(DateHelpers, MonthsAndYears)
 {
-    struct Case { int year, month, days; };
-    const Case cases[] = {{2006, 1, 31}, {2006, 2, 28}, {2004, 2, 29}, {1900, 2, 28}, {2000, 2, 29},
-                          {2006, 4, 30}, {2006, 12, 31}, {2006, 13, 0}};
+    struct Case {
+        int year, month, days;
+    };
+    const Case cases[] = {{2006, 1, 31}, {2006, 2, 28}, {2004, 2, 29},  {1900, 2, 28},
+                          {2000, 2, 29}, {2006, 4, 30}, {2006, 12, 31}, {2006, 13, 0}};
     for (const auto &c : cases)
         EXPECT_EQ(DaysInMonth(c.year, c.month), c.days) << c.year << "-" << c.month;
     EXPECT_EQ(FirstDayOfYear(QDate(2006, 5, 17)), QDate(2006, 1, 1));
@@ -125,8 +149,9 @@ TEST(DateHelpers, MonthsAndYears)
 TEST(CheckReferenced, StatementsCountEveryReferenceAndQuoteOnlyNames)
 {
     const QString dept = ReferenceCountSql(QStringLiteral("dept"), 5);
-    EXPECT_EQ(dept, QStringLiteral("select count(*) from CK where F1 = 5 union select count(*) from AppUserGroup "
-                                   "where gMemo = '5' union select count(*) from YG where bmid = 5"));
+    EXPECT_EQ(dept,
+              QStringLiteral("select count(*) from CK where F1 = 5 union select count(*) from AppUserGroup "
+                             "where gMemo = '5' union select count(*) from YG where bmid = 5"));
     EXPECT_EQ(ReferenceCountSql(QStringLiteral("Cust"), 9),
               "select count(*) from XSKDZB where khid = 9 union select count(*) from XSTHZB where khid = 9");
     EXPECT_EQ(ReferenceCountSql(QStringLiteral("YHZ"), QStringLiteral("销'售组")),
@@ -139,9 +164,12 @@ TEST(CheckReferenced, StatementsCountEveryReferenceAndQuoteOnlyNames)
 
 TEST(FillCodeCombo, KnowsTheCategoryOfEachControl)
 {
-    struct Case { const char *name; const char *category; };
-    const Case cases[] = {{"DW", "计量单位"}, {"MZ", "民族"}, {"ZZMM", "政治面貌"}, {"XLLB", "学历类别"},
-                          {"dw", ""},          {"Other", ""}};
+    struct Case {
+        const char *name;
+        const char *category;
+    };
+    const Case cases[] = {{"DW", "计量单位"},   {"MZ", "民族"}, {"ZZMM", "政治面貌"},
+                          {"XLLB", "学历类别"}, {"dw", ""},     {"Other", ""}};
     for (const auto &c : cases)
         EXPECT_EQ(CodeComboCategory(QString::fromUtf8(c.name)), QString::fromUtf8(c.category)) << c.name;
 }

@@ -5,7 +5,8 @@
 #include <QDate>
 #include <memory>
 
-namespace zq::test {
+namespace zq::test
+{
 
 // A small goods table as a packet: ID (identity), BH, MC, SL, DJ, RQ, FLAG.
 inline wire::DataPacket goodsPacket()

@@ -5,13 +5,17 @@
 using zq::dataset::ClientDataSet;
 using zq::wire::RowChange;
 
-namespace {
+namespace
+{
 QString kindName(RowChange::Kind k)
 {
     switch (k) {
-    case RowChange::Kind::Insert: return QStringLiteral("I");
-    case RowChange::Kind::Modify: return QStringLiteral("M");
-    case RowChange::Kind::Delete: return QStringLiteral("D");
+    case RowChange::Kind::Insert:
+        return QStringLiteral("I");
+    case RowChange::Kind::Modify:
+        return QStringLiteral("M");
+    case RowChange::Kind::Delete:
+        return QStringLiteral("D");
     }
     return {};
 }
@@ -137,11 +141,12 @@ TEST(DataSetChangeLog, LocalScratchTableWithoutLog)
     EXPECT_EQ(ds.recordCount(), 3);
     EXPECT_EQ(ds.changeCount(), 0);
     // A text longer than the field is refused, not cut; the row being added is abandoned.
-    EXPECT_THROW(ds.appendRecord({{QStringLiteral("HH"), 4}, {QStringLiteral("PM"), QStringLiteral("品名很长很长很长的")}}),
+    EXPECT_THROW(ds.appendRecord({{QStringLiteral("HH"), 4},
+                                  {QStringLiteral("PM"), QStringLiteral("品名很长很长很长的")}}),
                  zq::dataset::DataSetError);
     EXPECT_EQ(ds.recordCount(), 3);
     EXPECT_EQ(ds.fieldByName(QStringLiteral("PM")).asString(), QStringLiteral("品名"));
-    EXPECT_EQ(ds.applyUpdates(), 0);                                        // nothing logged
+    EXPECT_EQ(ds.applyUpdates(), 0); // nothing logged
     ds.close();
     ds.open();
     EXPECT_EQ(ds.recordCount(), 0);

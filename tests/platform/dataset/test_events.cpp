@@ -7,13 +7,16 @@ using zq::dataset::ClientDataSet;
 using zq::dataset::DataSetEvents;
 using State = ClientDataSet::State;
 
-namespace {
+namespace
+{
 
 // Records the names of the events as they fire.
 DataSetEvents recordingEvents(QStringList *log)
 {
     DataSetEvents e;
-    auto rec = [log](const char *name) { return [log, name](ClientDataSet &) { *log << QString::fromLatin1(name); }; };
+    auto rec = [log](const char *name) {
+        return [log, name](ClientDataSet &) { *log << QString::fromLatin1(name); };
+    };
     e.beforeOpen = rec("beforeOpen");
     e.afterOpen = rec("afterOpen");
     e.beforeClose = rec("beforeClose");
@@ -44,19 +47,41 @@ TEST(DataSetEvents, OrderOfEventsPerAction)
         std::function<void(ClientDataSet &)> action;
         QStringList expected;
     };
-    auto setMc = [](ClientDataSet &d) { d.fieldByName(QStringLiteral("MC")).setAsString(QStringLiteral("x")); };
+    auto setMc = [](ClientDataSet &d) {
+        d.fieldByName(QStringLiteral("MC")).setAsString(QStringLiteral("x"));
+    };
     const std::vector<Case> cases = {
-        {"edit+post", {}, [&](ClientDataSet &d) { d.edit(); setMc(d); d.post(); },
+        {"edit+post",
+         {},
+         [&](ClientDataSet &d) {
+             d.edit();
+             setMc(d);
+             d.post();
+         },
          {"beforeEdit", "afterEdit", "beforePost", "afterPost"}},
-        {"append", {}, [](ClientDataSet &d) { d.append(); },
+        {"append",
+         {},
+         [](ClientDataSet &d) { d.append(); },
          {"beforeInsert", "beforeScroll", "onNewRecord", "afterInsert", "afterScroll"}},
-        {"edit+cancel", {}, [](ClientDataSet &d) { d.edit(); d.cancel(); },
+        {"edit+cancel",
+         {},
+         [](ClientDataSet &d) {
+             d.edit();
+             d.cancel();
+         },
          {"beforeEdit", "afterEdit", "beforeCancel", "afterCancel"}},
-        {"delete", {}, [](ClientDataSet &d) { d.remove(); },
+        {"delete",
+         {},
+         [](ClientDataSet &d) { d.remove(); },
          {"beforeDelete", "beforeScroll", "afterDelete", "afterScroll"}},
         {"next", {}, [](ClientDataSet &d) { d.next(); }, {"beforeScroll", "afterScroll"}},
-        {"edited next posts first", [&](ClientDataSet &d) { d.edit(); setMc(d); },
-         [](ClientDataSet &d) { d.next(); }, {"beforePost", "afterPost", "beforeScroll", "afterScroll"}},
+        {"edited next posts first",
+         [&](ClientDataSet &d) {
+             d.edit();
+             setMc(d);
+         },
+         [](ClientDataSet &d) { d.next(); },
+         {"beforePost", "afterPost", "beforeScroll", "afterScroll"}},
         {"close", {}, [](ClientDataSet &d) { d.close(); }, {"beforeClose", "afterClose"}},
     };
     for (const Case &c : cases) {
@@ -87,18 +112,38 @@ TEST(DataSetEvents, SilentAbortLeavesDataSetUnchanged)
         d.fieldByName(QStringLiteral("MC")).setAsString(QStringLiteral("已改"));
     };
     const std::vector<Case> cases = {
-        {"beforeEdit", [](DataSetEvents &e, auto h) { e.beforeEdit = h; }, {}, [](ClientDataSet &d) { d.edit(); }},
-        {"beforeInsert", [](DataSetEvents &e, auto h) { e.beforeInsert = h; }, {}, [](ClientDataSet &d) { d.insert(); }},
-        {"onNewRecord", [](DataSetEvents &e, auto h) { e.onNewRecord = h; }, {}, [](ClientDataSet &d) { d.append(); }},
-        {"beforePost", [](DataSetEvents &e, auto h) { e.beforePost = h; }, modify, [](ClientDataSet &d) { d.post(); }},
-        {"beforeCancel", [](DataSetEvents &e, auto h) { e.beforeCancel = h; }, modify, [](ClientDataSet &d) { d.cancel(); }},
-        {"beforeDelete", [](DataSetEvents &e, auto h) { e.beforeDelete = h; }, {}, [](ClientDataSet &d) { d.remove(); }},
-        {"beforeScroll", [](DataSetEvents &e, auto h) { e.beforeScroll = h; }, {}, [](ClientDataSet &d) { d.last(); }},
+        {"beforeEdit",
+         [](DataSetEvents &e, auto h) { e.beforeEdit = h; },
+         {},
+         [](ClientDataSet &d) { d.edit(); }},
+        {"beforeInsert",
+         [](DataSetEvents &e, auto h) { e.beforeInsert = h; },
+         {},
+         [](ClientDataSet &d) { d.insert(); }},
+        {"onNewRecord",
+         [](DataSetEvents &e, auto h) { e.onNewRecord = h; },
+         {},
+         [](ClientDataSet &d) { d.append(); }},
+        {"beforePost", [](DataSetEvents &e, auto h) { e.beforePost = h; }, modify,
+         [](ClientDataSet &d) { d.post(); }},
+        {"beforeCancel", [](DataSetEvents &e, auto h) { e.beforeCancel = h; }, modify,
+         [](ClientDataSet &d) { d.cancel(); }},
+        {"beforeDelete",
+         [](DataSetEvents &e, auto h) { e.beforeDelete = h; },
+         {},
+         [](ClientDataSet &d) { d.remove(); }},
+        {"beforeScroll",
+         [](DataSetEvents &e, auto h) { e.beforeScroll = h; },
+         {},
+         [](ClientDataSet &d) { d.last(); }},
         {"beforeScroll on post-and-move", [](DataSetEvents &e, auto h) { e.beforePost = h; }, modify,
          [](ClientDataSet &d) { d.next(); }},
-        {"beforeClose", [](DataSetEvents &e, auto h) { e.beforeClose = h; }, {}, [](ClientDataSet &d) { d.close(); }},
-        {"beforeOpen", [](DataSetEvents &e, auto h) { e.beforeOpen = h; }, [](ClientDataSet &d) { d.close(); },
-         [](ClientDataSet &d) { d.open(); }},
+        {"beforeClose",
+         [](DataSetEvents &e, auto h) { e.beforeClose = h; },
+         {},
+         [](ClientDataSet &d) { d.close(); }},
+        {"beforeOpen", [](DataSetEvents &e, auto h) { e.beforeOpen = h; },
+         [](ClientDataSet &d) { d.close(); }, [](ClientDataSet &d) { d.open(); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,7 +221,8 @@ TEST(DataSetEvents, CalculatedFieldsFollowEdits)
     ds.events().onCalcFields = [](ClientDataSet &d) {
         EXPECT_EQ(d.state(), State::CalcFields);
         d.fieldByName(QStringLiteral("cJE"))
-            .setAsFloat(d.fieldByName(QStringLiteral("SL")).asFloat() * d.fieldByName(QStringLiteral("DJ")).asFloat());
+            .setAsFloat(d.fieldByName(QStringLiteral("SL")).asFloat() *
+                        d.fieldByName(QStringLiteral("DJ")).asFloat());
     };
     ds.loadFromPacket(zq::test::goodsPacket());
     EXPECT_DOUBLE_EQ(ds.sum(QStringLiteral("cJE")), 15 + 3.2 + 1.4 + 100 + 30);

@@ -31,7 +31,8 @@ TEST(FieldFormat, NumberPictures)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.format);
-        EXPECT_EQ(zq::dataset::formatFloat(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.expected));
+        EXPECT_EQ(zq::dataset::formatFloat(QString::fromUtf8(c.format), c.value),
+                  QString::fromUtf8(c.expected));
     }
     EXPECT_EQ(zq::dataset::formatDecimals(QStringLiteral("#,0.###")), 3);
     EXPECT_EQ(zq::dataset::formatDecimals(QStringLiteral("#,##0")), 0);
@@ -62,19 +63,22 @@ TEST(FieldConversion, SettingTextAndValuesPerType)
         {FieldType::Date, 0, QStringLiteral("2026/3/4"), QDate(2026, 3, 4)},
         {FieldType::Date, 0, QStringLiteral("2026-02-30"), QVariant(), true},
         {FieldType::Date, 0, QDateTime(QDate(2026, 1, 2), QTime(13, 5)), QDate(2026, 1, 2)},
-        {FieldType::DateTime, 0, QStringLiteral("2026-03-04 05:06:07"), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))},
+        {FieldType::DateTime, 0, QStringLiteral("2026-03-04 05:06:07"),
+         QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))},
         {FieldType::DateTime, 0, QDate(2026, 3, 4), QDateTime(QDate(2026, 3, 4), QTime(0, 0))},
         {FieldType::Boolean, 0, QStringLiteral("是"), true},
         {FieldType::Boolean, 0, QStringLiteral("False"), false},
         {FieldType::Boolean, 0, 0, false},
         {FieldType::Boolean, 0, QStringLiteral("maybe"), QVariant(), true},
-        {FieldType::Text, 4, QStringLiteral("abcdef"), QVariant(), true}, // longer than the field: refused, not cut
+        {FieldType::Text, 4, QStringLiteral("abcdef"), QVariant(),
+         true}, // longer than the field: refused, not cut
         {FieldType::Text, 4, QStringLiteral("abcd"), QStringLiteral("abcd")},
         {FieldType::Text, 10, 1.5, QStringLiteral("1.5")},
         {FieldType::Text, 10, QDate(2026, 1, 2), QStringLiteral("2026-01-02")},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 <- %2").arg(zq::fieldTypeName(c.type), c.input.toString()).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1 <- %2").arg(zq::fieldTypeName(c.type), c.input.toString()).toStdString());
         ClientDataSet ds(QStringLiteral("T"));
         ds.addField(QStringLiteral("V"), c.type, c.size);
         ds.open();
@@ -120,7 +124,9 @@ TEST(FieldConversion, TextForms)
     EXPECT_TRUE(flag.asBoolean());
     dj.setEditText(QStringLiteral("￥1,000.5"));
     EXPECT_DOUBLE_EQ(dj.asFloat(), 1000.5);
-    dj.onGetText = [](const zq::dataset::Field &f, bool) { return f.asFloat() > 100 ? QStringLiteral("贵") : QString(); };
+    dj.onGetText = [](const zq::dataset::Field &f, bool) {
+        return f.asFloat() > 100 ? QStringLiteral("贵") : QString();
+    };
     EXPECT_EQ(dj.displayText(), QStringLiteral("贵"));
     ds->fieldByName(QStringLiteral("MC")).clear();
     EXPECT_EQ(ds->fieldByName(QStringLiteral("MC")).asString(), QString());

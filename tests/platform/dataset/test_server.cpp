@@ -9,10 +9,12 @@ using zq::dataset::ReconcileAction;
 using zq::dataset::ReconcileError;
 using zq::remote::RemoteConnection;
 
-namespace {
+namespace
+{
 
 // One demo server for the suite; every test works on rows of its own.
-class DataSetServerTest : public ::testing::Test {
+class DataSetServerTest : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -30,7 +32,10 @@ protected:
     {
         auto c = std::make_unique<RemoteConnection>();
         c->connectTo(s_server->host(), s_server->port(), QStringLiteral("datas"));
-        EXPECT_EQ(c->call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()}).toInt(), 0);
+        EXPECT_EQ(
+            c->call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()})
+                .toInt(),
+            0);
         c->call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
         return c;
     }
@@ -159,8 +164,8 @@ TEST_F(DataSetServerTest, ConflictingChangeGoesThroughReconcile)
     struct Case {
         ReconcileAction action;
         int id;
-        int changesAfter;      // left in the log
-        QString localAfter;    // MC in the dataset after the apply
+        int changesAfter;         // left in the log
+        QString localAfter;       // MC in the dataset after the apply
         QString serverAfterRetry; // MC on the server after a second apply (empty: not retried)
     };
     const Case cases[] = {
@@ -295,7 +300,8 @@ TEST_F(DataSetServerTest, LazyMemoFetchedOnFirstRead)
     }
     auto other = session();
     auto ds = open(*other);
-    ASSERT_TRUE(ds->locate(QStringLiteral("DATASET;FIELDNAME"), {QStringLiteral("Hp"), QStringLiteral("BH")}));
+    ASSERT_TRUE(
+        ds->locate(QStringLiteral("DATASET;FIELDNAME"), {QStringLiteral("Hp"), QStringLiteral("BH")}));
     EXPECT_TRUE(ds->fieldByName(QStringLiteral("DATASELECT")).isLazy());
     // Change another field without reading the memo: the change set leaves the memo out.
     ds->edit();

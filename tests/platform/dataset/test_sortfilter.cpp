@@ -19,9 +19,13 @@ TEST(DataSetSort, SortsByFieldListsAndKeepsTheCurrentRow)
         {"none", {}, {"A01", "B02", "a03", "C04", "B05"}},
         {"BH case-sensitive", {{"BH", false, false}}, {"A01", "B02", "B05", "C04", "a03"}},
         {"BH case-insensitive", {{"BH", false, true}}, {"A01", "a03", "B02", "B05", "C04"}},
-        {"SL asc then DJ desc", {{"SL", false, false}, {"DJ", true, false}}, {"B05", "C04", "B02", "a03", "A01"}},
+        {"SL asc then DJ desc",
+         {{"SL", false, false}, {"DJ", true, false}},
+         {"B05", "C04", "B02", "a03", "A01"}},
         {"RQ desc", {{"RQ", true, false}}, {"B05", "B02", "a03", "A01", "C04"}},
-        {"FLAG then ID desc", {{"FLAG", false, false}, {"ID", true, false}}, {"C04", "B02", "B05", "a03", "A01"}},
+        {"FLAG then ID desc",
+         {{"FLAG", false, false}, {"ID", true, false}},
+         {"C04", "B02", "B05", "a03", "A01"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,7 +108,8 @@ TEST(DataSetSearch, LocateAndLookupOptions)
         ds->last();
         const bool found = ds->locate(c.fields, c.values, c.options);
         EXPECT_EQ(found, !c.expectedBh.isEmpty());
-        EXPECT_EQ(ds->fieldByName(QStringLiteral("BH")).asString(), found ? c.expectedBh : QStringLiteral("B05"));
+        EXPECT_EQ(ds->fieldByName(QStringLiteral("BH")).asString(),
+                  found ? c.expectedBh : QStringLiteral("B05"));
     }
     auto ds = zq::test::goodsDataSet();
     const QVariant both = ds->lookup(QStringLiteral("ID"), {4}, QStringLiteral("BH;MC"));
@@ -117,7 +122,8 @@ TEST(DataSetSearch, LookupFieldsFollowTheirSource)
 {
     ClientDataSet units(QStringLiteral("Dw"));
     zq::wire::DataPacket up;
-    up.fields = {{QStringLiteral("ID"), zq::FieldType::Integer}, {QStringLiteral("MC"), zq::FieldType::Text, 10}};
+    up.fields = {{QStringLiteral("ID"), zq::FieldType::Integer},
+                 {QStringLiteral("MC"), zq::FieldType::Text, 10}};
     up.rows = {{qint64(1), QStringLiteral("个")}, {qint64(2), QStringLiteral("箱")}};
     units.loadFromPacket(up);
 
@@ -125,10 +131,12 @@ TEST(DataSetSearch, LookupFieldsFollowTheirSource)
     lines.addLookupField(QStringLiteral("aDW"), zq::FieldType::Text, 10, QStringLiteral("DWID"), &units,
                          QStringLiteral("ID"), QStringLiteral("MC"));
     zq::wire::DataPacket lp;
-    lp.fields = {{QStringLiteral("HH"), zq::FieldType::Integer}, {QStringLiteral("DWID"), zq::FieldType::Integer}};
+    lp.fields = {{QStringLiteral("HH"), zq::FieldType::Integer},
+                 {QStringLiteral("DWID"), zq::FieldType::Integer}};
     lp.rows = {{qint64(1), qint64(2)}, {qint64(2), qint64(1)}, {qint64(3), QVariant()}};
     lines.loadFromPacket(lp);
-    EXPECT_EQ(columnTexts(lines, QStringLiteral("aDW")), (QStringList{QStringLiteral("箱"), QStringLiteral("个"), ""}));
+    EXPECT_EQ(columnTexts(lines, QStringLiteral("aDW")),
+              (QStringList{QStringLiteral("箱"), QStringLiteral("个"), ""}));
     lines.setIndexFieldNames(QStringLiteral("aDW"));
     EXPECT_EQ(columnTexts(lines, QStringLiteral("HH")), (QStringList{"3", "2", "1"}));
     // The source changes: the lookup shows the new value.
@@ -154,7 +162,8 @@ TEST(DataSetSort, HundredThousandRows)
         total += je;
         if (je >= 500)
             bigTotal += je;
-        p.rows << zq::wire::Row{qint64(i + 1), QStringLiteral("K%1").arg(rng.bounded(1000000), 7, 10, QLatin1Char('0')), je};
+        p.rows << zq::wire::Row{qint64(i + 1),
+                                QStringLiteral("K%1").arg(rng.bounded(1000000), 7, 10, QLatin1Char('0')), je};
     }
     ClientDataSet ds(QStringLiteral("Big"));
     ds.loadFromPacket(p);
@@ -167,8 +176,8 @@ TEST(DataSetSort, HundredThousandRows)
     ds.setFilter([](const zq::dataset::Record &r) { return r.value(2).toDouble() >= 500; });
     ds.setFiltered(true);
     EXPECT_NEAR(ds.sum(QStringLiteral("JE")), bigTotal, 1e-6);
-    EXPECT_TRUE(ds.locate(QStringLiteral("ID"), p.rows.last().first().toLongLong())
-                || p.rows.last().at(2).toDouble() < 500);
+    EXPECT_TRUE(ds.locate(QStringLiteral("ID"), p.rows.last().first().toLongLong()) ||
+                p.rows.last().at(2).toDouble() < 500);
 }
 
 TEST(DataSetFilter, FailingFilterIsRefusedAndTheViewStays)
@@ -185,7 +194,9 @@ TEST(DataSetFilter, FailingFilterIsRefusedAndTheViewStays)
     ds->setFilter([](const zq::dataset::Record &r) { return r.value(QStringLiteral("SL")).toDouble() > 5; });
     ds->setFiltered(true);
     EXPECT_EQ(ds->recordCount(), 2);
-    EXPECT_THROW(ds->setFilter([](const zq::dataset::Record &) -> bool { throw zq::dataset::DataSetError(QStringLiteral("x")); }),
+    EXPECT_THROW(ds->setFilter([](const zq::dataset::Record &) -> bool {
+        throw zq::dataset::DataSetError(QStringLiteral("x"));
+    }),
                  zq::dataset::DataSetError);
     EXPECT_EQ(ds->recordCount(), 2); // the previous filter still applies
     ds->close();

@@ -7,7 +7,8 @@ using zq::dataset::ClientDataSet;
 using zq::dataset::DataSetError;
 using State = ClientDataSet::State;
 
-namespace {
+namespace
+{
 
 enum class Start { Inactive, Browse, EmptyBrowse, ReadOnlyBrowse, Edit, Insert };
 enum class Action { Open, Close, Edit, Insert, Append, Post, Cancel, Delete, Next };
@@ -15,12 +16,18 @@ enum class Action { Open, Close, Edit, Insert, Append, Post, Cancel, Delete, Nex
 const char *startName(Start s)
 {
     switch (s) {
-    case Start::Inactive: return "Inactive";
-    case Start::Browse: return "Browse";
-    case Start::EmptyBrowse: return "EmptyBrowse";
-    case Start::ReadOnlyBrowse: return "ReadOnlyBrowse";
-    case Start::Edit: return "Edit";
-    case Start::Insert: return "Insert";
+    case Start::Inactive:
+        return "Inactive";
+    case Start::Browse:
+        return "Browse";
+    case Start::EmptyBrowse:
+        return "EmptyBrowse";
+    case Start::ReadOnlyBrowse:
+        return "ReadOnlyBrowse";
+    case Start::Edit:
+        return "Edit";
+    case Start::Insert:
+        return "Insert";
     }
     return "";
 }
@@ -28,15 +35,24 @@ const char *startName(Start s)
 const char *actionName(Action a)
 {
     switch (a) {
-    case Action::Open: return "Open";
-    case Action::Close: return "Close";
-    case Action::Edit: return "Edit";
-    case Action::Insert: return "Insert";
-    case Action::Append: return "Append";
-    case Action::Post: return "Post";
-    case Action::Cancel: return "Cancel";
-    case Action::Delete: return "Delete";
-    case Action::Next: return "Next";
+    case Action::Open:
+        return "Open";
+    case Action::Close:
+        return "Close";
+    case Action::Edit:
+        return "Edit";
+    case Action::Insert:
+        return "Insert";
+    case Action::Append:
+        return "Append";
+    case Action::Post:
+        return "Post";
+    case Action::Cancel:
+        return "Cancel";
+    case Action::Delete:
+        return "Delete";
+    case Action::Next:
+        return "Next";
     }
     return "";
 }
@@ -84,12 +100,12 @@ const Transition kTransitions[] = {
     {Start::Edit, Action::Open, State::Edit, 5, 0},
     {Start::Edit, Action::Close, State::Inactive, 0, 0}, // closing drops the pending edit
     {Start::Edit, Action::Edit, State::Edit, 5, 0},
-    {Start::Edit, Action::Insert, State::Insert, 6, 1},  // the edit is posted first
+    {Start::Edit, Action::Insert, State::Insert, 6, 1}, // the edit is posted first
     {Start::Edit, Action::Append, State::Insert, 6, 1},
     {Start::Edit, Action::Post, State::Browse, 5, 1},
     {Start::Edit, Action::Cancel, State::Browse, 5, 0},
     {Start::Edit, Action::Delete, State::Browse, 4, 1},
-    {Start::Edit, Action::Next, State::Browse, 5, 1},    // scrolling posts
+    {Start::Edit, Action::Next, State::Browse, 5, 1}, // scrolling posts
 
     {Start::Insert, Action::Close, State::Inactive, 0, 0},
     {Start::Insert, Action::Edit, State::Insert, 6, 0},
@@ -137,15 +153,33 @@ void prepare(ClientDataSet &ds, Start start)
 void perform(ClientDataSet &ds, Action action)
 {
     switch (action) {
-    case Action::Open: ds.open(); break;
-    case Action::Close: ds.close(); break;
-    case Action::Edit: ds.edit(); break;
-    case Action::Insert: ds.insert(); break;
-    case Action::Append: ds.append(); break;
-    case Action::Post: ds.post(); break;
-    case Action::Cancel: ds.cancel(); break;
-    case Action::Delete: ds.remove(); break;
-    case Action::Next: ds.next(); break;
+    case Action::Open:
+        ds.open();
+        break;
+    case Action::Close:
+        ds.close();
+        break;
+    case Action::Edit:
+        ds.edit();
+        break;
+    case Action::Insert:
+        ds.insert();
+        break;
+    case Action::Append:
+        ds.append();
+        break;
+    case Action::Post:
+        ds.post();
+        break;
+    case Action::Cancel:
+        ds.cancel();
+        break;
+    case Action::Delete:
+        ds.remove();
+        break;
+    case Action::Next:
+        ds.next();
+        break;
     }
 }
 
@@ -241,7 +275,8 @@ TEST(DataSetStateMachine, UntouchedNewRowVanishesOnScroll)
     // Moving to a row below a dropped new row lands on the row that was chosen.
     ds->setRecNo(2);
     ds->insert();
-    ASSERT_EQ(ds->valueAt(3, ds->fieldByName(QStringLiteral("BH")).index()).toString(), QStringLiteral("a03"));
+    ASSERT_EQ(ds->valueAt(3, ds->fieldByName(QStringLiteral("BH")).index()).toString(),
+              QStringLiteral("a03"));
     ds->setCurrentRow(3);
     EXPECT_EQ(ds->recordCount(), 5);
     EXPECT_EQ(ds->fieldByName(QStringLiteral("BH")).asString(), QStringLiteral("a03"));

@@ -14,9 +14,11 @@ using zq::widgets::DataGrid;
 using zq::widgets::FooterKind;
 using zq::widgets::GridColumn;
 
-namespace {
+namespace
+{
 
-GridColumn column(const char *field, const QString &title, FooterKind footer = FooterKind::None, bool readOnly = false)
+GridColumn column(const char *field, const QString &title, FooterKind footer = FooterKind::None,
+                  bool readOnly = false)
 {
     GridColumn c;
     c.fieldName = QString::fromLatin1(field);
@@ -36,7 +38,8 @@ struct GridFixture {
         GridColumn first = column("BH", QStringLiteral("货品|编号"), FooterKind::Text);
         first.footerText = QStringLiteral("合计");
         grid.setColumns({first, column("MC", QStringLiteral("名称"), FooterKind::Count, true),
-                         column("SL", QStringLiteral("数量"), FooterKind::Sum), column("DJ", QStringLiteral("单价"))});
+                         column("SL", QStringLiteral("数量"), FooterKind::Sum),
+                         column("DJ", QStringLiteral("单价"))});
         grid.setFooterVisible(true);
         grid.resize(500, 300);
         grid.show();

@@ -13,7 +13,8 @@
 using zq::dataset::ClientDataSet;
 using namespace zq::widgets;
 
-namespace {
+namespace
+{
 // A dialog with bound controls over the goods table, shown and active so focus works.
 struct EditFixture {
     std::unique_ptr<ClientDataSet> ds = zq::test::goodsDataSet();
@@ -137,8 +138,10 @@ TEST(DbEdits, ComboLookupAndButtonEdit)
     auto ds = zq::test::goodsDataSet();
     ClientDataSet units(QStringLiteral("Dw"));
     zq::wire::DataPacket up;
-    up.fields = {{QStringLiteral("BH"), zq::FieldType::Text, 10}, {QStringLiteral("MC"), zq::FieldType::Text, 10}};
-    up.rows = {{QStringLiteral("A01"), QStringLiteral("甲")}, {QStringLiteral("B02"), QStringLiteral("乙")},
+    up.fields = {{QStringLiteral("BH"), zq::FieldType::Text, 10},
+                 {QStringLiteral("MC"), zq::FieldType::Text, 10}};
+    up.rows = {{QStringLiteral("A01"), QStringLiteral("甲")},
+               {QStringLiteral("B02"), QStringLiteral("乙")},
                {QStringLiteral("Q"), QStringLiteral("丙")}};
     units.loadFromPacket(up);
 
@@ -154,7 +157,8 @@ TEST(DbEdits, ComboLookupAndButtonEdit)
 
     DbLookupCombo lookup(&host);
     lookup.setLookup(&units, QStringLiteral("BH"), QStringLiteral("MC"),
-                     {{QStringLiteral("BH"), QStringLiteral("编号"), 6}, {QStringLiteral("MC"), QStringLiteral("名称"), 8}});
+                     {{QStringLiteral("BH"), QStringLiteral("编号"), 6},
+                      {QStringLiteral("MC"), QStringLiteral("名称"), 8}});
     lookup.bind(ds.get(), QStringLiteral("BH"));
     EXPECT_EQ(lookup.count(), 3);
     EXPECT_EQ(lookup.currentText(), QStringLiteral("甲")); // shows the name of the bound key

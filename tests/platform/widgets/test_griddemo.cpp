@@ -21,7 +21,8 @@ TEST(GridDemo, ChineseTitlesAndFooterSums)
         .setDisplayFormat(QStringLiteral("#,##0.00"));
     ds.events().onCalcFields = [](ClientDataSet &d) {
         d.fieldByName(QStringLiteral("JE"))
-            .setAsFloat(d.fieldByName(QStringLiteral("SL")).asFloat() * d.fieldByName(QStringLiteral("DJ")).asFloat());
+            .setAsFloat(d.fieldByName(QStringLiteral("SL")).asFloat() *
+                        d.fieldByName(QStringLiteral("DJ")).asFloat());
     };
     zq::wire::DataPacket p;
     p.fields = {{QStringLiteral("BH"), zq::FieldType::Text, 10},
@@ -89,7 +90,8 @@ TEST(GridDemo, ReconcileDialogLayout)
 {
     ClientDataSet ds(QStringLiteral("Ck"));
     zq::wire::DataPacket p;
-    p.fields = {{QStringLiteral("ID"), zq::FieldType::Integer}, {QStringLiteral("MC"), zq::FieldType::Text, 20}};
+    p.fields = {{QStringLiteral("ID"), zq::FieldType::Integer},
+                {QStringLiteral("MC"), zq::FieldType::Text, 20}};
     p.rows = {{qint64(1), QStringLiteral("总仓")}};
     ds.loadFromPacket(p);
     ds.fieldByName(QStringLiteral("MC")).setDisplayLabel(QStringLiteral("仓库名称"));

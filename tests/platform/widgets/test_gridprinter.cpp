@@ -11,13 +11,15 @@ using zq::widgets::GridPrinter;
 
 TEST(GridPrinter, PageTextAndPagesFollowRows)
 {
-    EXPECT_EQ(GridPrinter::pageText(QStringLiteral("第&[Page]页，共&[Pages]页"), 2, 7), QStringLiteral("第2页，共7页"));
+    EXPECT_EQ(GridPrinter::pageText(QStringLiteral("第&[Page]页，共&[Pages]页"), 2, 7),
+              QStringLiteral("第2页，共7页"));
 
     // 5 goods rows repeated into a long list.
     auto ds = zq::test::goodsDataSet();
     ds->setLogChanges(false);
     for (int i = 0; i < 195; ++i)
-        ds->appendRecord({{QStringLiteral("ID"), 100 + i}, {QStringLiteral("BH"), QStringLiteral("X%1").arg(i)}});
+        ds->appendRecord(
+            {{QStringLiteral("ID"), 100 + i}, {QStringLiteral("BH"), QStringLiteral("X%1").arg(i)}});
     zq::widgets::DataGrid grid;
     grid.setDataSet(ds.get());
     grid.setFooterVisible(true);
@@ -48,6 +50,7 @@ TEST(GridPrinter, PageTextAndPagesFollowRows)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray pdfBytes = f.readAll();
     EXPECT_TRUE(pdfBytes.startsWith("%PDF"));
-    EXPECT_EQ(pdfBytes.count("/Type /Page\n") + pdfBytes.count("/Type /Page\r") + pdfBytes.count("/Type /Page "),
+    EXPECT_EQ(pdfBytes.count("/Type /Page\n") + pdfBytes.count("/Type /Page\r") +
+                  pdfBytes.count("/Type /Page "),
               many);
 }

@@ -14,7 +14,9 @@ TEST(DataGridServer, FetchesFurtherPacketsThroughTheModel)
     ASSERT_TRUE(server.start({QStringLiteral("--demo")})) << server.error().toStdString();
     zq::remote::RemoteConnection c;
     c.connectTo(server.host(), server.port(), QStringLiteral("datas"));
-    ASSERT_EQ(c.call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()}).toInt(), 0);
+    ASSERT_EQ(c.call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()})
+                  .toInt(),
+              0);
     c.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
 
     ClientDataSet ds(QStringLiteral("Dq"));

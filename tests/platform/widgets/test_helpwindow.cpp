@@ -108,8 +108,8 @@ TEST(HelpWindow, F1OpensTheWindowsOwnPageOrTheContents)
         EXPECT_TRUE(HelpWindow::instance()->isVisible());
     }
     // Every page the F1 table names is bundled, with the place it points at.
-    for (const char *name : {"frmMain", "frmMDIClient", "frmLogin", "frmZTLogin", "FrmSeverAdress", "frmStart",
-                             "CalendarExFrm", "HelpWindow"}) {
+    for (const char *name : {"frmMain", "frmMDIClient", "frmLogin", "frmZTLogin", "FrmSeverAdress",
+                             "frmStart", "CalendarExFrm", "HelpWindow"}) {
         QWidget w;
         w.setObjectName(QString::fromLatin1(name));
         const QString page = HelpWindow::pageForWindow(&w);

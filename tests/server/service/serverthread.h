@@ -10,9 +10,11 @@
 #include <QThread>
 #include <atomic>
 
-namespace zq::test {
+namespace zq::test
+{
 
-class ServerThread : public QThread {
+class ServerThread : public QThread
+{
 public:
     // settings.dataFolder, bindAddress and port are set here; the rest (limits) come from the caller.
     explicit ServerThread(const QString &dir, service::ServerSettings settings = {})

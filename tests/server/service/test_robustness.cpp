@@ -3,10 +3,10 @@
 // that must be refused, calls before login, stale tokens, huge batches and a bounded stream of
 // pseudo-random requests. After each group the server still runs, a fresh client logs in and
 // reads pKh, and the data and files that must not change did not.
-#include "wire/protocol.h"
 #include "platform/remote/remoteconnection.h"
 #include "schema/providers.h"
 #include "support/serverfixture.h"
+#include "wire/protocol.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -78,7 +78,8 @@ public:
     {
         if (!connect(server) || !hello(QStringLiteral("datas")).ok)
             return false;
-        if (call(QStringLiteral("ConnectAct"), {QString(), account, QString(), QString()}).result.toInt() != 0)
+        if (call(QStringLiteral("ConnectAct"), {QString(), account, QString(), QString()}).result.toInt() !=
+            0)
             return false;
         return !login || call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()}).ok;
     }
@@ -96,7 +97,9 @@ public:
     Answer request(const QString &op, const QCborMap &args)
     {
         const qint64 id = ++m_id;
-        sendBody(QCborValue(QCborMap{{QStringLiteral("id"), id}, {QStringLiteral("op"), op}, {QStringLiteral("args"), args}})
+        sendBody(QCborValue(QCborMap{{QStringLiteral("id"), id},
+                                     {QStringLiteral("op"), op},
+                                     {QStringLiteral("args"), args}})
                      .toCbor());
         return read(id);
     }
@@ -131,7 +134,8 @@ public:
             m_socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
         }
         qint64 id = -1;
-        a.ok = proto::decodeAnswer(body, &id, &a.error, [&](QCborStreamReader &r) { a.result = proto::readValue(r); });
+        a.ok = proto::decodeAnswer(body, &id, &a.error,
+                                   [&](QCborStreamReader &r) { a.result = proto::readValue(r); });
         EXPECT_EQ(id, expectedId);
         return a;
     }
@@ -169,7 +173,8 @@ QString digest(sqlite3 *db, const char *sql)
         for (int i = 0; i < sqlite3_column_count(st); ++i) {
             const int kind = sqlite3_column_type(st, i);
             h.addData(QByteArray::number(kind));
-            h.addData(QByteArrayView(static_cast<const char *>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+            h.addData(QByteArrayView(static_cast<const char *>(sqlite3_column_blob(st, i)),
+                                     sqlite3_column_bytes(st, i)));
             h.addData("|");
         }
     }
@@ -186,7 +191,8 @@ struct Snapshot {
 QStringList filesUnder(const QString &dir)
 {
     QStringList out;
-    QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         // The engine's journals come and go with the connections.
@@ -213,11 +219,12 @@ protected:
         Wire w;
         ASSERT_TRUE(w.connect(*s_server));
         ASSERT_TRUE(w.hello(QStringLiteral("datas")).ok);
-        const Answer created =
-            w.call(QStringLiteral("CreateAccount"), {kScratchAccount, QStringLiteral("scratch"), QStringLiteral("x")});
+        const Answer created = w.call(QStringLiteral("CreateAccount"),
+                                      {kScratchAccount, QStringLiteral("scratch"), QStringLiteral("x")});
         ASSERT_TRUE(created.ok) << created;
         s_baseline = snapshot();
-        ASSERT_TRUE(s_baseline.data.first().contains(QLatin1String(" rows "))) << s_baseline.data.join(u'\n').toStdString();
+        ASSERT_TRUE(s_baseline.data.first().contains(QLatin1String(" rows ")))
+            << s_baseline.data.join(u'\n').toStdString();
     }
     static void TearDownTestSuite()
     {
@@ -234,11 +241,13 @@ protected:
     {
         Snapshot s;
         sqlite3 *db = nullptr;
-        const QByteArray path = QDir(s_server->dataDir()).filePath(kAccount + QStringLiteral("/ZqData.db")).toUtf8();
+        const QByteArray path =
+            QDir(s_server->dataDir()).filePath(kAccount + QStringLiteral("/ZqData.db")).toUtf8();
         if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             sqlite3_busy_timeout(db, 5000);
             for (const char *sql : {"select * from KH order by rowid", "select * from AppUser order by rowid",
-                                    "select * from DQ order by rowid", "select * from XSDDZB order by rowid", "select * from CHTJZB order by rowid",
+                                    "select * from DQ order by rowid", "select * from XSDDZB order by rowid",
+                                    "select * from CHTJZB order by rowid",
                                     "select type, name, sql from sqlite_master order by name"})
                 s.data << digest(db, sql);
         } else {
@@ -258,7 +267,9 @@ protected:
         try {
             RemoteConnection c;
             c.connectTo(s_server->host(), s_server->port(), QStringLiteral("datas"));
-            ASSERT_EQ(c.call(QStringLiteral("ConnectAct"), {QString(), kAccount, QString(), QString()}).toInt(), 0) << what;
+            ASSERT_EQ(
+                c.call(QStringLiteral("ConnectAct"), {QString(), kAccount, QString(), QString()}).toInt(), 0)
+                << what;
             c.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
             EXPECT_GT(c.open(QStringLiteral("pKh")).rows.size(), 0) << what;
         } catch (const RemoteError &e) {
@@ -282,7 +293,10 @@ protected:
         }
     }
 
-    static QString outside(const char *name) { return QDir(s_outside->path()).filePath(QString::fromLatin1(name)); }
+    static QString outside(const char *name)
+    {
+        return QDir(s_outside->path()).filePath(QString::fromLatin1(name));
+    }
 
     static std::unique_ptr<zq::test::TestServer> s_server;
     static std::unique_ptr<QTemporaryDir> s_outside; // a folder no request may write into
@@ -328,25 +342,36 @@ TEST_F(RobustnessTest, EveryArgumentOfTheWrongKindIsAnErrorAnswer)
         QCborMap valid; // arguments that work (or fail for a reason of their own)
         QList<Arg> args;
     };
-    const QCborMap noChanges{{QStringLiteral("provider"), QStringLiteral("pDq")}, {QStringLiteral("changes"), QCborArray{}}};
+    const QCborMap noChanges{{QStringLiteral("provider"), QStringLiteral("pDq")},
+                             {QStringLiteral("changes"), QCborArray{}}};
     const QList<Op> ops = {
-        {"open", {{QStringLiteral("provider"), QStringLiteral("pKh")}},
-         {{"provider", "text", "provider"}, {"text", "text", "text"}, {"params", "array", "params"},
-          {"packetRows", "integer", "packetRows"}, {"typesFromAllRows", "bool", "typesFromAllRows"}}},
-        {"fetch", {{QStringLiteral("provider"), QStringLiteral("pKh")}},
+        {"open",
+         {{QStringLiteral("provider"), QStringLiteral("pKh")}},
+         {{"provider", "text", "provider"},
+          {"text", "text", "text"},
+          {"params", "array", "params"},
+          {"packetRows", "integer", "packetRows"},
+          {"typesFromAllRows", "bool", "typesFromAllRows"}}},
+        {"fetch",
+         {{QStringLiteral("provider"), QStringLiteral("pKh")}},
          {{"provider", "text", "provider"}, {"packetRows", "integer", "packetRows"}}},
         {"close", {{QStringLiteral("provider"), QStringLiteral("pKh")}}, {{"provider", "text", "provider"}}},
-        {"apply", noChanges,
-         {{"provider", "text", "provider"}, {"changes", "array", "change set"}, {"maxErrors", "integer", "maxErrors"}}},
+        {"apply",
+         noChanges,
+         {{"provider", "text", "provider"},
+          {"changes", "array", "change set"},
+          {"maxErrors", "integer", "maxErrors"}}},
         {"execute",
          {{QStringLiteral("provider"), QStringLiteral("pTmpf")},
           {QStringLiteral("text"), QStringLiteral("update KH set MC = MC where ID = -1")}},
          {{"provider", "text", "provider"}, {"text", "text", "text"}, {"params", "array", "params"}}},
         {"fetchBlob",
-         {{QStringLiteral("provider"), QStringLiteral("pKh")}, {QStringLiteral("field"), QStringLiteral("BZ")},
+         {{QStringLiteral("provider"), QStringLiteral("pKh")},
+          {QStringLiteral("field"), QStringLiteral("BZ")},
           {QStringLiteral("key"), QCborMap{{QStringLiteral("ID"), 1}}}},
          {{"provider", "text", "provider"}, {"field", "text", "field"}, {"key", "map", "key"}}},
-        {"call", {{QStringLiteral("method"), QStringLiteral("GetServerDate")}},
+        {"call",
+         {{QStringLiteral("method"), QStringLiteral("GetServerDate")}},
          {{"method", "text", "method"}, {"args", "array", "args"}}},
         {"batch", {{QStringLiteral("steps"), QCborArray{}}}, {{"steps", "array", "steps"}}},
     };
@@ -369,11 +394,14 @@ TEST_F(RobustnessTest, EveryArgumentOfTheWrongKindIsAnErrorAnswer)
     }
     EXPECT_GT(cases, 100);
     // Arguments of no kind at all (null, undefined) count as absent; unknown keys are ignored.
-    EXPECT_TRUE(m_wire.request(QStringLiteral("providerNames"), {{QStringLiteral("provider"), QCborMap{}}}).ok);
-    EXPECT_TRUE(m_wire.request(QStringLiteral("call"), {{QStringLiteral("method"), QStringLiteral("GetServerDate")},
-                                                        {QStringLiteral("args"), QCborValue(nullptr)},
-                                                        {QStringLiteral("zzz"), QCborArray{QCborArray{}}}})
-                    .ok);
+    EXPECT_TRUE(
+        m_wire.request(QStringLiteral("providerNames"), {{QStringLiteral("provider"), QCborMap{}}}).ok);
+    EXPECT_TRUE(
+        m_wire
+            .request(QStringLiteral("call"), {{QStringLiteral("method"), QStringLiteral("GetServerDate")},
+                                              {QStringLiteral("args"), QCborValue(nullptr)},
+                                              {QStringLiteral("zzz"), QCborArray{QCborArray{}}}})
+            .ok);
     expectHealthy("wrong argument kinds");
 }
 
@@ -396,10 +424,11 @@ TEST_F(RobustnessTest, ProviderNamesAndPacketSizes)
     };
     for (const auto &b : badNames) {
         for (const char *op : {"open", "fetch", "close", "execute", "fetchBlob"}) {
-            const Answer a = m_wire.request(
-                QString::fromLatin1(op),
-                {{QStringLiteral("provider"), b.provider}, {QStringLiteral("text"), QStringLiteral("select 1 as X")},
-                 {QStringLiteral("field"), QStringLiteral("X")}, {QStringLiteral("key"), QCborMap{}}});
+            const Answer a = m_wire.request(QString::fromLatin1(op),
+                                            {{QStringLiteral("provider"), b.provider},
+                                             {QStringLiteral("text"), QStringLiteral("select 1 as X")},
+                                             {QStringLiteral("field"), QStringLiteral("X")},
+                                             {QStringLiteral("key"), QCborMap{}}});
             expectRefused(a, std::string(op) + " provider " + b.what);
             EXPECT_LT(a.error.size(), 4096) << "the message does not echo a huge name whole";
         }
@@ -432,13 +461,15 @@ TEST_F(RobustnessTest, ProviderNamesAndPacketSizes)
         EXPECT_EQ(a.result.toMap().value(QStringLiteral("eof")).toBool(), s.eof) << s.packetRows;
     }
     // The rest with a hostile fetch size, then nothing more.
-    Answer rest = m_wire.request(QStringLiteral("fetch"), {{QStringLiteral("provider"), QStringLiteral("pKh")},
-                                                           {QStringLiteral("packetRows"), std::numeric_limits<qint64>::min()}});
+    Answer rest = m_wire.request(QStringLiteral("fetch"),
+                                 {{QStringLiteral("provider"), QStringLiteral("pKh")},
+                                  {QStringLiteral("packetRows"), std::numeric_limits<qint64>::min()}});
     ASSERT_TRUE(rest.ok) << rest;
     EXPECT_EQ(rest.result.toMap().value(QStringLiteral("rows")).toList().size(), total - 1);
     for (qint64 n : {qint64(-1), qint64(0), qint64(5), std::numeric_limits<qint64>::max()}) {
-        const Answer more = m_wire.request(QStringLiteral("fetch"), {{QStringLiteral("provider"), QStringLiteral("pKh")},
-                                                                     {QStringLiteral("packetRows"), n}});
+        const Answer more =
+            m_wire.request(QStringLiteral("fetch"), {{QStringLiteral("provider"), QStringLiteral("pKh")},
+                                                     {QStringLiteral("packetRows"), n}});
         ASSERT_TRUE(more.ok) << more;
         EXPECT_TRUE(more.result.toMap().value(QStringLiteral("rows")).toList().isEmpty());
         EXPECT_TRUE(more.result.toMap().value(QStringLiteral("eof")).toBool());
@@ -447,14 +478,18 @@ TEST_F(RobustnessTest, ProviderNamesAndPacketSizes)
     // Fetch before any open of that provider is an error; after close it gives no rows.
     Wire fresh;
     ASSERT_TRUE(fresh.start(*s_server, kAccount, true));
-    expectRefused(fresh.request(QStringLiteral("fetch"), {{QStringLiteral("provider"), QStringLiteral("pGys")}}),
-                  "fetch before open", "尚未打开");
+    expectRefused(
+        fresh.request(QStringLiteral("fetch"), {{QStringLiteral("provider"), QStringLiteral("pGys")}}),
+        "fetch before open", "尚未打开");
     ASSERT_TRUE(fresh.open(QStringLiteral("pKh"), {}, 1).ok);
-    ASSERT_TRUE(fresh.request(QStringLiteral("close"), {{QStringLiteral("provider"), QStringLiteral("pKh")}}).ok);
-    const Answer afterClose = fresh.request(QStringLiteral("fetch"), {{QStringLiteral("provider"), QStringLiteral("pKh")}});
+    ASSERT_TRUE(
+        fresh.request(QStringLiteral("close"), {{QStringLiteral("provider"), QStringLiteral("pKh")}}).ok);
+    const Answer afterClose =
+        fresh.request(QStringLiteral("fetch"), {{QStringLiteral("provider"), QStringLiteral("pKh")}});
     EXPECT_FALSE(afterClose.closed);
     if (afterClose.ok) {
-        EXPECT_TRUE(afterClose.result.toMap().value(QStringLiteral("rows")).toList().isEmpty()) << "rows after close";
+        EXPECT_TRUE(afterClose.result.toMap().value(QStringLiteral("rows")).toList().isEmpty())
+            << "rows after close";
         EXPECT_TRUE(afterClose.result.toMap().value(QStringLiteral("eof")).toBool());
     }
     expectHealthy("provider names and packet sizes");
@@ -465,8 +500,8 @@ TEST_F(RobustnessTest, ProviderNamesAndPacketSizes)
 TEST_F(RobustnessTest, SqlTextsThatMustBeRefused)
 {
     const QString deep = QStringLiteral("select ") + QString(100000, u'(') + u'1' + QString(100000, u')');
-    const QString deepJet = QStringLiteral("select * from KH where ") + QString(5000, u'(') + QStringLiteral("ID=1") +
-                            QString(5000, u')');
+    const QString deepJet = QStringLiteral("select * from KH where ") + QString(5000, u'(') +
+                            QStringLiteral("ID=1") + QString(5000, u')');
     QString longChain = QStringLiteral("select 1 from KH where ID=0");
     for (int i = 0; i < 20000; ++i)
         longChain += QStringLiteral(" or ID=0");
@@ -501,10 +536,11 @@ TEST_F(RobustnessTest, SqlTextsThatMustBeRefused)
         QStringLiteral("update sqlite_master set sql = 'x' where name = 'KH'"),
         QStringLiteral("update AppUser set uPassword = 'x'"),
         QStringLiteral("UPDATE KH"),
-        QStringLiteral("insert into KH select * from KH"),                   // duplicate keys
-        QStringLiteral("update KH set BH = '1234567890123456789'"),           // wider than BH
-        QStringLiteral("update KH set MC = '客户名称客户名称客户名称客户名称客户名称客户'"), // 21 characters in 20
-        QStringLiteral("update KH set ZT = 7"),                               // not a yes/no
+        QStringLiteral("insert into KH select * from KH"),          // duplicate keys
+        QStringLiteral("update KH set BH = '1234567890123456789'"), // wider than BH
+        QStringLiteral(
+            "update KH set MC = '客户名称客户名称客户名称客户名称客户名称客户'"), // 21 characters in 20
+        QStringLiteral("update KH set ZT = 7"),                                   // not a yes/no
         QStringLiteral("insert into XSDDZB (ID, DJBH, RQ) values (900001, 'R1', '2009-02-30')"),
         QStringLiteral("insert into XSDDZB (ID, DJBH, RQ) values (900001, 'R1', '2009-2-3')"),
         QStringLiteral("insert into XSDDZB (ID, DJBH, RQ) values (900001, 'R1', 'tomorrow')"),
@@ -514,48 +550,59 @@ TEST_F(RobustnessTest, SqlTextsThatMustBeRefused)
         longChain,
         QString(1 << 20, u'x'),
     };
-    const QStringList readOnlyRefusals = {QStringLiteral("delete from KH"), QStringLiteral("insert into DQ (ID, MC) values (999, 'x')"),
+    const QStringList readOnlyRefusals = {QStringLiteral("delete from KH"),
+                                          QStringLiteral("insert into DQ (ID, MC) values (999, 'x')"),
                                           QStringLiteral("with x as (select 1) delete from KH")};
-    const QStringList schemaRefusals = {QStringLiteral("drop table KH"), QStringLiteral("create table Z (a)")};
+    const QStringList schemaRefusals = {QStringLiteral("drop table KH"),
+                                        QStringLiteral("create table Z (a)")};
     for (const QString &text : texts) {
         const std::string what = text.left(60).toStdString();
         expectRefused(m_wire.open(QStringLiteral("pTmp"), text), "open " + what);
-        expectRefused(m_wire.request(QStringLiteral("execute"),
-                                     {{QStringLiteral("provider"), QStringLiteral("pTmpf")}, {QStringLiteral("text"), text}}),
-                      "execute " + what);
+        expectRefused(
+            m_wire.request(QStringLiteral("execute"), {{QStringLiteral("provider"), QStringLiteral("pTmpf")},
+                                                       {QStringLiteral("text"), text}}),
+            "execute " + what);
         const QCborArray steps{
-            QCborMap{{QStringLiteral("provider"), QStringLiteral("pTmpf")},
-                     {QStringLiteral("text"), QStringLiteral("insert into DQ (ID, MC) values (424242, 'batch')")}},
+            QCborMap{
+                {QStringLiteral("provider"), QStringLiteral("pTmpf")},
+                {QStringLiteral("text"), QStringLiteral("insert into DQ (ID, MC) values (424242, 'batch')")}},
             QCborMap{{QStringLiteral("provider"), QStringLiteral("pTmpf")}, {QStringLiteral("text"), text}}};
-        expectRefused(m_wire.request(QStringLiteral("batch"), {{QStringLiteral("steps"), steps}}), "batch " + what,
-                      "批处理第1步失败");
+        expectRefused(m_wire.request(QStringLiteral("batch"), {{QStringLiteral("steps"), steps}}),
+                      "batch " + what, "批处理第1步失败");
     }
     // A dataset opens queries only.
     for (const QString &text : readOnlyRefusals)
-        expectRefused(m_wire.open(QStringLiteral("pTmp"), text), "open " + text.toStdString(), "只能使用查询语句");
+        expectRefused(m_wire.open(QStringLiteral("pTmp"), text), "open " + text.toStdString(),
+                      "只能使用查询语句");
     // Nor does any text change the schema.
     for (const QString &text : schemaRefusals)
-        expectRefused(m_wire.open(QStringLiteral("pTmp"), text), "open " + text.toStdString(), "不能修改数据库结构");
+        expectRefused(m_wire.open(QStringLiteral("pTmp"), text), "open " + text.toStdString(),
+                      "不能修改数据库结构");
     // Passwords read as null even when asked for by name.
-    const Answer pw = m_wire.open(QStringLiteral("pTmp"), QStringLiteral("select uCode, uPassword from AppUser"));
+    const Answer pw =
+        m_wire.open(QStringLiteral("pTmp"), QStringLiteral("select uCode, uPassword from AppUser"));
     ASSERT_TRUE(pw.ok) << pw;
     for (const QVariant &row : pw.result.toMap().value(QStringLiteral("rows")).toList())
         EXPECT_TRUE(row.toList().value(1).isNull());
     // Parameters that are arrays or maps are no values to store.
-    for (const QCborValue &param : {QCborValue(QCborArray{1, 2}), QCborValue(QCborMap{{QStringLiteral("a"), 1}})}) {
-        expectRefused(m_wire.request(QStringLiteral("execute"),
-                                     {{QStringLiteral("provider"), QStringLiteral("pTmpf")},
-                                      {QStringLiteral("text"), QStringLiteral("update KH set MC = ? where ID = (select min(ID) from KH)")},
-                                      {QStringLiteral("params"), QCborArray{param}}}),
-                      "a composite parameter");
+    for (const QCborValue &param :
+         {QCborValue(QCborArray{1, 2}), QCborValue(QCborMap{{QStringLiteral("a"), 1}})}) {
+        expectRefused(
+            m_wire.request(QStringLiteral("execute"),
+                           {{QStringLiteral("provider"), QStringLiteral("pTmpf")},
+                            {QStringLiteral("text"),
+                             QStringLiteral("update KH set MC = ? where ID = (select min(ID) from KH)")},
+                            {QStringLiteral("params"), QCborArray{param}}}),
+            "a composite parameter");
     }
     // Too few and too many parameters.
     for (const QCborArray &params : {QCborArray{}, QCborArray{1, 2}})
-        expectRefused(m_wire.request(QStringLiteral("execute"),
-                                     {{QStringLiteral("provider"), QStringLiteral("pTmpf")},
-                                      {QStringLiteral("text"), QStringLiteral("update KH set MC = MC where ID = ?")},
-                                      {QStringLiteral("params"), params}}),
-                      "parameter count", "参数");
+        expectRefused(
+            m_wire.request(QStringLiteral("execute"),
+                           {{QStringLiteral("provider"), QStringLiteral("pTmpf")},
+                            {QStringLiteral("text"), QStringLiteral("update KH set MC = MC where ID = ?")},
+                            {QStringLiteral("params"), params}}),
+            "parameter count", "参数");
     // The session goes on, with no transaction left open.
     EXPECT_TRUE(m_wire.call(QStringLiteral("NextBillNo"), {QStringLiteral("ROBUST")}).ok);
     expectHealthy("sql texts");
@@ -564,7 +611,8 @@ TEST_F(RobustnessTest, SqlTextsThatMustBeRefused)
 // Change sets that must change nothing: each row fails, or the whole request is refused.
 TEST_F(RobustnessTest, ChangeSetsThatMustChangeNothing)
 {
-    const Answer kh = m_wire.open(QStringLiteral("pTmp"), QStringLiteral("select ID, BH from KH order by ID"));
+    const Answer kh =
+        m_wire.open(QStringLiteral("pTmp"), QStringLiteral("select ID, BH from KH order by ID"));
     ASSERT_TRUE(kh.ok) << kh;
     const QVariantList khRows = kh.result.toMap().value(QStringLiteral("rows")).toList();
     ASSERT_GE(khRows.size(), 2);
@@ -582,8 +630,10 @@ TEST_F(RobustnessTest, ChangeSetsThatMustChangeNothing)
     };
     const QCborMap id{{QStringLiteral("ID"), id1}};
     auto fresh = [](std::initializer_list<std::pair<QString, QCborValue>> extra) {
-        QCborMap m{{QStringLiteral("ID"), 880001}, {QStringLiteral("BH"), QStringLiteral("R880001")},
-                   {QStringLiteral("MC"), QStringLiteral("robust")}, {QStringLiteral("DQID"), 1}};
+        QCborMap m{{QStringLiteral("ID"), 880001},
+                   {QStringLiteral("BH"), QStringLiteral("R880001")},
+                   {QStringLiteral("MC"), QStringLiteral("robust")},
+                   {QStringLiteral("DQID"), 1}};
         for (const auto &[k, v] : extra)
             m.insert(k, v);
         return m;
@@ -597,54 +647,86 @@ TEST_F(RobustnessTest, ChangeSetsThatMustChangeNothing)
         {"not an array", "pKh", QCborValue(QStringLiteral("insert")), true},
         {"row not a map", "pKh", QCborArray{1}, true},
         {"unknown kind", "pKh", QCborArray{row("upsert", {}, fresh({}))}, true},
-        {"kind not text", "pKh", QCborArray{QCborMap{{QStringLiteral("kind"), 1}, {QStringLiteral("new"), fresh({})}}}, true},
-        {"old as array", "pKh", QCborArray{QCborMap{{QStringLiteral("kind"), QStringLiteral("delete")},
-                                                   {QStringLiteral("old"), QCborArray{id1}}}},
+        {"kind not text", "pKh",
+         QCborArray{QCborMap{{QStringLiteral("kind"), 1}, {QStringLiteral("new"), fresh({})}}}, true},
+        {"old as array", "pKh",
+         QCborArray{QCborMap{{QStringLiteral("kind"), QStringLiteral("delete")},
+                             {QStringLiteral("old"), QCborArray{id1}}}},
          true},
-        {"numeric field names", "pKh", QCborArray{QCborMap{{QStringLiteral("kind"), QStringLiteral("insert")},
-                                                          {QStringLiteral("new"), QCborMap{{1, 2}}}}},
+        {"numeric field names", "pKh",
+         QCborArray{QCborMap{{QStringLiteral("kind"), QStringLiteral("insert")},
+                             {QStringLiteral("new"), QCborMap{{1, 2}}}}},
          true},
         {"password through a change set", "pAppUser",
-         QCborArray{row("modify", {{QStringLiteral("ID"), 1}}, {{QStringLiteral("uPassword"), QStringLiteral("x")}})}, true},
-        {"registry is read-only", "dspAccounts", QCborArray{row("delete", {{QStringLiteral("AccountNo"), kAccount}}, {})}, true},
-        {"duplicate insert", "pKh", QCborArray{row("insert", {}, fresh({{QStringLiteral("ID"), id1}}))}, false},
-        {"text wider than the column", "pKh", QCborArray{row("insert", {}, fresh({{QStringLiteral("BH"), QString(13, u'9')}}))}, false},
-        {"yes/no that is text", "pKh", QCborArray{row("insert", {}, fresh({{QStringLiteral("ZT"), QStringLiteral("yes")}}))}, false},
-        {"number field as text", "pKh", QCborArray{row("insert", {}, fresh({{QStringLiteral("QCJE"), QStringLiteral("lots")}}))}, false},
-        {"integer field as text", "pKh", QCborArray{row("modify", id, {{QStringLiteral("DQID"), QStringLiteral("north")}})}, false},
-        {"key as text", "pKh", QCborArray{row("modify", id, {{QStringLiteral("ID"), QStringLiteral("abc")}})}, false},
-        {"map as a value", "pKh", QCborArray{row("insert", {}, fresh({{QStringLiteral("MC"), QCborMap{{QStringLiteral("a"), 1}}}}))}, false},
-        {"array as a value", "pKh", QCborArray{row("modify", id, {{QStringLiteral("MC"), QCborArray{1, 2}}})}, false},
-        {"bytes as a number", "pKh", QCborArray{row("modify", id, {{QStringLiteral("XYED"), QByteArray("\x01\x02")}})}, false},
+         QCborArray{row("modify", {{QStringLiteral("ID"), 1}},
+                        {{QStringLiteral("uPassword"), QStringLiteral("x")}})},
+         true},
+        {"registry is read-only", "dspAccounts",
+         QCborArray{row("delete", {{QStringLiteral("AccountNo"), kAccount}}, {})}, true},
+        {"duplicate insert", "pKh", QCborArray{row("insert", {}, fresh({{QStringLiteral("ID"), id1}}))},
+         false},
+        {"text wider than the column", "pKh",
+         QCborArray{row("insert", {}, fresh({{QStringLiteral("BH"), QString(13, u'9')}}))}, false},
+        {"yes/no that is text", "pKh",
+         QCborArray{row("insert", {}, fresh({{QStringLiteral("ZT"), QStringLiteral("yes")}}))}, false},
+        {"number field as text", "pKh",
+         QCborArray{row("insert", {}, fresh({{QStringLiteral("QCJE"), QStringLiteral("lots")}}))}, false},
+        {"integer field as text", "pKh",
+         QCborArray{row("modify", id, {{QStringLiteral("DQID"), QStringLiteral("north")}})}, false},
+        {"key as text", "pKh", QCborArray{row("modify", id, {{QStringLiteral("ID"), QStringLiteral("abc")}})},
+         false},
+        {"map as a value", "pKh",
+         QCborArray{row("insert", {}, fresh({{QStringLiteral("MC"), QCborMap{{QStringLiteral("a"), 1}}}}))},
+         false},
+        {"array as a value", "pKh", QCborArray{row("modify", id, {{QStringLiteral("MC"), QCborArray{1, 2}}})},
+         false},
+        {"bytes as a number", "pKh",
+         QCborArray{row("modify", id, {{QStringLiteral("XYED"), QByteArray("\x01\x02")}})}, false},
         {"date that does not exist", "pChtjzb",
-         QCborArray{row("insert", {}, {{QStringLiteral("ID"), 1}, {QStringLiteral("DJBH"), QStringLiteral("R1")},
-                                       {QStringLiteral("RQ"), QStringLiteral("2009-02-30")}})},
+         QCborArray{row("insert", {},
+                        {{QStringLiteral("ID"), 1},
+                         {QStringLiteral("DJBH"), QStringLiteral("R1")},
+                         {QStringLiteral("RQ"), QStringLiteral("2009-02-30")}})},
          false},
         {"date in another form", "pChtjzb",
-         QCborArray{row("insert", {}, {{QStringLiteral("ID"), 1}, {QStringLiteral("DJBH"), QStringLiteral("R1")},
-                                       {QStringLiteral("RQ"), QStringLiteral("30.02.2009")}})},
+         QCborArray{row("insert", {},
+                        {{QStringLiteral("ID"), 1},
+                         {QStringLiteral("DJBH"), QStringLiteral("R1")},
+                         {QStringLiteral("RQ"), QStringLiteral("30.02.2009")}})},
          false},
-        {"modify without old values", "pKh", QCborArray{row("modify", {}, {{QStringLiteral("MC"), QStringLiteral("x")}})}, false},
+        {"modify without old values", "pKh",
+         QCborArray{row("modify", {}, {{QStringLiteral("MC"), QStringLiteral("x")}})}, false},
         {"modify located by a non-key only", "pKh",
-         QCborArray{row("modify", {{QStringLiteral("BH"), bh1}}, {{QStringLiteral("MC"), QStringLiteral("x")}})}, false},
+         QCborArray{
+             row("modify", {{QStringLiteral("BH"), bh1}}, {{QStringLiteral("MC"), QStringLiteral("x")}})},
+         false},
         {"modify of a row that is not there", "pKh",
-         QCborArray{row("modify", {{QStringLiteral("ID"), 987654}}, {{QStringLiteral("MC"), QStringLiteral("x")}})}, false},
+         QCborArray{
+             row("modify", {{QStringLiteral("ID"), 987654}}, {{QStringLiteral("MC"), QStringLiteral("x")}})},
+         false},
         {"delete without old values", "pKh", QCborArray{row("delete", {}, {})}, false},
-        {"delete of a row that is not there", "pKh", QCborArray{row("delete", {{QStringLiteral("ID"), 987654}}, {})}, false},
+        {"delete of a row that is not there", "pKh",
+         QCborArray{row("delete", {{QStringLiteral("ID"), 987654}}, {})}, false},
         {"delete with the key as a map", "pKh",
-         QCborArray{row("delete", {{QStringLiteral("ID"), QCborMap{{QStringLiteral("ID"), id1}}}}, {})}, false},
+         QCborArray{row("delete", {{QStringLiteral("ID"), QCborMap{{QStringLiteral("ID"), id1}}}}, {})},
+         false},
         {"insert of unknown fields only", "pKh",
-         QCborArray{row("insert", {}, {{QStringLiteral("NOSUCH"), 1}, {QStringLiteral("ALSO_NOT"), QStringLiteral("x")}})}, false},
+         QCborArray{row("insert", {},
+                        {{QStringLiteral("NOSUCH"), 1}, {QStringLiteral("ALSO_NOT"), QStringLiteral("x")}})},
+         false},
         {"insert of a user with a too long code", "pAppUser",
-         QCborArray{row("insert", {}, {{QStringLiteral("ID"), 99}, {QStringLiteral("uCode"), QStringLiteral("ABCDEFGHIJ")}})},
+         QCborArray{
+             row("insert", {},
+                 {{QStringLiteral("ID"), 99}, {QStringLiteral("uCode"), QStringLiteral("ABCDEFGHIJ")}})},
          false},
     };
     for (const auto &c : cases) {
         for (int maxErrors : {0, -1}) {
             const std::string what = std::string(c.what) + " (maxErrors " + std::to_string(maxErrors) + ")";
-            const Answer a = m_wire.request(QStringLiteral("apply"), {{QStringLiteral("provider"), QString::fromLatin1(c.provider)},
-                                                                      {QStringLiteral("changes"), c.changes},
-                                                                      {QStringLiteral("maxErrors"), maxErrors}});
+            const Answer a = m_wire.request(QStringLiteral("apply"),
+                                            {{QStringLiteral("provider"), QString::fromLatin1(c.provider)},
+                                             {QStringLiteral("changes"), c.changes},
+                                             {QStringLiteral("maxErrors"), maxErrors}});
             if (c.wholeRequestRefused) {
                 expectRefused(a, what);
                 continue;
@@ -659,24 +741,30 @@ TEST_F(RobustnessTest, ChangeSetsThatMustChangeNothing)
         }
     }
     // A password column under another name is still no column a change set may write.
-    const Answer aliased = m_wire.open(QStringLiteral("pTmp"), QStringLiteral("select ID, uPassword as P, uPassword from AppUser"));
+    const Answer aliased = m_wire.open(QStringLiteral("pTmp"),
+                                       QStringLiteral("select ID, uPassword as P, uPassword from AppUser"));
     ASSERT_TRUE(aliased.ok) << aliased;
     for (const char *field : {"P", "UPASSWORD"}) {
         const Answer w = m_wire.request(
-            QStringLiteral("apply"),
-            {{QStringLiteral("provider"), QStringLiteral("pTmp")},
-             {QStringLiteral("changes"), QCborArray{row("modify", {{QStringLiteral("ID"), 1}}, {{QString::fromLatin1(field), QStringLiteral("x")}})}},
-             {QStringLiteral("maxErrors"), 0}});
+            QStringLiteral("apply"), {{QStringLiteral("provider"), QStringLiteral("pTmp")},
+                                      {QStringLiteral("changes"),
+                                       QCborArray{row("modify", {{QStringLiteral("ID"), 1}},
+                                                      {{QString::fromLatin1(field), QStringLiteral("x")}})}},
+                                      {QStringLiteral("maxErrors"), 0}});
         EXPECT_FALSE(w.closed) << field; // refused, or not written: AppUser is checked below
     }
     // 500 good rows and one bad at the end: with maxErrors 0 nothing of it stays.
     QCborArray many;
     for (int i = 0; i < 500; ++i)
-        many.append(row("insert", {}, {{QStringLiteral("ID"), 700000 + i}, {QStringLiteral("MC"), QStringLiteral("m%1").arg(i)}}));
-    many.append(row("insert", {}, {{QStringLiteral("ID"), 700000}, {QStringLiteral("MC"), QStringLiteral("dup")}}));
-    const Answer a = m_wire.request(QStringLiteral("apply"), {{QStringLiteral("provider"), QStringLiteral("pDq")},
-                                                              {QStringLiteral("changes"), many},
-                                                              {QStringLiteral("maxErrors"), 0}});
+        many.append(
+            row("insert", {},
+                {{QStringLiteral("ID"), 700000 + i}, {QStringLiteral("MC"), QStringLiteral("m%1").arg(i)}}));
+    many.append(
+        row("insert", {}, {{QStringLiteral("ID"), 700000}, {QStringLiteral("MC"), QStringLiteral("dup")}}));
+    const Answer a =
+        m_wire.request(QStringLiteral("apply"), {{QStringLiteral("provider"), QStringLiteral("pDq")},
+                                                 {QStringLiteral("changes"), many},
+                                                 {QStringLiteral("maxErrors"), 0}});
     ASSERT_TRUE(a.ok) << a;
     EXPECT_EQ(a.result.toMap().value(QStringLiteral("errorCount")).toInt(), 1);
     expectHealthy("change sets");
@@ -692,7 +780,8 @@ TEST_F(RobustnessTest, BatchesAreAllOrNothing)
     };
     QCborArray steps;
     for (int i = 0; i < 9999; ++i)
-        steps.append(step(QStringLiteral("insert into DQ (ID, MC) values (?, ?)"), {600000 + i, QStringLiteral("b%1").arg(i)}));
+        steps.append(step(QStringLiteral("insert into DQ (ID, MC) values (?, ?)"),
+                          {600000 + i, QStringLiteral("b%1").arg(i)}));
     steps.append(step(QStringLiteral("insert into DQ (ID, MC) values (600000, 'again')")));
     const Answer failed = m_wire.request(QStringLiteral("batch"), {{QStringLiteral("steps"), steps}});
     expectRefused(failed, "10,000 steps, the last a duplicate", "9999");
@@ -712,17 +801,20 @@ TEST_F(RobustnessTest, BatchesAreAllOrNothing)
     } shapes[] = {
         {"step not a map", QCborValue(5)},
         {"step without provider", QCborMap{{QStringLiteral("text"), QStringLiteral("select 1")}}},
-        {"step with neither text nor changes", QCborMap{{QStringLiteral("provider"), QStringLiteral("pTmpf")}}},
+        {"step with neither text nor changes",
+         QCborMap{{QStringLiteral("provider"), QStringLiteral("pTmpf")}}},
         {"step on the registry", QCborMap{{QStringLiteral("provider"), QStringLiteral("dspAccounts")},
                                           {QStringLiteral("text"), QStringLiteral("delete from Act_ZQSys")}}},
         {"step on no provider", QCborMap{{QStringLiteral("provider"), QStringLiteral("nope")},
                                          {QStringLiteral("text"), QStringLiteral("select 1")}}},
-        {"step with a bad change set", QCborMap{{QStringLiteral("provider"), QStringLiteral("pDq")},
-                                                {QStringLiteral("changes"), QCborArray{QCborMap{{QStringLiteral("kind"), 3}}}}}},
-        {"step whose row fails", QCborMap{{QStringLiteral("provider"), QStringLiteral("pDq")},
-                                          {QStringLiteral("changes"),
-                                           QCborArray{QCborMap{{QStringLiteral("kind"), QStringLiteral("delete")},
-                                                               {QStringLiteral("old"), QCborMap{{QStringLiteral("ID"), 987654}}}}}}}},
+        {"step with a bad change set",
+         QCborMap{{QStringLiteral("provider"), QStringLiteral("pDq")},
+                  {QStringLiteral("changes"), QCborArray{QCborMap{{QStringLiteral("kind"), 3}}}}}},
+        {"step whose row fails",
+         QCborMap{{QStringLiteral("provider"), QStringLiteral("pDq")},
+                  {QStringLiteral("changes"),
+                   QCborArray{QCborMap{{QStringLiteral("kind"), QStringLiteral("delete")},
+                                       {QStringLiteral("old"), QCborMap{{QStringLiteral("ID"), 987654}}}}}}}},
         {"COMMIT in the middle", step(QStringLiteral("COMMIT"))},
         {"ROLLBACK in the middle", step(QStringLiteral("rollback"))},
         {"params not an array", QCborMap{{QStringLiteral("provider"), QStringLiteral("pTmpf")},
@@ -730,7 +822,9 @@ TEST_F(RobustnessTest, BatchesAreAllOrNothing)
                                          {QStringLiteral("params"), QStringLiteral("x")}}},
     };
     for (const auto &s : shapes)
-        expectRefused(m_wire.request(QStringLiteral("batch"), {{QStringLiteral("steps"), QCborArray{good, s.bad}}}), s.what);
+        expectRefused(
+            m_wire.request(QStringLiteral("batch"), {{QStringLiteral("steps"), QCborArray{good, s.bad}}}),
+            s.what);
     expectHealthy("batch shapes");
 }
 
@@ -743,29 +837,43 @@ TEST_F(RobustnessTest, NothingIsServedBeforeLoginOrAfterAFailedOne)
         QCborMap args;
     };
     auto callArgs = [](const char *method, const QCborArray &args) {
-        return QCborMap{{QStringLiteral("method"), QString::fromLatin1(method)}, {QStringLiteral("args"), args}};
+        return QCborMap{{QStringLiteral("method"), QString::fromLatin1(method)},
+                        {QStringLiteral("args"), args}};
     };
     const QList<Probe> probes = {
         {"open pKh", QStringLiteral("open"), {{QStringLiteral("provider"), QStringLiteral("pKh")}}},
-        {"user list with own text", QStringLiteral("open"),
-         {{QStringLiteral("provider"), QStringLiteral("pAppUser")}, {QStringLiteral("text"), QStringLiteral("select * from AppUser")}}},
+        {"user list with own text",
+         QStringLiteral("open"),
+         {{QStringLiteral("provider"), QStringLiteral("pAppUser")},
+          {QStringLiteral("text"), QStringLiteral("select * from AppUser")}}},
         {"fetch pKh", QStringLiteral("fetch"), {{QStringLiteral("provider"), QStringLiteral("pKh")}}},
-        {"execute", QStringLiteral("execute"),
-         {{QStringLiteral("provider"), QStringLiteral("pTmpf")}, {QStringLiteral("text"), QStringLiteral("delete from KH")}}},
-        {"apply", QStringLiteral("apply"),
+        {"execute",
+         QStringLiteral("execute"),
+         {{QStringLiteral("provider"), QStringLiteral("pTmpf")},
+          {QStringLiteral("text"), QStringLiteral("delete from KH")}}},
+        {"apply",
+         QStringLiteral("apply"),
          {{QStringLiteral("provider"), QStringLiteral("pKh")},
-          {QStringLiteral("changes"), QCborArray{QCborMap{{QStringLiteral("kind"), QStringLiteral("delete")},
-                                                          {QStringLiteral("old"), QCborMap{{QStringLiteral("ID"), 1}}}}}}}},
-        {"batch", QStringLiteral("batch"),
-         {{QStringLiteral("steps"), QCborArray{QCborMap{{QStringLiteral("provider"), QStringLiteral("pTmpf")},
-                                                        {QStringLiteral("text"), QStringLiteral("delete from KH")}}}}}},
-        {"fetchBlob", QStringLiteral("fetchBlob"),
-         {{QStringLiteral("provider"), QStringLiteral("pKh")}, {QStringLiteral("field"), QStringLiteral("BZ")},
+          {QStringLiteral("changes"),
+           QCborArray{QCborMap{{QStringLiteral("kind"), QStringLiteral("delete")},
+                               {QStringLiteral("old"), QCborMap{{QStringLiteral("ID"), 1}}}}}}}},
+        {"batch",
+         QStringLiteral("batch"),
+         {{QStringLiteral("steps"),
+           QCborArray{QCborMap{{QStringLiteral("provider"), QStringLiteral("pTmpf")},
+                               {QStringLiteral("text"), QStringLiteral("delete from KH")}}}}}},
+        {"fetchBlob",
+         QStringLiteral("fetchBlob"),
+         {{QStringLiteral("provider"), QStringLiteral("pKh")},
+          {QStringLiteral("field"), QStringLiteral("BZ")},
           {QStringLiteral("key"), QCborMap{{QStringLiteral("ID"), 1}}}}},
         {"NextId", QStringLiteral("call"), callArgs("NextId", {QStringLiteral("KH")})},
         {"NextBillNo", QStringLiteral("call"), callArgs("NextBillNo", {QStringLiteral("X")})},
-        {"SetFilter", QStringLiteral("call"), callArgs("SetFilter", QCborArray{QCborValue(QCborArray{QStringLiteral("Kh"), QStringLiteral("ID=1")})})},
-        {"ChangePassword", QStringLiteral("call"), callArgs("ChangePassword", {QString(), QStringLiteral("new")})},
+        {"SetFilter", QStringLiteral("call"),
+         callArgs("SetFilter",
+                  QCborArray{QCborValue(QCborArray{QStringLiteral("Kh"), QStringLiteral("ID=1")})})},
+        {"ChangePassword", QStringLiteral("call"),
+         callArgs("ChangePassword", {QString(), QStringLiteral("new")})},
         {"BackupAccount", QStringLiteral("call"), callArgs("BackupAccount", {})},
         {"ListBackups", QStringLiteral("call"), callArgs("ListBackups", {})},
         {"RestoreAccount", QStringLiteral("call"),
@@ -782,14 +890,17 @@ TEST_F(RobustnessTest, NothingIsServedBeforeLoginOrAfterAFailedOne)
         {QStringLiteral("SYS") + QChar(0), QString()},
         {QStringLiteral("NOBODY"), QString()},
     };
-    const QString step[] = {QStringLiteral("unbound"), QStringLiteral("bound"), QStringLiteral("after failed login"),
+    const QString step[] = {QStringLiteral("unbound"), QStringLiteral("bound"),
+                            QStringLiteral("after failed login"),
                             QStringLiteral("logged in, then a failed login")};
     for (int stage = 0; stage < 4; ++stage) {
         Wire w;
         ASSERT_TRUE(w.connect(*s_server));
         ASSERT_TRUE(w.hello(QStringLiteral("datas")).ok);
         if (stage >= 1) {
-            ASSERT_EQ(w.call(QStringLiteral("ConnectAct"), {QString(), kAccount, QString(), QString()}).result.toInt(), 0);
+            ASSERT_EQ(w.call(QStringLiteral("ConnectAct"), {QString(), kAccount, QString(), QString()})
+                          .result.toInt(),
+                      0);
         }
         if (stage == 3) {
             ASSERT_TRUE(w.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()}).ok);
@@ -797,7 +908,8 @@ TEST_F(RobustnessTest, NothingIsServedBeforeLoginOrAfterAFailedOne)
         if (stage >= 2) {
             for (const QCborArray &args : badLogins)
                 expectRefused(w.request(QStringLiteral("call"), callArgs("Login", args)),
-                              step[stage].toStdString() + ": login " + args.toCborValue().toDiagnosticNotation().left(40).toStdString());
+                              step[stage].toStdString() + ": login " +
+                                  args.toCborValue().toDiagnosticNotation().left(40).toStdString());
         }
         for (const Probe &p : probes)
             expectRefused(w.request(p.op, p.args), step[stage].toStdString() + ": " + p.what);
@@ -808,7 +920,8 @@ TEST_F(RobustnessTest, NothingIsServedBeforeLoginOrAfterAFailedOne)
             const Answer users = w.open(QStringLiteral("pAppUser"));
             ASSERT_TRUE(users.ok) << users;
             for (const QVariant &f : users.result.toMap().value(QStringLiteral("fields")).toList())
-                EXPECT_NE(f.toMap().value(QStringLiteral("name")).toString().toLower(), QStringLiteral("upassword"));
+                EXPECT_NE(f.toMap().value(QStringLiteral("name")).toString().toLower(),
+                          QStringLiteral("upassword"));
         }
     }
     expectHealthy("before login");
@@ -817,7 +930,8 @@ TEST_F(RobustnessTest, NothingIsServedBeforeLoginOrAfterAFailedOne)
 // Methods called with hostile arguments: filters, account numbers and paths, table names.
 TEST_F(RobustnessTest, MethodsWithHostileArguments)
 {
-    const zq::schema::ProviderDef *kh = zq::schema::findProvider(zq::schema::Module::Main, QStringLiteral("pKh"));
+    const zq::schema::ProviderDef *kh =
+        zq::schema::findProvider(zq::schema::Module::Main, QStringLiteral("pKh"));
     ASSERT_TRUE(kh);
     const QString ds = kh->dataset;
     QString chain = QStringLiteral("ID=1");
@@ -840,21 +954,25 @@ TEST_F(RobustnessTest, MethodsWithHostileArguments)
         {"SetFilter flat", "SetFilter", {ds, QStringLiteral("ID=1")}},
         {"SetFilter one element", "SetFilter", {QVariant(QVariantList{ds})}},
         {"SetFilter map", "SetFilter", {QVariantMap{{ds, QStringLiteral("ID=1")}}}},
-        {"SetFilter unknown dataset", "SetFilter", filterArgs(QStringLiteral("NoSuch"), QStringLiteral("ID=1"))},
+        {"SetFilter unknown dataset", "SetFilter",
+         filterArgs(QStringLiteral("NoSuch"), QStringLiteral("ID=1"))},
         {"SetFilter unknown field", "SetFilter", filterArgs(ds, QStringLiteral("NOSUCH=1"))},
         {"SetFilter unterminated", "SetFilter", filterArgs(ds, QStringLiteral("MC='abc"))},
         {"SetFilter garbage", "SetFilter", filterArgs(ds, QStringLiteral(")))((( and or not ="))},
         {"SetFilter deep nesting", "SetFilter", filterArgs(ds, nested)},
         {"SetFilter deep unary", "SetFilter", filterArgs(ds, notNot), true},
         {"SetFilter huge chain", "SetFilter", filterArgs(ds, chain), true},
-        {"SetFilter NUL", "SetFilter", filterArgs(ds, QStringLiteral("MC='a") + QChar(0) + QStringLiteral("'")), true},
+        {"SetFilter NUL", "SetFilter",
+         filterArgs(ds, QStringLiteral("MC='a") + QChar(0) + QStringLiteral("'")), true},
         {"SetFilter sql", "SetFilter", filterArgs(ds, QStringLiteral("1=1; delete from KH"))},
         {"ConnectAct ..", "ConnectAct", {QString(), QStringLiteral("..")}},
         {"ConnectAct other set while open", "ConnectAct", {QString(), kScratchAccount}},
         {"ConnectAct absolute", "ConnectAct", {QString(), s_outside->path()}},
         {"NextId no table", "NextId", {QStringLiteral("NoTable")}},
         {"NextId injection in table", "NextId", {QStringLiteral("KH; delete from KH")}},
-        {"NextId injection in column", "NextId", {QStringLiteral("KH"), QStringLiteral("ID) from KH; delete from KH; --")}},
+        {"NextId injection in column",
+         "NextId",
+         {QStringLiteral("KH"), QStringLiteral("ID) from KH; delete from KH; --")}},
         {"NextId quoted column", "NextId", {QStringLiteral("KH"), QStringLiteral("\"ID\"")}},
         {"NextId system table", "NextId", {QStringLiteral("sqlite_master")}},
         {"NextId registry table", "NextId", {QStringLiteral("Act_ZQSys")}},
@@ -866,16 +984,32 @@ TEST_F(RobustnessTest, MethodsWithHostileArguments)
         {"NextBillNo two", "NextBillNo", {QStringLiteral("A"), QStringLiteral("B")}},
         {"ChangePassword none", "ChangePassword", {}},
         {"ChangePassword wrong old", "ChangePassword", {QStringLiteral("wrong"), QStringLiteral("new")}},
-        {"CreateAccount ..", "CreateAccount", {QStringLiteral(".."), QStringLiteral("x"), QStringLiteral("y")}},
-        {"CreateAccount relative path", "CreateAccount", {QStringLiteral("../evil"), QStringLiteral("x"), QStringLiteral("y")}},
-        {"CreateAccount absolute path", "CreateAccount", {outside("evil"), QStringLiteral("x"), QStringLiteral("y")}},
-        {"CreateAccount sub folder", "CreateAccount", {QStringLiteral("a/b"), QStringLiteral("x"), QStringLiteral("y")}},
-        {"CreateAccount backslash", "CreateAccount", {QStringLiteral("a\\b"), QStringLiteral("x"), QStringLiteral("y")}},
-        {"CreateAccount NUL", "CreateAccount", {QStringLiteral("a") + QChar(0), QStringLiteral("x"), QStringLiteral("y")}},
+        {"CreateAccount ..",
+         "CreateAccount",
+         {QStringLiteral(".."), QStringLiteral("x"), QStringLiteral("y")}},
+        {"CreateAccount relative path",
+         "CreateAccount",
+         {QStringLiteral("../evil"), QStringLiteral("x"), QStringLiteral("y")}},
+        {"CreateAccount absolute path",
+         "CreateAccount",
+         {outside("evil"), QStringLiteral("x"), QStringLiteral("y")}},
+        {"CreateAccount sub folder",
+         "CreateAccount",
+         {QStringLiteral("a/b"), QStringLiteral("x"), QStringLiteral("y")}},
+        {"CreateAccount backslash",
+         "CreateAccount",
+         {QStringLiteral("a\\b"), QStringLiteral("x"), QStringLiteral("y")}},
+        {"CreateAccount NUL",
+         "CreateAccount",
+         {QStringLiteral("a") + QChar(0), QStringLiteral("x"), QStringLiteral("y")}},
         {"CreateAccount empty", "CreateAccount", {QString(), QStringLiteral("x"), QStringLiteral("y")}},
         // The server's own folders are no account sets: deleting one would move every backup aside.
-        {"CreateAccount in the backup folder", "CreateAccount", {QStringLiteral("Backup"), QStringLiteral("x"), QStringLiteral("y")}},
-        {"CreateAccount in the trash folder", "CreateAccount", {QStringLiteral("deleted"), QStringLiteral("x"), QStringLiteral("y")}},
+        {"CreateAccount in the backup folder",
+         "CreateAccount",
+         {QStringLiteral("Backup"), QStringLiteral("x"), QStringLiteral("y")}},
+        {"CreateAccount in the trash folder",
+         "CreateAccount",
+         {QStringLiteral("deleted"), QStringLiteral("x"), QStringLiteral("y")}},
         {"DeleteAccount of the backup folder", "DeleteAccount", {QStringLiteral("Backup"), QString()}},
         {"CreateAccount existing", "CreateAccount", {kAccount, QStringLiteral("x"), QStringLiteral("y")}},
         {"CreateAccount no name", "CreateAccount", {QStringLiteral("R55"), QString(), QStringLiteral("y")}},
@@ -887,9 +1021,15 @@ TEST_F(RobustnessTest, MethodsWithHostileArguments)
         {"DeleteAccount absolute", "DeleteAccount", {s_outside->path(), QString()}},
         {"BackupAccount other set", "BackupAccount", {QStringLiteral("../001")}},
         {"BackupAccount path", "BackupAccount", {outside("b.db")}},
-        {"RestoreAccount absolute", "RestoreAccount", {QStringLiteral("/etc/passwd"), QStringLiteral("R66"), QStringLiteral("x")}},
-        {"RestoreAccount relative", "RestoreAccount", {QStringLiteral("../ZqSys.db"), QStringLiteral("R66"), QStringLiteral("x")}},
-        {"RestoreAccount into ..", "RestoreAccount", {QStringLiteral("x.db"), QStringLiteral(".."), QStringLiteral("x")}},
+        {"RestoreAccount absolute",
+         "RestoreAccount",
+         {QStringLiteral("/etc/passwd"), QStringLiteral("R66"), QStringLiteral("x")}},
+        {"RestoreAccount relative",
+         "RestoreAccount",
+         {QStringLiteral("../ZqSys.db"), QStringLiteral("R66"), QStringLiteral("x")}},
+        {"RestoreAccount into ..",
+         "RestoreAccount",
+         {QStringLiteral("x.db"), QStringLiteral(".."), QStringLiteral("x")}},
         {"unknown method", "NoSuchMethod", {}},
     };
     for (const Case &c : cases) {
@@ -913,9 +1053,10 @@ TEST_F(RobustnessTest, MethodsWithHostileArguments)
     EXPECT_TRUE(m_wire.open(QStringLiteral("pKh")).ok);
 
     // Unbound sessions: names that are not plain folders fail; others bind lazily and fail at login.
-    for (const QString &no : {QStringLiteral(".."), QStringLiteral("/"), QStringLiteral("../001"), QStringLiteral("001/."),
-                              QStringLiteral("/etc"), QString(), QStringLiteral("a") + QChar(0), QStringLiteral("Backup"),
-                              QStringLiteral("DELETED")}) {
+    for (const QString &no :
+         {QStringLiteral(".."), QStringLiteral("/"), QStringLiteral("../001"), QStringLiteral("001/."),
+          QStringLiteral("/etc"), QString(), QStringLiteral("a") + QChar(0), QStringLiteral("Backup"),
+          QStringLiteral("DELETED")}) {
         Wire w;
         ASSERT_TRUE(w.connect(*s_server) && w.hello(QStringLiteral("datas")).ok);
         const Answer a = w.call(QStringLiteral("ConnectAct"), {QString(), no, QString(), QString()});
@@ -928,7 +1069,8 @@ TEST_F(RobustnessTest, MethodsWithHostileArguments)
         const Answer a = w.call(QStringLiteral("ConnectAct"), {QString(), no, QString(), QString()});
         ASSERT_TRUE(a.ok) << a;
         if (a.result.toInt() == 0)
-            expectRefused(w.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()}), "login on " + no.toStdString());
+            expectRefused(w.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()}),
+                          "login on " + no.toStdString());
     }
     expectHealthy("methods");
 }
@@ -943,7 +1085,8 @@ TEST_F(RobustnessTest, ReportConnectionsJoinLiveSessionsOnly)
         deadToken = main.token();
         Wire report;
         ASSERT_TRUE(report.connect(*s_server));
-        ASSERT_TRUE(report.hello(QStringLiteral("DatasBb"), deadToken.toUpper()).ok) << "tokens match without case";
+        ASSERT_TRUE(report.hello(QStringLiteral("DatasBb"), deadToken.toUpper()).ok)
+            << "tokens match without case";
         EXPECT_TRUE(report.open(QStringLiteral("pBbPub"), QStringLiteral("select 1 as X")).ok);
         // Methods of the main module only, and the main module's providers, are refused here.
         for (const char *m : {"Login", "ConnectAct", "NextId", "CreateAccount", "DeleteAccount"})
@@ -984,7 +1127,8 @@ TEST_F(RobustnessTest, MalformedBodiesCloseOnlyTheirConnection)
             b += QByteArray::fromHex(h);
         return b;
     };
-    const QByteArray callPrefix = QByteArray::fromHex("a3626964016" "26f706463616c6c6461726773a1");
+    const QByteArray callPrefix = QByteArray::fromHex("a3626964016"
+                                                      "26f706463616c6c6461726773a1");
     // {"id": 1, "op": "call", "args": {"method": <text>}} with the method's bytes given.
     auto callWithMethodBytes = [&](const QByteArray &utf8) {
         return callPrefix + QByteArray::fromHex("666d6574686f64") + char(0x60 + utf8.size()) + utf8;
@@ -1048,45 +1192,68 @@ TEST_F(RobustnessTest, RandomRequestsAreAnsweredAndChangeNothingProtected)
         bool chance(int percent) { return below(100) < percent; }
     } rnd{20091230};
 
-    const QStringList providers = {QStringLiteral("pKh"),      QStringLiteral("pTmp"),    QStringLiteral("pTmpf"),
-                                   QStringLiteral("pDq"),      QStringLiteral("pGys"),    QStringLiteral("dspAccounts"),
-                                   QStringLiteral("pAppUser"), QStringLiteral("pBbPub"),  QStringLiteral("PKH"),
-                                   QString(),                  QStringLiteral("p\u0000"), QStringLiteral("客户")};
-    const QStringList ops = {QStringLiteral("open"),    QStringLiteral("fetch"),     QStringLiteral("close"),
-                             QStringLiteral("apply"),   QStringLiteral("execute"),   QStringLiteral("providerNames"),
-                             QStringLiteral("fetchBlob"), QStringLiteral("call"),    QStringLiteral("batch"),
-                             QStringLiteral("hello"),   QStringLiteral("frobnicate")};
+    const QStringList providers = {QStringLiteral("pKh"),      QStringLiteral("pTmp"),
+                                   QStringLiteral("pTmpf"),    QStringLiteral("pDq"),
+                                   QStringLiteral("pGys"),     QStringLiteral("dspAccounts"),
+                                   QStringLiteral("pAppUser"), QStringLiteral("pBbPub"),
+                                   QStringLiteral("PKH"),      QString(),
+                                   QStringLiteral("p\u0000"),  QStringLiteral("客户")};
+    const QStringList ops = {
+        QStringLiteral("open"),      QStringLiteral("fetch"),     QStringLiteral("close"),
+        QStringLiteral("apply"),     QStringLiteral("execute"),   QStringLiteral("providerNames"),
+        QStringLiteral("fetchBlob"), QStringLiteral("call"),      QStringLiteral("batch"),
+        QStringLiteral("hello"),     QStringLiteral("frobnicate")};
     // Account-set administration is left out: its effects are legitimate for a client that
     // may call it, and the table tests above cover its refusals.
-    const QStringList methods = {QStringLiteral("SetFilter"),   QStringLiteral("GetAccounts"),    QStringLiteral("ConnectAct"),
-                                 QStringLiteral("GetServerDate"), QStringLiteral("GetServerDateTime"),
-                                 QStringLiteral("Login"),       QStringLiteral("ChangePassword"), QStringLiteral("NextBillNo"),
-                                 QStringLiteral("NextId"),      QStringLiteral("ListBackups"),    QStringLiteral("nosuch")};
-    const QStringList texts = {QStringLiteral("select * from KH"), QStringLiteral("select ID, MC from DQ where ID = ?"),
-                               QStringLiteral("delete from DQ where ID = ?"), QStringLiteral("update KH set MC = ? where ID = ?"),
-                               QStringLiteral("insert into DQ (ID, MC) values (?, ?)"), QStringLiteral("select 1; select 2"),
-                               QStringLiteral("BEGIN"), QStringLiteral("PRAGMA writable_schema=1"),
-                               QStringLiteral("attach 'x.db' as x"), QStringLiteral("select #2009-02-30#"),
-                               QStringLiteral("not sql at all"), QStringLiteral("select * from AppUser")};
-    const QStringList keys = {QStringLiteral("provider"), QStringLiteral("text"),    QStringLiteral("params"),
-                              QStringLiteral("packetRows"), QStringLiteral("changes"), QStringLiteral("maxErrors"),
-                              QStringLiteral("method"),   QStringLiteral("args"),    QStringLiteral("steps"),
-                              QStringLiteral("field"),    QStringLiteral("key"),     QStringLiteral("typesFromAllRows")};
+    const QStringList methods = {QStringLiteral("SetFilter"),
+                                 QStringLiteral("GetAccounts"),
+                                 QStringLiteral("ConnectAct"),
+                                 QStringLiteral("GetServerDate"),
+                                 QStringLiteral("GetServerDateTime"),
+                                 QStringLiteral("Login"),
+                                 QStringLiteral("ChangePassword"),
+                                 QStringLiteral("NextBillNo"),
+                                 QStringLiteral("NextId"),
+                                 QStringLiteral("ListBackups"),
+                                 QStringLiteral("nosuch")};
+    const QStringList texts = {QStringLiteral("select * from KH"),
+                               QStringLiteral("select ID, MC from DQ where ID = ?"),
+                               QStringLiteral("delete from DQ where ID = ?"),
+                               QStringLiteral("update KH set MC = ? where ID = ?"),
+                               QStringLiteral("insert into DQ (ID, MC) values (?, ?)"),
+                               QStringLiteral("select 1; select 2"),
+                               QStringLiteral("BEGIN"),
+                               QStringLiteral("PRAGMA writable_schema=1"),
+                               QStringLiteral("attach 'x.db' as x"),
+                               QStringLiteral("select #2009-02-30#"),
+                               QStringLiteral("not sql at all"),
+                               QStringLiteral("select * from AppUser")};
+    const QStringList keys = {
+        QStringLiteral("provider"),   QStringLiteral("text"),    QStringLiteral("params"),
+        QStringLiteral("packetRows"), QStringLiteral("changes"), QStringLiteral("maxErrors"),
+        QStringLiteral("method"),     QStringLiteral("args"),    QStringLiteral("steps"),
+        QStringLiteral("field"),      QStringLiteral("key"),     QStringLiteral("typesFromAllRows")};
 
     std::function<QCborValue(int)> value = [&](int depth) -> QCborValue {
         switch (rnd.below(depth > 2 ? 7 : 10)) {
-        case 0: return QCborValue(nullptr);
-        case 1: return QCborValue(qint64(rnd.next()) >> rnd.below(64));
-        case 2: return QCborValue(double(qint64(rnd.next())) / double(1 + rnd.below(1000)));
-        case 3: return QCborValue(rnd.chance(50));
+        case 0:
+            return QCborValue(nullptr);
+        case 1:
+            return QCborValue(qint64(rnd.next()) >> rnd.below(64));
+        case 2:
+            return QCborValue(double(qint64(rnd.next())) / double(1 + rnd.below(1000)));
+        case 3:
+            return QCborValue(rnd.chance(50));
         case 4: {
             QString s;
             for (int i = rnd.below(20); i > 0; --i)
                 s += QChar(char16_t(rnd.chance(70) ? 32 + rnd.below(95) : rnd.below(0xd7ff)));
             return QCborValue(s);
         }
-        case 5: return QCborValue(texts.at(rnd.below(int(texts.size()))));
-        case 6: return QCborValue(providers.at(rnd.below(int(providers.size()))));
+        case 5:
+            return QCborValue(texts.at(rnd.below(int(texts.size()))));
+        case 6:
+            return QCborValue(providers.at(rnd.below(int(providers.size()))));
         case 7: {
             QCborArray a;
             for (int i = rnd.below(4); i > 0; --i)
@@ -1096,13 +1263,15 @@ TEST_F(RobustnessTest, RandomRequestsAreAnsweredAndChangeNothingProtected)
         case 8: {
             QCborMap m;
             for (int i = rnd.below(4); i > 0; --i)
-                m.insert(rnd.chance(50) ? QStringLiteral("kind") : keys.at(rnd.below(int(keys.size()))), value(depth + 1));
+                m.insert(rnd.chance(50) ? QStringLiteral("kind") : keys.at(rnd.below(int(keys.size()))),
+                         value(depth + 1));
             return m;
         }
         default: {
             // A change row of random kind and fields.
             const char *kinds[] = {"insert", "modify", "delete", "INSERT", "x"};
-            QCborMap fields{{QStringLiteral("ID"), value(depth + 1)}, {QStringLiteral("MC"), value(depth + 1)}};
+            QCborMap fields{{QStringLiteral("ID"), value(depth + 1)},
+                            {QStringLiteral("MC"), value(depth + 1)}};
             return QCborMap{{QStringLiteral("kind"), QString::fromLatin1(kinds[rnd.below(5)])},
                             {QStringLiteral("old"), rnd.chance(50) ? QCborValue(fields) : value(depth + 1)},
                             {QStringLiteral("new"), fields}};
@@ -1123,10 +1292,10 @@ TEST_F(RobustnessTest, RandomRequestsAreAnsweredAndChangeNothingProtected)
             QCborArray a;
             for (int i = rnd.below(4); i > 0; --i)
                 a.append(value(1));
-            args.insert(op == QLatin1String("call") ? QStringLiteral("args")
+            args.insert(op == QLatin1String("call")    ? QStringLiteral("args")
                         : op == QLatin1String("batch") ? QStringLiteral("steps")
                         : op == QLatin1String("apply") ? QStringLiteral("changes")
-                                                        : QStringLiteral("params"),
+                                                       : QStringLiteral("params"),
                         a);
         }
         for (int i = rnd.below(3); i > 0; --i)
@@ -1172,12 +1341,14 @@ TEST_F(RobustnessTest, RunawayQueriesAreRefusedNotFatal)
     const QString endless = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c) "
                                            "select x, zeroblob(4000000) as B from c");
     for (const char *op : {"open all rows", "typed from all rows"}) {
-        QCborMap args{{QStringLiteral("provider"), QStringLiteral("pTmp")}, {QStringLiteral("text"), endless}};
+        QCborMap args{{QStringLiteral("provider"), QStringLiteral("pTmp")},
+                      {QStringLiteral("text"), endless}};
         if (qstrcmp(op, "typed from all rows") == 0) {
             args.insert(QStringLiteral("packetRows"), 1);
             args.insert(QStringLiteral("typesFromAllRows"), true);
-            args[QStringLiteral("text")] = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c) "
-                                                          "select null as N, zeroblob(4000000) as B from c");
+            args[QStringLiteral("text")] =
+                QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c) "
+                               "select null as N, zeroblob(4000000) as B from c");
         }
         expectRefused(m_wire.request(QStringLiteral("open"), args), op, "结果集太大");
         ASSERT_TRUE(s_server->isRunning());
@@ -1185,7 +1356,8 @@ TEST_F(RobustnessTest, RunawayQueriesAreRefusedNotFatal)
     // Before any login the registry provider takes no command text at all.
     Wire anonymous;
     ASSERT_TRUE(anonymous.connect(*s_server) && anonymous.hello(QStringLiteral("datas")).ok);
-    expectRefused(anonymous.open(QStringLiteral("dspAccounts"), endless), "endless rows before login", "请先登录");
+    expectRefused(anonymous.open(QStringLiteral("dspAccounts"), endless), "endless rows before login",
+                  "请先登录");
     ASSERT_TRUE(s_server->isRunning());
     // In packets the endless rows come as asked.
     const Answer first = m_wire.open(QStringLiteral("pTmp"), endless, 2);
@@ -1194,7 +1366,8 @@ TEST_F(RobustnessTest, RunawayQueriesAreRefusedNotFatal)
     EXPECT_FALSE(first.result.toMap().value(QStringLiteral("eof")).toBool());
     // A write must first read open cursors to their end: this one has none, so the write is
     // refused with the reason, the cursor is dropped and the next write goes through.
-    expectRefused(m_wire.call(QStringLiteral("NextBillNo"), {QStringLiteral("RUNAWAY")}), "write behind an endless cursor", "结果集太大");
+    expectRefused(m_wire.call(QStringLiteral("NextBillNo"), {QStringLiteral("RUNAWAY")}),
+                  "write behind an endless cursor", "结果集太大");
     EXPECT_TRUE(m_wire.call(QStringLiteral("NextBillNo"), {QStringLiteral("RUNAWAY")}).ok);
     expectHealthy("runaway queries");
 }
@@ -1204,21 +1377,59 @@ TEST_F(RobustnessTest, RunawayQueriesAreRefusedNotFatal)
 TEST_F(RobustnessTest, FunctionsAtTheirLimitsAreAnswered)
 {
     const char *calls[] = {
-        "space(-1)", "space(1e12)", "space(null)", "mid('abc', -5, 9000000000000000000)", "mid('abc', 9e18)",
-        "mid('abc', 0)", "jet_left('abc', -1)", "jet_right('abc', 9e18)", "jet_instr(-9e18, 'a', 'b')",
-        "jet_instr(1, 'a', '', 99)", "chr(-1)", "chr(1e9)", "chr(55296)", "dateadd('d', 9e18, '2009-01-01')",
-        "dateadd('yyyy', -1e9, '2009-01-01')", "dateadd('x', 1, '2009-01-01')", "dateserial(1e9, 1e9, 1e9)",
-        "dateserial(-1e9, -1e9, -1e9)", "datediff('s', '0001-01-01', '9999-12-31')", "datediff('q', 'x', 'y', 99)",
-        "cint(1e300)", "cint(40000)", "clng('x')", "ccur(1e308)", "cdbl('1e400')", "val('1e999')", "int(-9.3e18)",
-        "fix(1e300)", "sgn('x')", "sqr(-1)", "jet_format(1e308, '0.00')", "jet_format('2009-02-30', 'yyyy-mm-dd')",
-        "jet_format(1, '" "0000000000000000000000000000000000000000000000000000000000000000" "')", "weekday('x', 99)",
-        "datepart('q', 'x')", "cdate('2009-02-30')", "cvdate(1e300)", "datevalue('')", "isdate(x'00ff')",
-        "isnumeric(x'00')", "ucase(x'ff')", "len(zeroblob(10))", "nz(null, null)", "cbool('maybe')",
-        "zeroblob(2000000000)", "replace(space(1000000), ' ', space(1000000))",
+        "space(-1)",
+        "space(1e12)",
+        "space(null)",
+        "mid('abc', -5, 9000000000000000000)",
+        "mid('abc', 9e18)",
+        "mid('abc', 0)",
+        "jet_left('abc', -1)",
+        "jet_right('abc', 9e18)",
+        "jet_instr(-9e18, 'a', 'b')",
+        "jet_instr(1, 'a', '', 99)",
+        "chr(-1)",
+        "chr(1e9)",
+        "chr(55296)",
+        "dateadd('d', 9e18, '2009-01-01')",
+        "dateadd('yyyy', -1e9, '2009-01-01')",
+        "dateadd('x', 1, '2009-01-01')",
+        "dateserial(1e9, 1e9, 1e9)",
+        "dateserial(-1e9, -1e9, -1e9)",
+        "datediff('s', '0001-01-01', '9999-12-31')",
+        "datediff('q', 'x', 'y', 99)",
+        "cint(1e300)",
+        "cint(40000)",
+        "clng('x')",
+        "ccur(1e308)",
+        "cdbl('1e400')",
+        "val('1e999')",
+        "int(-9.3e18)",
+        "fix(1e300)",
+        "sgn('x')",
+        "sqr(-1)",
+        "jet_format(1e308, '0.00')",
+        "jet_format('2009-02-30', 'yyyy-mm-dd')",
+        "jet_format(1, '"
+        "0000000000000000000000000000000000000000000000000000000000000000"
+        "')",
+        "weekday('x', 99)",
+        "datepart('q', 'x')",
+        "cdate('2009-02-30')",
+        "cvdate(1e300)",
+        "datevalue('')",
+        "isdate(x'00ff')",
+        "isnumeric(x'00')",
+        "ucase(x'ff')",
+        "len(zeroblob(10))",
+        "nz(null, null)",
+        "cbool('maybe')",
+        "zeroblob(2000000000)",
+        "replace(space(1000000), ' ', space(1000000))",
         "jet_concat(space(1000000), space(1000000), space(1000000))",
     };
     for (const char *c : calls) {
-        const Answer a = m_wire.open(QStringLiteral("pTmp"), QStringLiteral("select %1 as V").arg(QLatin1String(c)));
+        const Answer a =
+            m_wire.open(QStringLiteral("pTmp"), QStringLiteral("select %1 as V").arg(QLatin1String(c)));
         EXPECT_FALSE(a.closed) << c;
         if (!a.ok) {
             EXPECT_FALSE(a.error.isEmpty()) << c;

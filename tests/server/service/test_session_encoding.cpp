@@ -1,10 +1,9 @@
 // Rows are encoded straight from the database cursor. Every kind of stored value, fitting its
 // column's type or not, must reach the client exactly as the general conversion (the session's
 // wire value, the typed wire writer, the typed reader) delivers it; filters still see rows.
-#include "test_session_fixture.h"
-
-#include "wire/protocol.h"
 #include "server/service/providervalues.h"
+#include "test_session_fixture.h"
+#include "wire/protocol.h"
 
 #include <QCborStreamReader>
 #include <QCborStreamWriter>
@@ -23,15 +22,19 @@ protected:
         auto c = db();
         // Not STRICT: SQLite keeps whatever it is given, as in files from elsewhere.
         c->execScript(QStringLiteral(
-            "CREATE TABLE Odd (N INTEGER, T VARCHAR(20), I INTEGER, F DOUBLE, D DATE, DT DATETIME, B BOOLEAN, X);"
+            "CREATE TABLE Odd (N INTEGER, T VARCHAR(20), I INTEGER, F DOUBLE, D DATE, DT DATETIME, B "
+            "BOOLEAN, X);"
             "INSERT INTO Odd VALUES (1, 'text', 5, 1.5, '2024-06-15', '2024-06-15 10:20:30', 1, 7);"
             "INSERT INTO Odd VALUES (2, 123, 'abc', 'n/a', '2024-06-15 08:00:00', '2024-06-15', 'yes', 2.5);"
-            "INSERT INTO Odd VALUES (3, CAST(x'ff41' AS TEXT), 2.7, 3, '2023-02-29', '2024-06-15T10:20:30', 0.0, 'x');"
-            "INSERT INTO Odd VALUES (4, '货品 规格', 9007199254740993, -0.25, 20240615, 'garbage', 'true', NULL);"
+            "INSERT INTO Odd VALUES (3, CAST(x'ff41' AS TEXT), 2.7, 3, '2023-02-29', '2024-06-15T10:20:30', "
+            "0.0, 'x');"
+            "INSERT INTO Odd VALUES (4, '货品 规格', 9007199254740993, -0.25, 20240615, 'garbage', 'true', "
+            "NULL);"
             "INSERT INTO Odd VALUES (5, NULL, NULL, NULL, NULL, NULL, NULL, 3);"
             "INSERT INTO Odd VALUES (6, '', -7, 1e300, '2024-6-5', '2024-06-15 10:20', 2.5, x'00ff');"
             "INSERT INTO Odd VALUES (7, 1.5, 1e19, 1, '2024-06-15xyz', '2024-02-30 10:00:00', x'31', -1);"
-            "INSERT INTO Gz_GXu (ID, F_Name, F_Dj) VALUES (1, 'a', 1.23456), (2, 'b', 2.00005), (3, 'c', -0.00004),"
+            "INSERT INTO Gz_GXu (ID, F_Name, F_Dj) VALUES (1, 'a', 1.23456), (2, 'b', 2.00005), (3, 'c', "
+            "-0.00004),"
             " (4, 'd', NULL), (5, 'e', 7)"));
         m_s = loggedIn();
     }
@@ -110,7 +113,8 @@ TEST_F(EncodingTest, EveryStoredKindArrivesAsTheGeneralConversionMakesIt)
         EXPECT_EQ(rows.at(1).at(5), QVariant(QDateTime(QDate(2024, 6, 15), QTime(0, 0))));
         EXPECT_EQ(rows.at(1).at(1), QVariant(QStringLiteral("123")));
         EXPECT_TRUE(rows.at(2).at(4).isNull()) << "no such date";
-        EXPECT_EQ(rows.at(2).at(1).toString(), QStringLiteral("\uFFFDA")) << "invalid UTF-8 is replaced, not sent";
+        EXPECT_EQ(rows.at(2).at(1).toString(), QStringLiteral("\uFFFDA"))
+            << "invalid UTF-8 is replaced, not sent";
         EXPECT_EQ(rows.at(3).at(1), QVariant(QStringLiteral("货品 规格")));
         EXPECT_EQ(rows.at(0).at(7), QVariant(qint64(7)));
         EXPECT_EQ(rows.at(1).at(7), QVariant(2.5)) << "a fraction in an integer column stays what it is";
@@ -135,7 +139,8 @@ TEST_F(EncodingTest, FilteredRowsAreTheMatchingRowsEncodedAlike)
     const schema::ProviderDef *tmp = schema::findProvider(Module::Main, QStringLiteral("pTmp"));
     ASSERT_NE(tmp, nullptr);
     m_s->call(Module::Main, QStringLiteral("SetFilter"),
-              QVariantList{QVariant(QVariantList{tmp->dataset, QStringLiteral("(N > 1 and N < 5) or D = #2024-06-15#")})});
+              QVariantList{QVariant(
+                  QVariantList{tmp->dataset, QStringLiteral("(N > 1 and N < 5) or D = #2024-06-15#")})});
     const wire::DataPacket p = m_s->open(Module::Main, QStringLiteral("pTmp"), sql, {}, -1);
     const QList<wire::Row> all = expectedRows(sql, p.fields);
     // Rows 2 to 4, and those whose date column reads as 2024-06-15: 1, and 7 ('2024-06-15xyz').

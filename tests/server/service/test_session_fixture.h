@@ -1,12 +1,12 @@
 #pragma once
 
-#include "wire/types.h"
 #include "schema/providers.h"
 #include "schema/tabledef.h"
 #include "server/service/datafolder.h"
 #include "server/service/dataserver.h"
 #include "server/service/session.h"
 #include "server/storage/database.h"
+#include "wire/types.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

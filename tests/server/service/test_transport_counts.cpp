@@ -1,11 +1,10 @@
 // The server's own view of its connections: session and connection counts, the count signal,
 // and a clean stop with clients attached. DataServer runs on a thread of its own here (as on
 // the main thread of ZqServer), serving real TCP on loopback over a real data folder.
-#include "serverthread.h"
-
 #include "platform/remote/remoteconnection.h"
 #include "server/service/datafolder.h"
 #include "server/service/dataserver.h"
+#include "serverthread.h"
 
 #include <QEventLoop>
 #include <QSemaphore>
@@ -14,14 +13,15 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 
 using zq::remote::RemoteConnection;
-using zq::wire::RemoteError;
 using zq::service::DataServer;
+using zq::wire::RemoteError;
 
-namespace {
+namespace
+{
 
 using zq::test::ServerThread;
 
@@ -33,10 +33,13 @@ bool waitFor(DataServer *server, Signal signal, const std::function<bool()> &pre
         return true;
     QEventLoop loop;
     QObject context;
-    QObject::connect(server, signal, &context, [&] {
-        if (pred())
-            loop.quit();
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        server, signal, &context,
+        [&] {
+            if (pred())
+                loop.quit();
+        },
+        Qt::QueuedConnection);
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     if (!pred())
         loop.exec();
@@ -61,7 +64,8 @@ TEST(TransportCounts, SessionsAndConnectionsAreCounted)
     RemoteConnection main, report;
     main.connectTo(QStringLiteral("127.0.0.1"), server->port(), QStringLiteral("datas"));
     EXPECT_EQ(server->sessionCount(), 1);
-    report.connectTo(QStringLiteral("127.0.0.1"), server->port(), QStringLiteral("DatasBb"), main.sessionToken());
+    report.connectTo(QStringLiteral("127.0.0.1"), server->port(), QStringLiteral("DatasBb"),
+                     main.sessionToken());
     EXPECT_EQ(server->sessionCount(), 1) << "a DatasBb joins, it makes no session";
     EXPECT_EQ(server->connectionCount(), 2);
 
@@ -75,7 +79,8 @@ TEST(TransportCounts, SessionsAndConnectionsAreCounted)
     EXPECT_TRUE(QTest::qWaitFor([&] { return server->connectionCount() == 2; }, 10000));
     EXPECT_EQ(server->sessionCount(), 2);
     main.disconnectFromServer();
-    EXPECT_TRUE(waitFor(server, &DataServer::sessionCountChanged, [&] { return server->sessionCount() == 1; }));
+    EXPECT_TRUE(
+        waitFor(server, &DataServer::sessionCountChanged, [&] { return server->sessionCount() == 1; }));
     second.disconnectFromServer();
     EXPECT_TRUE(waitFor(server, &DataServer::sessionCountChanged, [&] { return announced.endsWith(0); }));
     EXPECT_EQ(server->sessionCount(), 0);

@@ -1,19 +1,19 @@
 // What crosses the wire between RemoteConnection and a real ZqServer: class naming, session
 // tokens, the shared account of a session, hostile bytes, errors that keep the session, and
 // parallel sessions.
-#include "wire/protocol.h"
 #include "platform/remote/connectionlost.h"
 #include "platform/remote/remoteconnection.h"
 #include "support/serverfixture.h"
+#include "wire/protocol.h"
 
 #include <QCborStreamReader>
-#include <QDeadlineTimer>
 #include <QCborStreamWriter>
-#include <QSet>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
-#include <QThread>
 #include <QTcpSocket>
+#include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
@@ -24,7 +24,8 @@ using zq::remote::RemoteConnection;
 using zq::wire::RemoteError;
 namespace proto = zq::wire;
 
-namespace {
+namespace
+{
 
 const QString kDatasClassId = QStringLiteral("{7EC66AE4-5977-11D4-927E-0000210072AB}");
 const QString kDatasBbClassId = QStringLiteral("{129E7A02-80EC-11D4-927E-0000210072AB}");
@@ -37,14 +38,16 @@ struct Client {
     void connect(const zq::test::TestServer &server, const QString &account = QStringLiteral("001"))
     {
         main.connectTo(server.host(), server.port(), QStringLiteral("datas"));
-        ASSERT_EQ(main.call(QStringLiteral("ConnectAct"), {QString(), account, QString(), QString()}).toInt(), 0);
+        ASSERT_EQ(main.call(QStringLiteral("ConnectAct"), {QString(), account, QString(), QString()}).toInt(),
+                  0);
         main.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
         report.connectTo(server.host(), server.port(), QStringLiteral("DatasBb"), main.sessionToken());
     }
 };
 
 // A connection that speaks raw frames, for what RemoteConnection would never send.
-class RawClient {
+class RawClient
+{
 public:
     bool connect(const zq::test::TestServer &server)
     {
@@ -104,7 +107,8 @@ private:
     proto::FrameReader m_reader;
 };
 
-std::function<void(QCborStreamWriter &)> textArgs(std::initializer_list<std::pair<const char *, QVariant>> args)
+std::function<void(QCborStreamWriter &)>
+textArgs(std::initializer_list<std::pair<const char *, QVariant>> args)
 {
     QList<std::pair<const char *, QVariant>> list(args);
     return [list](QCborStreamWriter &w) {
@@ -115,7 +119,8 @@ std::function<void(QCborStreamWriter &)> textArgs(std::initializer_list<std::pai
     };
 }
 
-class TransportTest : public ::testing::Test {
+class TransportTest : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -141,10 +146,12 @@ TEST_F(TransportTest, ClassIsNamedByNameProgIdOrClassId)
     for (const QString &datasName : {QStringLiteral("datas"), QStringLiteral("VtxS.datas"), kDatasClassId,
                                      kDatasClassId.toLower(), QStringLiteral("DATAS")}) {
         RemoteConnection main;
-        ASSERT_NO_THROW(main.connectTo(s_server->host(), s_server->port(), datasName)) << datasName.toStdString();
+        ASSERT_NO_THROW(main.connectTo(s_server->host(), s_server->port(), datasName))
+            << datasName.toStdString();
         EXPECT_TRUE(main.isConnected());
         EXPECT_EQ(main.sessionToken().size(), 32) << "128-bit token in hex";
-        for (const QString &bbName : {QStringLiteral("DatasBb"), QStringLiteral("vtxs.datasbb"), kDatasBbClassId}) {
+        for (const QString &bbName :
+             {QStringLiteral("DatasBb"), QStringLiteral("vtxs.datasbb"), kDatasBbClassId}) {
             RemoteConnection report;
             ASSERT_NO_THROW(report.connectTo(s_server->host(), s_server->port(), bbName, main.sessionToken()))
                 << bbName.toStdString();
@@ -152,7 +159,8 @@ TEST_F(TransportTest, ClassIsNamedByNameProgIdOrClassId)
         }
     }
     RemoteConnection other;
-    EXPECT_THROW(other.connectTo(s_server->host(), s_server->port(), QStringLiteral("VtxS.Other")), RemoteError);
+    EXPECT_THROW(other.connectTo(s_server->host(), s_server->port(), QStringLiteral("VtxS.Other")),
+                 RemoteError);
     EXPECT_FALSE(other.isConnected());
 }
 
@@ -163,7 +171,8 @@ TEST_F(TransportTest, TokensAreDistinctAndUnknownTokensRefused)
     b.connectTo(s_server->host(), s_server->port(), QStringLiteral("datas"));
     EXPECT_NE(a.sessionToken(), b.sessionToken());
 
-    for (const QString &token : {QStringLiteral("00000000000000000000000000000000"), QString(), QStringLiteral("x")}) {
+    for (const QString &token :
+         {QStringLiteral("00000000000000000000000000000000"), QString(), QStringLiteral("x")}) {
         RemoteConnection report;
         try {
             report.connectTo(s_server->host(), s_server->port(), QStringLiteral("DatasBb"), token);
@@ -177,8 +186,8 @@ TEST_F(TransportTest, TokensAreDistinctAndUnknownTokensRefused)
     RawClient raw;
     ASSERT_TRUE(raw.connect(*s_server));
     QString error;
-    raw.request(1, QStringLiteral("hello"), textArgs({{"class", QStringLiteral("DatasBb")}, {"token", QStringLiteral("nope")}}),
-                &error);
+    raw.request(1, QStringLiteral("hello"),
+                textArgs({{"class", QStringLiteral("DatasBb")}, {"token", QStringLiteral("nope")}}), &error);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(raw.waitClosedByServer());
 }
@@ -190,7 +199,8 @@ TEST_F(TransportTest, ReportConnectionSharesTheSessionsAccountSet)
     {
         RemoteConnection admin;
         admin.connectTo(s_server->host(), s_server->port(), QStringLiteral("datas"));
-        admin.call(QStringLiteral("CreateAccount"), {QStringLiteral("002"), QStringLiteral("第二帐套"), QStringLiteral("乙公司")});
+        admin.call(QStringLiteral("CreateAccount"),
+                   {QStringLiteral("002"), QStringLiteral("第二帐套"), QStringLiteral("乙公司")});
     }
     Client one, two;
     ASSERT_NO_FATAL_FAILURE(one.connect(*s_server, QStringLiteral("001")));
@@ -207,7 +217,10 @@ TEST_F(TransportTest, ReportConnectionSharesTheSessionsAccountSet)
         const char *provider;
         qint64 expected;
     };
-    const Case cases[] = {{&one.main, "pTmp", 4}, {&one.report, "pBbPub", 4}, {&two.main, "pTmp", 2}, {&two.report, "pBbPub", 2}};
+    const Case cases[] = {{&one.main, "pTmp", 4},
+                          {&one.report, "pBbPub", 4},
+                          {&two.main, "pTmp", 2},
+                          {&two.report, "pBbPub", 2}};
     for (const Case &c : cases) {
         const zq::wire::DataPacket p = c.conn->open(QString::fromLatin1(c.provider), sql);
         ASSERT_EQ(p.rows.size(), 1) << c.provider;
@@ -220,7 +233,8 @@ TEST_F(TransportTest, HostileBytesCloseOnlyTheirConnection)
 {
     Client good;
     ASSERT_NO_FATAL_FAILURE(good.connect(*s_server));
-    const QByteArray hello = proto::encodeRequest(1, QStringLiteral("hello"), textArgs({{"class", QStringLiteral("datas")}}));
+    const QByteArray hello =
+        proto::encodeRequest(1, QStringLiteral("hello"), textArgs({{"class", QStringLiteral("datas")}}));
     struct Case {
         const char *what;
         bool afterHello;
@@ -233,7 +247,9 @@ TEST_F(TransportTest, HostileBytesCloseOnlyTheirConnection)
         {"empty frame", true, QByteArray(4, '\0'), true},
         {"malformed cbor body", true, QByteArray("\x00\x00\x00\x03\xff\xfe\xfd", 7), true},
         {"request without id", true, QByteArray("\x00\x00\x00\x06\xa1\x62op\x61x", 10), true},
-        {"data before hello", false, proto::encodeRequest(1, QStringLiteral("open"), textArgs({{"provider", QStringLiteral("pKh")}})), true},
+        {"data before hello", false,
+         proto::encodeRequest(1, QStringLiteral("open"), textArgs({{"provider", QStringLiteral("pKh")}})),
+         true},
         {"truncated frame, then gone", true, QByteArray("\x00\x00\x01\x00\xa3\x62id", 8), false},
     };
     for (const Case &c : cases) {
@@ -251,14 +267,16 @@ TEST_F(TransportTest, HostileBytesCloseOnlyTheirConnection)
             raw.socket().abort();
         // The other client's session is untouched.
         EXPECT_EQ(good.main.call(QStringLiteral("GetServerDate")).toString().size(), 10) << c.what;
-        EXPECT_EQ(good.report.open(QStringLiteral("pBbPub"), QStringLiteral("select 1 as X")).rows.size(), 1) << c.what;
+        EXPECT_EQ(good.report.open(QStringLiteral("pBbPub"), QStringLiteral("select 1 as X")).rows.size(), 1)
+            << c.what;
     }
     EXPECT_TRUE(s_server->isRunning());
     // The reason is logged (the process's output reaches us through its pipe).
     QDeadlineTimer deadline(10000);
     while (!s_server->output().contains(QStringLiteral("exceeds the limit")) && !deadline.hasExpired())
         s_server->process().waitForReadyRead(200);
-    EXPECT_TRUE(s_server->output().contains(QStringLiteral("exceeds the limit"))) << "oversized frame is logged";
+    EXPECT_TRUE(s_server->output().contains(QStringLiteral("exceeds the limit")))
+        << "oversized frame is logged";
 }
 
 // Unknown operations, providers, methods and bad arguments are error answers; the session lives.
@@ -267,7 +285,9 @@ TEST_F(TransportTest, ErrorsAreAnswersAndTheSessionLives)
     RawClient raw;
     ASSERT_TRUE(raw.connect(*s_server));
     QString error;
-    const QVariantMap hello = raw.request(1, QStringLiteral("hello"), textArgs({{"class", QStringLiteral("VtxS.datas")}}), &error).toMap();
+    const QVariantMap hello =
+        raw.request(1, QStringLiteral("hello"), textArgs({{"class", QStringLiteral("VtxS.datas")}}), &error)
+            .toMap();
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_EQ(hello.value(QStringLiteral("class")).toString(), QStringLiteral("datas"));
     struct Case {
@@ -282,12 +302,19 @@ TEST_F(TransportTest, ErrorsAreAnswersAndTheSessionLives)
         {"provider not text", QStringLiteral("open"), textArgs({{"provider", 5}}), "provider"},
         {"missing provider", QStringLiteral("fetch"), {}, "provider"},
         {"params not an array", QStringLiteral("execute"),
-         textArgs({{"provider", QStringLiteral("pTmp")}, {"text", QStringLiteral("select 1")}, {"params", QStringLiteral("x")}}), "params"},
-        {"bad change set", QStringLiteral("apply"), textArgs({{"provider", QStringLiteral("pKh")}, {"changes", 3}}), "change set"},
+         textArgs({{"provider", QStringLiteral("pTmp")},
+                   {"text", QStringLiteral("select 1")},
+                   {"params", QStringLiteral("x")}}),
+         "params"},
+        {"bad change set", QStringLiteral("apply"),
+         textArgs({{"provider", QStringLiteral("pKh")}, {"changes", 3}}), "change set"},
         {"bad change kind", QStringLiteral("apply"),
-         textArgs({{"provider", QStringLiteral("pKh")}, {"changes", QVariantList{QVariantMap{{QStringLiteral("kind"), QStringLiteral("upsert")}}}}}),
+         textArgs(
+             {{"provider", QStringLiteral("pKh")},
+              {"changes", QVariantList{QVariantMap{{QStringLiteral("kind"), QStringLiteral("upsert")}}}}}),
          "kind"},
-        {"unknown method", QStringLiteral("call"), textArgs({{"method", QStringLiteral("NoSuchMethod")}}), "NoSuchMethod"},
+        {"unknown method", QStringLiteral("call"), textArgs({{"method", QStringLiteral("NoSuchMethod")}}),
+         "NoSuchMethod"},
     };
     qint64 id = 10;
     for (const Case &c : cases) {
@@ -296,7 +323,8 @@ TEST_F(TransportTest, ErrorsAreAnswersAndTheSessionLives)
             << c.what << ": " << error.toStdString();
         EXPECT_NE(error, QStringLiteral("<closed>")) << c.what;
     }
-    const QVariant date = raw.request(++id, QStringLiteral("call"), textArgs({{"method", QStringLiteral("GetServerDate")}}), &error);
+    const QVariant date = raw.request(++id, QStringLiteral("call"),
+                                      textArgs({{"method", QStringLiteral("GetServerDate")}}), &error);
     EXPECT_TRUE(error.isEmpty());
     EXPECT_EQ(date.toString().size(), 10);
 
@@ -350,12 +378,17 @@ TEST_F(TransportTest, ProviderOperationsOverTheWire)
     // A change set: an insert applies; a modify of a row that is gone comes back as that row's
     // error, and the rows beside it are applied.
     c.main.open(QStringLiteral("pDq"), QStringLiteral("select * from DQ where ID >= 901"));
-    zq::wire::ChangeSet insert{RowChange{RowChange::Kind::Insert, {}, {{QStringLiteral("ID"), 901}, {QStringLiteral("MC"), QStringLiteral("西北")}}}};
+    zq::wire::ChangeSet insert{
+        RowChange{RowChange::Kind::Insert,
+                  {},
+                  {{QStringLiteral("ID"), 901}, {QStringLiteral("MC"), QStringLiteral("西北")}}}};
     EXPECT_EQ(c.main.apply(QStringLiteral("pDq"), insert).errorCount, 0);
     zq::wire::ChangeSet mixed{
-        RowChange{RowChange::Kind::Modify, {{QStringLiteral("ID"), 999}, {QStringLiteral("MC"), QStringLiteral("无")}},
+        RowChange{RowChange::Kind::Modify,
+                  {{QStringLiteral("ID"), 999}, {QStringLiteral("MC"), QStringLiteral("无")}},
                   {{QStringLiteral("MC"), QStringLiteral("新名")}}},
-        RowChange{RowChange::Kind::Modify, {{QStringLiteral("ID"), 901}, {QStringLiteral("MC"), QStringLiteral("西北")}},
+        RowChange{RowChange::Kind::Modify,
+                  {{QStringLiteral("ID"), 901}, {QStringLiteral("MC"), QStringLiteral("西北")}},
                   {{QStringLiteral("MC"), QStringLiteral("西北二")}}}};
     const zq::wire::ApplyResult refused = c.main.apply(QStringLiteral("pDq"), mixed);
     EXPECT_EQ(refused.errorCount, 1);
@@ -363,7 +396,9 @@ TEST_F(TransportTest, ProviderOperationsOverTheWire)
     EXPECT_EQ(refused.errors[0].index, 0);
     EXPECT_FALSE(refused.errors[0].message.isEmpty());
     EXPECT_TRUE(refused.errors[0].current.isEmpty()) << "the row does not exist";
-    EXPECT_EQ(c.main.open(QStringLiteral("pTmp"), QStringLiteral("select MC from DQ where ID = 901")).rows.value(0).value(0),
+    EXPECT_EQ(c.main.open(QStringLiteral("pTmp"), QStringLiteral("select MC from DQ where ID = 901"))
+                  .rows.value(0)
+                  .value(0),
               QVariant(QStringLiteral("西北二")));
 
     EXPECT_EQ(c.main.execute(QStringLiteral("pTmp"), QStringLiteral("update DQ set MC = ? where ID = ?"),
@@ -372,14 +407,22 @@ TEST_F(TransportTest, ProviderOperationsOverTheWire)
 
     // A batch stands or falls as a whole.
     QList<zq::wire::BatchStep> steps;
-    steps.append({QStringLiteral("pDq"), {RowChange{RowChange::Kind::Insert, {}, {{QStringLiteral("ID"), 902}, {QStringLiteral("MC"), QStringLiteral("东南")}}}}, {}, {}});
+    steps.append({QStringLiteral("pDq"),
+                  {RowChange{RowChange::Kind::Insert,
+                             {},
+                             {{QStringLiteral("ID"), 902}, {QStringLiteral("MC"), QStringLiteral("东南")}}}},
+                  {},
+                  {}});
     steps.append({QStringLiteral("pTmp"), {}, QStringLiteral("update NoSuchTable set X = 1"), {}});
     EXPECT_THROW(c.main.applyBatch(steps), RemoteError);
-    EXPECT_TRUE(c.main.open(QStringLiteral("pTmp"), QStringLiteral("select * from DQ where ID = 902")).rows.isEmpty());
+    EXPECT_TRUE(c.main.open(QStringLiteral("pTmp"), QStringLiteral("select * from DQ where ID = 902"))
+                    .rows.isEmpty());
     steps.removeLast();
     const QList<QVariant> results = c.main.applyBatch(steps);
     ASSERT_EQ(results.size(), 1);
-    EXPECT_EQ(c.main.open(QStringLiteral("pTmp"), QStringLiteral("select MC from DQ where ID = 902")).rows.value(0).value(0),
+    EXPECT_EQ(c.main.open(QStringLiteral("pTmp"), QStringLiteral("select MC from DQ where ID = 902"))
+                  .rows.value(0)
+                  .value(0),
               QVariant(QStringLiteral("东南")));
 }
 
@@ -389,8 +432,7 @@ TEST_F(TransportTest, ValuesCrossTheWireTyped)
     Client c;
     ASSERT_NO_FATAL_FAILURE(c.connect(*s_server));
     const zq::wire::DataPacket p = c.main.open(
-        QStringLiteral("pTmp"),
-        QStringLiteral("select ? as T, ? as I, ? as F, ? as N, ? as B"),
+        QStringLiteral("pTmp"), QStringLiteral("select ? as T, ? as I, ? as F, ? as N, ? as B"),
         {QStringLiteral("中文 text"), qint64(1234567890123LL), 2.5, QVariant(), QByteArray("\x01\x02", 2)});
     ASSERT_EQ(p.rows.size(), 1);
     ASSERT_EQ(p.fields.size(), 5);
@@ -415,10 +457,12 @@ TEST_F(TransportTest, ParallelSessionsNeverShareANumber)
             try {
                 RemoteConnection conn;
                 conn.connectTo(s_server->host(), s_server->port(), QStringLiteral("datas"));
-                conn.call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()});
+                conn.call(QStringLiteral("ConnectAct"),
+                          {QString(), QStringLiteral("001"), QString(), QString()});
                 conn.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
                 for (int i = 0; i < kEach; ++i) {
-                    const qint64 n = conn.call(QStringLiteral("NextBillNo"), {QStringLiteral("PARALLEL")}).toLongLong();
+                    const qint64 n =
+                        conn.call(QStringLiteral("NextBillNo"), {QStringLiteral("PARALLEL")}).toLongLong();
                     std::lock_guard lock(mutex);
                     numbers.append(n);
                 }
@@ -453,8 +497,9 @@ TEST_F(TransportTest, ClosingDatasClosesItsReportConnection)
     }
     // A new DatasBb cannot join the ended session.
     RemoteConnection late;
-    EXPECT_THROW(late.connectTo(s_server->host(), s_server->port(), QStringLiteral("DatasBb"), c.main.sessionToken()),
-                 RemoteError);
+    EXPECT_THROW(
+        late.connectTo(s_server->host(), s_server->port(), QStringLiteral("DatasBb"), c.main.sessionToken()),
+        RemoteError);
 }
 
 // kill() only queues SIGSTOP: wait until every thread of the process has really stopped, or a

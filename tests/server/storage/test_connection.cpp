@@ -82,7 +82,8 @@ TEST_F(ConnectionTest, TypedBindingRoundTrip)
         {"datetime", QDateTime(QDate(2009, 3, 3), QTime(8, 5, 9)), QStringLiteral("2009-03-03 08:05:09"),
          "text"},
         // Midnight is the plain date: the same text as the literal #2009-03-03# becomes.
-        {"datetime at midnight", QDateTime(QDate(2009, 3, 3), QTime(0, 0)), QStringLiteral("2009-03-03"), "text"},
+        {"datetime at midnight", QDateTime(QDate(2009, 3, 3), QTime(0, 0)), QStringLiteral("2009-03-03"),
+         "text"},
         {"invalid date", QDate(), QVariant(), "null"},
         {"blob", blob, blob, "blob"},
     };
