@@ -403,8 +403,7 @@ QByteArray FrameBuilder::finish()
     m_device.reset();
     const qint64 len = m_buf.size() - kHeaderBytes;
     if (len > qint64(std::numeric_limits<quint32>::max()))
-        throw RemoteError(QStringLiteral("message of %1 bytes is too large to send").arg(len),
-                          ErrorCode::TooLarge);
+        throw RemoteError(QStringLiteral("消息长 %1 字节，超过了可发送的上限").arg(len), ErrorCode::TooLarge);
     qToBigEndian<quint32>(quint32(len), m_buf.data());
     return std::move(m_buf);
 }
@@ -1033,7 +1032,7 @@ QVariant cborToVariant(const QCborValue &value)
         QVariantMap map;
         for (auto it = m.cbegin(); it != m.cend(); ++it) {
             if (!it.key().isString())
-                throw RemoteError(QStringLiteral("map keys must be text"), ErrorCode::BadRequest);
+                throw RemoteError(QStringLiteral("映射的键必须是文本"), ErrorCode::BadRequest);
             map.insert(it.key().toString(), cborToVariant(it.value()));
         }
         return map;
@@ -1041,8 +1040,7 @@ QVariant cborToVariant(const QCborValue &value)
     default:
         break;
     }
-    throw RemoteError(QStringLiteral("value of an unsupported kind (CBOR type %1)").arg(int(value.type())),
-                      ErrorCode::BadRequest);
+    throw RemoteError(QStringLiteral("不支持的值类型（%1）").arg(int(value.type())), ErrorCode::BadRequest);
 }
 
 // --- the packet fast path --------------------------------------------------------------------
@@ -1176,8 +1174,7 @@ QByteArray encodePacketAnswer(qint64 id, const QList<FieldDesc> *fields, const Q
     a.appendBool(eof);
     const qint64 len = out.size() - kHeaderBytes;
     if (len > qint64(std::numeric_limits<quint32>::max()))
-        throw RemoteError(QStringLiteral("message of %1 bytes is too large to send").arg(len),
-                          ErrorCode::TooLarge);
+        throw RemoteError(QStringLiteral("消息长 %1 字节，超过了可发送的上限").arg(len), ErrorCode::TooLarge);
     qToBigEndian<quint32>(quint32(len), out.data());
     return out;
 }
@@ -1645,14 +1642,14 @@ void writeChangeSet(QCborStreamWriter &w, const ChangeSet &changes)
 ChangeSet changeSetFromCbor(const QCborValue &value)
 {
     if (!value.isArray())
-        throw RemoteError(QStringLiteral("the change set must be an array"), ErrorCode::BadRequest);
+        throw RemoteError(QStringLiteral("变更集必须是数组"), ErrorCode::BadRequest);
     const QCborArray a = value.toArray();
     ChangeSet changes;
     changes.reserve(a.size());
     qsizetype index = 0;
     for (const QCborValue &item : a) {
         if (!item.isMap())
-            throw RemoteError(QStringLiteral("change %1 is not a map").arg(index), ErrorCode::BadRequest);
+            throw RemoteError(QStringLiteral("第 %1 条变更不是映射").arg(index + 1), ErrorCode::BadRequest);
         const QCborMap m = item.toMap();
         RowChange c;
         const QString kind = m.value(QLatin1StringView("kind")).toString();
@@ -1664,7 +1661,7 @@ ChangeSet changeSetFromCbor(const QCborValue &value)
             c.kind = RowChange::Kind::Delete;
         else
             throw RemoteError(
-                QStringLiteral("change %1 has no valid kind (insert, modify or delete)").arg(index),
+                QStringLiteral("第 %1 条变更的类型无效（应为“insert”、“modify”或“delete”）").arg(index + 1),
                 ErrorCode::BadRequest);
         for (const auto &[key, target] : {std::pair{"old", &c.oldValues}, std::pair{"new", &c.newValues}}) {
             const QCborValue v = m.value(QLatin1StringView(key));
@@ -1672,7 +1669,7 @@ ChangeSet changeSetFromCbor(const QCborValue &value)
                 continue;
             if (!v.isMap())
                 throw RemoteError(
-                    QStringLiteral("change %1: '%2' must be a map").arg(index).arg(QLatin1String(key)),
+                    QStringLiteral("第 %1 条变更的“%2”必须是映射").arg(index + 1).arg(QLatin1String(key)),
                     ErrorCode::BadRequest);
             *target = cborToVariant(v).toMap();
         }
@@ -1762,13 +1759,12 @@ void writeBatch(QCborStreamWriter &w, const QList<BatchStep> &steps)
 QList<BatchStep> batchFromCbor(const QCborValue &value)
 {
     if (!value.isArray())
-        throw RemoteError(QStringLiteral("argument 'steps' must be an array"), ErrorCode::BadRequest);
+        throw RemoteError(QStringLiteral("参数“steps”必须是数组"), ErrorCode::BadRequest);
     QList<BatchStep> steps;
     qsizetype index = 0;
     for (const QCborValue &item : value.toArray()) {
         if (!item.isMap())
-            throw RemoteError(QStringLiteral("batch step %1 is not a map").arg(index + 1),
-                              ErrorCode::BadRequest);
+            throw RemoteError(QStringLiteral("批处理第 %1 步不是映射").arg(index + 1), ErrorCode::BadRequest);
         const QCborMap m = item.toMap();
         BatchStep s;
         s.guardText = argText(m, "guard", false);
@@ -1792,9 +1788,8 @@ QList<BatchStep> batchFromCbor(const QCborValue &value)
         if (!ch.isUndefined() && !ch.isNull())
             s.changes = changeSetFromCbor(ch);
         if (s.commandText.isEmpty() && ch.isUndefined())
-            throw RemoteError(
-                QStringLiteral("batch step %1 has neither a statement nor a change set").arg(index + 1),
-                ErrorCode::BadRequest);
+            throw RemoteError(QStringLiteral("批处理第 %1 步既没有语句也没有变更集").arg(index + 1),
+                              ErrorCode::BadRequest);
         steps.append(std::move(s));
         ++index;
     }
@@ -1808,8 +1803,7 @@ QString argText(const QCborMap &args, const char *name, bool required)
         return v.toString();
     if (!required && (v.isUndefined() || v.isNull()))
         return {};
-    throw RemoteError(QStringLiteral("argument '%1' must be text").arg(QLatin1String(name)),
-                      ErrorCode::BadRequest);
+    throw RemoteError(QStringLiteral("参数“%1”必须是文本").arg(QLatin1String(name)), ErrorCode::BadRequest);
 }
 
 qint64 argInt(const QCborMap &args, const char *name, qint64 defaultValue)
@@ -1819,8 +1813,7 @@ qint64 argInt(const QCborMap &args, const char *name, qint64 defaultValue)
         return defaultValue;
     if (v.isInteger())
         return v.toInteger();
-    throw RemoteError(QStringLiteral("argument '%1' must be an integer").arg(QLatin1String(name)),
-                      ErrorCode::BadRequest);
+    throw RemoteError(QStringLiteral("参数“%1”必须是整数").arg(QLatin1String(name)), ErrorCode::BadRequest);
 }
 
 bool argBool(const QCborMap &args, const char *name, bool defaultValue)
@@ -1830,8 +1823,7 @@ bool argBool(const QCborMap &args, const char *name, bool defaultValue)
         return defaultValue;
     if (v.isBool())
         return v.toBool();
-    throw RemoteError(QStringLiteral("argument '%1' must be true or false").arg(QLatin1String(name)),
-                      ErrorCode::BadRequest);
+    throw RemoteError(QStringLiteral("参数“%1”必须是真或假").arg(QLatin1String(name)), ErrorCode::BadRequest);
 }
 
 QVariantList argList(const QCborMap &args, const char *name)
@@ -1841,8 +1833,7 @@ QVariantList argList(const QCborMap &args, const char *name)
         return {};
     if (v.isArray())
         return cborToVariant(v).toList();
-    throw RemoteError(QStringLiteral("argument '%1' must be an array").arg(QLatin1String(name)),
-                      ErrorCode::BadRequest);
+    throw RemoteError(QStringLiteral("参数“%1”必须是数组").arg(QLatin1String(name)), ErrorCode::BadRequest);
 }
 
 QVariantMap argMap(const QCborMap &args, const char *name)
@@ -1852,8 +1843,7 @@ QVariantMap argMap(const QCborMap &args, const char *name)
         return {};
     if (v.isMap())
         return cborToVariant(v).toMap();
-    throw RemoteError(QStringLiteral("argument '%1' must be a map").arg(QLatin1String(name)),
-                      ErrorCode::BadRequest);
+    throw RemoteError(QStringLiteral("参数“%1”必须是映射").arg(QLatin1String(name)), ErrorCode::BadRequest);
 }
 
 } // namespace zq::wire

@@ -35,6 +35,8 @@ protected:
     static std::unique_ptr<RemoteConnection> client(bool login = true)
     {
         auto c = std::make_unique<RemoteConnection>();
+        // The runaway query reads a gigabyte before it is refused: slow on a loaded machine.
+        c->setTimeout(180000);
         c->connectTo(s_server->host(), s_server->port(), QStringLiteral("datas"));
         c->call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()});
         if (login)

@@ -359,7 +359,7 @@ TEST_F(RobustnessTest, EveryArgumentOfTheWrongKindIsAnErrorAnswer)
         {"apply",
          noChanges,
          {{"provider", "text", "provider"},
-          {"changes", "array", "change set"},
+          {"changes", "array", "变更集"},
           {"maxErrors", "integer", "maxErrors"}}},
         {"execute",
          {{QStringLiteral("provider"), QStringLiteral("pTmpf")},

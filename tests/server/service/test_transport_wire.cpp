@@ -307,12 +307,12 @@ TEST_F(TransportTest, ErrorsAreAnswersAndTheSessionLives)
                    {"params", QStringLiteral("x")}}),
          "params"},
         {"bad change set", QStringLiteral("apply"),
-         textArgs({{"provider", QStringLiteral("pKh")}, {"changes", 3}}), "change set"},
+         textArgs({{"provider", QStringLiteral("pKh")}, {"changes", 3}}), "变更集"},
         {"bad change kind", QStringLiteral("apply"),
          textArgs(
              {{"provider", QStringLiteral("pKh")},
               {"changes", QVariantList{QVariantMap{{QStringLiteral("kind"), QStringLiteral("upsert")}}}}}),
-         "kind"},
+         "类型无效"},
         {"unknown method", QStringLiteral("call"), textArgs({{"method", QStringLiteral("NoSuchMethod")}}),
          "NoSuchMethod"},
     };
