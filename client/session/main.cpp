@@ -1,4 +1,4 @@
-#include "client/session/data/clientsettings.h"
+#include "client/data/clientsettings.h"
 #include "client/session/mainwindow/windowfactory.h"
 #include "client/session/startup/clientstartup.h"
 #include "platform/widgets/helpwindow.h"

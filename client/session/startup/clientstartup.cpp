@@ -1,9 +1,9 @@
 #include "client/session/startup/clientstartup.h"
 
-#include "client/session/data/clientsettings.h"
-#include "client/session/data/data.h"
-#include "client/session/data/databb.h"
-#include "client/session/data/sessioninfo.h"
+#include "client/data/clientsettings.h"
+#include "client/data/data.h"
+#include "client/data/databb.h"
+#include "client/data/sessioninfo.h"
 #include "client/session/mainwindow/frmmain.h"
 #include "client/session/mainwindow/frmmdiclient.h"
 #include "client/session/mainwindow/windowfactory.h"
@@ -11,6 +11,7 @@
 #include "client/session/startup/frmseveradress.h"
 #include "client/session/startup/frmstart.h"
 #include "client/session/startup/frmztlogin.h"
+#include "client/session/startup/modulerules.h"
 #include "client/session/startup/sessionresume.h"
 #include "platform/widgets/messageservice.h"
 #include "wire/protocol.h"
@@ -61,6 +62,7 @@ bool ClientStartup::run()
     }
 
     try {
+        TData::setRules(&moduleRules());
         m_data = std::make_unique<TData>();
         m_dataBb = std::make_unique<TDataBb>(*m_data);
 

@@ -1,9 +1,9 @@
 #include "client/session/startup/frmlogin.h"
 
-#include "client/session/data/clientsettings.h"
-#include "client/session/data/data.h"
-#include "client/session/data/sessioninfo.h"
-#include "client/session/data/texthelpers.h"
+#include "client/data/clientsettings.h"
+#include "client/data/data.h"
+#include "client/data/sessioninfo.h"
+#include "client/data/texthelpers.h"
 #include "client/session/startup/brandstrip.h"
 #include "platform/widgets/actionrunner.h"
 #include "platform/widgets/dbedits.h"

@@ -1,7 +1,7 @@
 #include "client/session/startup/frmseveradress.h"
 
-#include "client/session/data/clientsettings.h"
-#include "client/session/data/sessioninfo.h"
+#include "client/data/clientsettings.h"
+#include "client/data/sessioninfo.h"
 #include "client/session/mainwindow/product.h"
 #include "client/session/startup/brandstrip.h"
 #include "platform/widgets/dbedits.h"

@@ -1,9 +1,9 @@
 #include "client/session/startup/frmztlogin.h"
 
-#include "client/session/data/clientsettings.h"
-#include "client/session/data/data.h"
-#include "client/session/data/sessioninfo.h"
-#include "client/session/data/texthelpers.h"
+#include "client/data/clientsettings.h"
+#include "client/data/data.h"
+#include "client/data/sessioninfo.h"
+#include "client/data/texthelpers.h"
 #include "client/session/mainwindow/product.h"
 #include "client/session/startup/brandstrip.h"
 #include "client/session/startup/editztfrm.h"

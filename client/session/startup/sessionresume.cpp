@@ -1,7 +1,7 @@
 #include "client/session/startup/sessionresume.h"
 
-#include "client/session/data/data.h"
-#include "client/session/data/sessioninfo.h"
+#include "client/data/data.h"
+#include "client/data/sessioninfo.h"
 #include "client/session/startup/frmlogin.h"
 #include "platform/remote/connectionlost.h"
 #include "platform/widgets/messageservice.h"

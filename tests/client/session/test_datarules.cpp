@@ -1,6 +1,6 @@
-#include "client/session/data/databb.h"
-#include "client/session/data/datahelpers.h"
-#include "sessionfixture.h"
+#include "client/data/databb.h"
+#include "client/data/datahelpers.h"
+#include "client/support/sessionfixture.h"
 
 using namespace zq::session;
 

@@ -1,16 +1,16 @@
-#include "client/session/data/datahelpers.h"
-#include "client/session/data/global.h"
-#include "client/session/data/sessioninfo.h"
+#include "client/data/datahelpers.h"
+#include "client/data/global.h"
+#include "client/data/sessioninfo.h"
 #include "client/session/mainwindow/frmmain.h"
 #include "client/session/mainwindow/frmmdiclient.h"
 #include "client/session/mainwindow/windowfactory.h"
 #include "client/session/startup/frmstart.h"
+#include "client/support/sessionfixture.h"
 #include "platform/widgets/helpwindow.h"
 #include "platform/widgets/icons.h"
 #include "platform/widgets/messageservice.h"
 #include "platform/widgets/pagecontrol.h"
 #include "schema/windowregistry.h"
-#include "sessionfixture.h"
 
 #include <QAction>
 #include <QDialog>

@@ -1,14 +1,14 @@
+#include "client/data/sessioninfo.h"
 #include "client/session/calendar/calendarexfrm.h"
-#include "client/session/data/sessioninfo.h"
 #include "client/session/mainwindow/frmmain.h"
 #include "client/session/mainwindow/frmmdiclient.h"
 #include "client/session/startup/frmlogin.h"
 #include "client/session/startup/frmstart.h"
 #include "client/session/startup/frmztlogin.h"
+#include "client/support/sessionfixture.h"
 #include "platform/widgets/helpwindow.h"
 #include "platform/widgets/messageservice.h"
 #include "platform/widgets/visualsystem.h"
-#include "sessionfixture.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "client/session/data/sessioninfo.h"
+#include "client/data/sessioninfo.h"
 #include "client/session/startup/frmlogin.h"
 #include "client/session/startup/sessionresume.h"
+#include "client/support/sessionfixture.h"
 #include "platform/remote/connectionlost.h"
 #include "platform/widgets/messageservice.h"
-#include "sessionfixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "client/session/data/clientsettings.h"
-#include "client/session/data/inifile.h"
-#include "client/session/data/sessioninfo.h"
+#include "client/data/clientsettings.h"
+#include "client/data/inifile.h"
+#include "client/data/sessioninfo.h"
 #include "client/session/startup/frmseveradress.h"
 #include "platform/widgets/messageservice.h"
 

@@ -1,6 +1,6 @@
-#include "client/session/data/clientsettings.h"
-#include "client/session/data/sessioninfo.h"
-#include "client/session/data/texthelpers.h"
+#include "client/data/clientsettings.h"
+#include "client/data/sessioninfo.h"
+#include "client/data/texthelpers.h"
 #include "client/session/mainwindow/frmmain.h"
 #include "client/session/startup/clientstartup.h"
 #include "client/session/startup/frmlogin.h"
@@ -8,9 +8,9 @@
 #include "client/session/startup/frmztlogin.h"
 #include "client/session/startup/newztfrm.h"
 #include "client/session/startup/sessionresume.h"
+#include "client/support/sessionfixture.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/messageservice.h"
-#include "sessionfixture.h"
 
 #include <QComboBox>
 #include <QFile>

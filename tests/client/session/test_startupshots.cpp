@@ -1,10 +1,10 @@
-#include "client/session/data/sessioninfo.h"
+#include "client/data/sessioninfo.h"
 #include "client/session/startup/frmlogin.h"
 #include "client/session/startup/frmseveradress.h"
 #include "client/session/startup/frmstart.h"
 #include "client/session/startup/frmztlogin.h"
+#include "client/support/sessionfixture.h"
 #include "platform/widgets/datagrid.h"
-#include "sessionfixture.h"
 
 #include <QApplication>
 #include <QDir>

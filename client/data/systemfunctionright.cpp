@@ -1,8 +1,8 @@
-#include "client/session/rights/systemfunctionright.h"
+#include "client/data/systemfunctionright.h"
 
-#include "client/session/data/data.h"
-#include "client/session/data/datahelpers.h"
-#include "client/session/data/texthelpers.h"
+#include "client/data/data.h"
+#include "client/data/datahelpers.h"
+#include "client/data/texthelpers.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
-#include "client/session/data/texthelpers.h"
+#include "client/data/texthelpers.h"
 
-#include "client/session/data/pinyintable.h"
+#include "client/data/pinyintable.h"
 
 #include <QHash>
 #include <QLocale>

@@ -1,8 +1,8 @@
-#include "client/session/data/datahelpers.h"
-#include "client/session/data/sessioninfo.h"
-#include "client/session/data/texthelpers.h"
+#include "client/data/datahelpers.h"
+#include "client/data/sessioninfo.h"
+#include "client/data/texthelpers.h"
+#include "client/support/sessionfixture.h"
 #include "platform/widgets/messageservice.h"
-#include "sessionfixture.h"
 
 #include <QComboBox>
 #include <QRegularExpression>

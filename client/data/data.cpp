@@ -1,7 +1,6 @@
-#include "client/session/data/data.h"
+#include "client/data/data.h"
 
-#include "client/session/data/datahelpers.h"
-#include "client/session/data/modulerules.h"
+#include "client/data/datahelpers.h"
 #include "platform/dataset/datasetrules.h"
 #include "platform/widgets/reconciledialog.h"
 #include "schema/providers.h"
@@ -22,6 +21,12 @@ QPointer<TData> &currentModule()
 {
     static QPointer<TData> module;
     return module;
+}
+
+const zq::dataset::DataSetRules *&installedRules()
+{
+    static const zq::dataset::DataSetRules *rules = nullptr;
+    return rules;
 }
 
 } // namespace
@@ -48,6 +53,18 @@ TData *TData::instance()
 void TData::makeCurrent(TData *data)
 {
     currentModule() = data;
+}
+
+void TData::setRules(const zq::dataset::DataSetRules *rules)
+{
+    installedRules() = rules;
+}
+
+const zq::dataset::DataSetRules &TData::rules()
+{
+    static const zq::dataset::DataSetRules none;
+    const zq::dataset::DataSetRules *r = installedRules();
+    return r ? *r : none;
 }
 
 void TData::connectServer(const QString &host, quint16 port)
@@ -113,7 +130,7 @@ ClientDataSet *TData::createDataSet(const QString &provider, const QString &name
     d->setConnection(m_cn);
     d->setProviderName(provider);
     // Lists fetch in packets of 50 unless their rules say otherwise.
-    d->setPacketRecords(moduleRules().packetRecords(name).value_or(50));
+    d->setPacketRecords(rules().packetRecords(name).value_or(50));
     m_dataSets.insert(provider.toLower(), d);
     attachRules(*d);
     return d;
@@ -139,9 +156,9 @@ void TData::attachRules(ClientDataSet &d)
         return self ? self->dataSet(name) : nullptr;
     };
     context.queryValue = [](const QString &sql) { return QueryValue(sql); };
-    const zq::dataset::DataSetRules &rules = moduleRules();
-    rules.attach(d, context);
-    if (rules.reconcileDialog(d.name()))
+    const zq::dataset::DataSetRules &all = rules();
+    all.attach(d, context);
+    if (all.reconcileDialog(d.name()))
         zq::widgets::useReconcileDialog(d);
     // The fields each open delivers get the rules too.
     connect(&d, &ClientDataSet::stateChanged, this, [ptr = &d](ClientDataSet::State) {

@@ -1,6 +1,6 @@
-#include "client/session/data/databb.h"
+#include "client/data/databb.h"
 
-#include "client/session/data/data.h"
+#include "client/data/data.h"
 #include "schema/providers.h"
 
 #include <QPointer>

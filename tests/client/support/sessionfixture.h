@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/session/data/data.h"
+#include "client/data/data.h"
 #include "support/serverfixture.h"
 
 #include <QApplication>

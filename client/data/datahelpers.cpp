@@ -1,7 +1,7 @@
-#include "client/session/data/datahelpers.h"
+#include "client/data/datahelpers.h"
 
-#include "client/session/data/data.h"
-#include "client/session/data/texthelpers.h"
+#include "client/data/data.h"
+#include "client/data/texthelpers.h"
 #include "platform/widgets/messageservice.h"
 
 #include <QComboBox>

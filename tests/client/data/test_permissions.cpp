@@ -1,4 +1,4 @@
-#include "client/session/rights/systemfunctionright.h"
+#include "client/data/systemfunctionright.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "sessionfixture.h"
+#include "client/support/sessionfixture.h"
 
-#include "client/session/data/clientsettings.h"
-#include "client/session/data/datahelpers.h"
-#include "client/session/data/sessioninfo.h"
+#include "client/data/clientsettings.h"
+#include "client/data/datahelpers.h"
+#include "client/data/sessioninfo.h"
 #include "platform/widgets/messageservice.h"
 
 using namespace zq::session;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/session/rights/systemfunctionright.h"
+#include "client/data/systemfunctionright.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "client/session/data/modulerules.h"
+#include "client/session/startup/modulerules.h"
 
 #include "client/documents/documentrules.h"
 #include "client/hr/hrrules.h"

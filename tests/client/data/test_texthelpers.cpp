@@ -1,5 +1,5 @@
-#include "client/session/data/datahelpers.h"
-#include "client/session/data/texthelpers.h"
+#include "client/data/datahelpers.h"
+#include "client/data/texthelpers.h"
 #include "platform/widgets/messageservice.h"
 
 #include <gtest/gtest.h>

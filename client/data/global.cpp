@@ -1,4 +1,4 @@
-#include "client/session/data/global.h"
+#include "client/data/global.h"
 
 #include "platform/dataset/datasetevents.h"
 

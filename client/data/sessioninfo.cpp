@@ -1,4 +1,4 @@
-#include "client/session/data/sessioninfo.h"
+#include "client/data/sessioninfo.h"
 
 namespace zq::session
 {

@@ -1,5 +1,5 @@
-#include "client/session/data/datahelpers.h"
-#include "client/session/data/gridhelpers.h"
+#include "client/data/datahelpers.h"
+#include "client/data/gridhelpers.h"
 #include "platform/widgets/datagrid.h"
 
 #include <QImage>

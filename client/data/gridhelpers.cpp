@@ -1,4 +1,4 @@
-#include "client/session/data/gridhelpers.h"
+#include "client/data/gridhelpers.h"
 
 #include "platform/widgets/datagrid.h"
 

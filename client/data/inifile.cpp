@@ -1,4 +1,4 @@
-#include "client/session/data/inifile.h"
+#include "client/data/inifile.h"
 
 #include <QDir>
 #include <QFile>

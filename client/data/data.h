@@ -8,6 +8,11 @@
 #include <memory>
 #include <vector>
 
+namespace zq::dataset
+{
+class DataSetRules;
+}
+
 namespace zq::session
 {
 
@@ -28,6 +33,11 @@ public:
     static TData *instance();
     // Makes another existing module the current one (several sessions in one process: tests).
     static void makeCurrent(TData *data);
+
+    // The display and calculation rules every dataset gets when it is created. The program
+    // installs the rules of all its libraries once at start; none are installed by default.
+    static void setRules(const zq::dataset::DataSetRules *rules);
+    static const zq::dataset::DataSetRules &rules();
 
     zq::remote::RemoteConnection &cn() { return *m_cn; }
     zq::remote::RemoteConnection &CnBb() { return *m_cnBb; }

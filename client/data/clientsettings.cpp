@@ -1,6 +1,6 @@
-#include "client/session/data/clientsettings.h"
+#include "client/data/clientsettings.h"
 
-#include "client/session/data/inifile.h"
+#include "client/data/inifile.h"
 
 #include <QCoreApplication>
 #include <QDir>
