@@ -49,7 +49,7 @@ bool ClientStartup::fail(const char *step)
 bool ClientStartup::run()
 {
     m_failedStep.clear();
-    registerSessionWindows();
+    registerAllWindows();
 
     // The start picture, shown while the program gets ready.
     m_start = std::make_unique<TfrmStart>();

@@ -274,7 +274,7 @@ TEST_F(MainWindowTest, TilesAndMenuEntriesOpenTheirWindowsByClass)
     w.menuAction("mnuKh")->trigger();
     EXPECT_EQ(messages().last().text, "此功能尚未提供");
     // The about window is the start picture, closed by a click.
-    registerSessionWindows();
+    registerAllWindows();
     whenModal<TfrmStart>([](TfrmStart *start) {
         EXPECT_TRUE(start->closeOnClick());
         QTest::mouseClick(start, Qt::LeftButton);

@@ -107,7 +107,7 @@ QSet<QString> toSet(auto const &names)
 class WindowClasses : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { zq::session::registerSessionWindows(); }
+    static void SetUpTestSuite() { zq::session::registerAllWindows(); }
 };
 
 } // namespace
