@@ -1,5 +1,6 @@
 #include "client/session/mainwindow/windowfactory.h"
 
+#include "client/masterdata/masterdatawindows.h"
 #include "client/session/calendar/calendarexfrm.h"
 #include "client/session/startup/frmstart.h"
 
@@ -24,6 +25,7 @@ void registerSessionWindows()
 void registerAllWindows()
 {
     registerSessionWindows();
+    zq::masterdata::registerMasterDataWindows();
 }
 
 } // namespace zq::session
