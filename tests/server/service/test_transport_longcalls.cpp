@@ -3,6 +3,7 @@
 #include "platform/remote/remoteconnection.h"
 #include "support/bigaccount.h"
 #include "support/serverfixture.h"
+#include "wire/framereader.h"
 #include "wire/protocol.h"
 
 #include <QCborStreamReader>

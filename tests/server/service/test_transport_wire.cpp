@@ -4,6 +4,7 @@
 #include "platform/remote/connectionlost.h"
 #include "platform/remote/remoteconnection.h"
 #include "support/serverfixture.h"
+#include "wire/framereader.h"
 #include "wire/protocol.h"
 
 #include <QCborStreamReader>
