@@ -2,7 +2,7 @@
 // the moment of commit against another session's writes.
 #include "platform/remote/remoteconnection.h"
 #include "server/service/datafolder.h"
-#include "server/storage/database.h"
+#include "server/storage/connection.h"
 #include "support/demoserversuite.h"
 #include "support/login.h"
 #include "support/serverfixture.h"

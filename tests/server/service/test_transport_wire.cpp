@@ -5,6 +5,7 @@
 #include "platform/remote/remoteconnection.h"
 #include "support/demoserversuite.h"
 #include "support/serverfixture.h"
+#include "wire/framereader.h"
 #include "wire/protocol.h"
 
 #include <QCborStreamReader>
