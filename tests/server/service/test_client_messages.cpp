@@ -2,6 +2,7 @@
 // English, no path of the server, no internals of the database engine. Names the client sent
 // are quoted back as they were.
 #include "platform/remote/remoteconnection.h"
+#include "support/login.h"
 #include "support/serverfixture.h"
 #include "wire/types.h"
 
@@ -38,7 +39,7 @@ protected:
         // The runaway query reads a gigabyte before it is refused: slow on a loaded machine.
         c->setTimeout(180000);
         c->connectTo(s_server->host(), s_server->port(), QStringLiteral("datas"));
-        c->call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()});
+        zq::test::bindAccount(*c);
         if (login)
             c->call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
         return c;
