@@ -1,5 +1,6 @@
 #include "schema/seeds.h"
 
+#include "schema/documentkinds.h"
 #include "schema/tables_builder.h"
 #include "schema/windowregistry.h"
 
@@ -106,19 +107,6 @@ void addFuncItems(QStringList &out)
     }
 }
 
-// Document windows whose permission object is not the name of their menu entry; each gets a
-// node of its own next to the entry, so that its rights can be granted.
-struct ExtraNode {
-    const char *afterEntry;
-    const char *caption;
-    const char *objectName;
-};
-constexpr ExtraNode kExtraNodes[] = {
-    {"N3", "销售出库单", "mnuXskd"},
-    {"mnuSC_ProduceOrder", "生产单单据", "mnuSC_SC_ProduceOrder"},
-    {"mnuCkdb", "其它库存变动", "mnuQtkcbd"},
-};
-
 struct FuncNode {
     QString no;
     QString name;
@@ -138,8 +126,38 @@ QString plainCaption(const QString &caption)
 // A node per top-level menu and sub-menu, a leaf per permission-checked entry ("mnu…", and
 // "N3" whose navigator tile is checked by that name). Numbers are two digits per level, so
 // ordering by FuncNodeNo gives the menu order.
+// Document kinds whose permission object is not the name of a menu entry get a node of their
+// own, so that their rights can be granted: after the entry that opens their register, or, for a
+// kind without one, after the entry of the nearest kind before it in the kind table.
+QHash<QString, std::vector<const DocumentKind *>> extraNodesByEntry()
+{
+    QHash<QString, std::vector<const DocumentKind *>> byEntry;
+    QSet<QString> placed;
+    QString lastEntry;
+    for (const DocumentKind &k : documentKinds()) {
+        const MenuEntry *own = nullptr;
+        for (const MenuEntry &e : menuEntries()) {
+            if (!k.registerClass.isEmpty() && e.windowClass == k.registerClass &&
+                e.mode.compare(k.registerMode, Qt::CaseInsensitive) == 0) {
+                own = &e;
+                break;
+            }
+        }
+        const QString entry = own ? own->name : lastEntry;
+        if (own)
+            lastEntry = own->name;
+        if (k.permissionObject.isEmpty() || findMenuEntry(k.permissionObject) || entry.isEmpty() ||
+            placed.contains(k.permissionObject))
+            continue;
+        placed.insert(k.permissionObject);
+        byEntry[entry].push_back(&k);
+    }
+    return byEntry;
+}
+
 std::vector<FuncNode> functionTree()
 {
+    const QHash<QString, std::vector<const DocumentKind *>> extraNodes = extraNodesByEntry();
     std::vector<FuncNode> nodes;
     QHash<QString, QString> numberOf; // menu name -> node number
     QHash<QString, int> childCount;   // node number -> children so far
@@ -180,10 +198,13 @@ std::vector<FuncNode> functionTree()
         // A sub-menu is itself checked by name: its node carries the name but no items.
         nodes.push_back(
             {no, plainCaption(e.caption), parentNo, e.isParent ? QString() : e.objectType, e.name});
-        for (const ExtraNode &x : kExtraNodes) {
-            if (e.name == QLatin1String(x.afterEntry))
-                nodes.push_back({nextChild(parentNo), QString::fromUtf8(x.caption), parentNo,
-                                 QStringLiteral("Bill"), QString::fromUtf8(x.objectName)});
+        for (const DocumentKind *k : extraNodes.value(e.name)) {
+            // Its own node, named so that it cannot be mistaken for the entry beside it.
+            QString caption = k->caption;
+            if (caption == plainCaption(e.caption))
+                caption += QStringLiteral("单据");
+            nodes.push_back(
+                {nextChild(parentNo), caption, parentNo, QStringLiteral("Bill"), k->permissionObject});
         }
     }
     return nodes;

@@ -111,9 +111,7 @@ ClientDataSet *TData::providerDataSet(const QString &provider)
     const zq::schema::ProviderDef *def = zq::schema::findProvider(Module::Main, provider);
     if (!def)
         return nullptr;
-    // Accounts are listed under the provider's own name, the others under their dataset name.
-    const QString name = def->name == QLatin1String("dspAccounts") ? def->name : def->dataset;
-    return createDataSet(def->name, name);
+    return createDataSet(def->name, def->dataset);
 }
 
 ClientDataSet &TData::ds(const QString &name)

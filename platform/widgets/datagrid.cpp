@@ -155,9 +155,10 @@ DataGrid::DataGrid(QWidget *parent)
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { m_footer->update(); });
     connect(m_model, &DataGridModel::footerChanged, this, [this] { m_footer->update(); });
     connect(m_model, &DataGridModel::sortChanged, this, [this] { updateSortIndicator(); });
-    connect(m_model, &DataGridModel::editFailed, this, [this](const QString &message) {
-        // Shown after the editor closed, not from inside the model call.
-        QTimer::singleShot(0, this, [this, message] { MessageService::instance().error(message, {}, this); });
+    connect(m_model, &DataGridModel::editFailed, this, [this](std::exception_ptr error) {
+        // Reported after the editor closed, not from inside the model call.
+        QTimer::singleShot(0, this,
+                           [this, error] { runAction(this, [error] { std::rethrow_exception(error); }); });
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         applyColumnLayout();

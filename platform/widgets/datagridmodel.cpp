@@ -292,13 +292,9 @@ bool DataGridModel::setData(const QModelIndex &index, const QVariant &value, int
             m_dataSet->edit();
         f->setEditText(text);
         return true;
-    } catch (const dataset::Abort &) {
-        return false;
-    } catch (const dataset::DataSetError &e) {
-        Q_EMIT editFailed(e.message());
-        return false;
-    } catch (const wire::RemoteError &e) {
-        Q_EMIT editFailed(e.message());
+    } catch (...) {
+        // The grid ends the failed edit like any other user action.
+        Q_EMIT editFailed(std::current_exception());
         return false;
     }
 }
@@ -351,8 +347,8 @@ void DataGridModel::fetchMore(const QModelIndex &parent)
         return;
     try {
         m_dataSet->fetchMore();
-    } catch (const std::exception &e) {
-        Q_EMIT editFailed(QString::fromUtf8(e.what()));
+    } catch (...) {
+        Q_EMIT editFailed(std::current_exception());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPointer>
+#include <exception>
 #include <functional>
 
 namespace zq::widgets
@@ -88,7 +89,9 @@ public:
 Q_SIGNALS:
     void footerChanged();
     void sortChanged();
-    void editFailed(const QString &message); // a refused value (DataSetError); the grid shows it
+    // A refused value or a failed fetch; the grid ends it through runAction (an abort quietly,
+    // anything else with one error box).
+    void editFailed(std::exception_ptr error);
 
 private:
     void connectDataSet();

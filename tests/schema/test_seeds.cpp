@@ -1,5 +1,6 @@
 // The rows a new account database starts with, and the demo company's data.
 
+#include "schema/documentkinds.h"
 #include "schema/windowregistry.h"
 #include "schematestdb.h"
 
@@ -109,16 +110,22 @@ TEST(AccountSeeds, FunctionTreeHasALeafPerCheckedMenuItemInMenuOrder)
         EXPECT_EQ(f[1], f[1].trimmed());
         seen.insert(f[0]);
     }
-    // Document windows whose object name is not their menu item's name get nodes too.
-    for (const char *object : {"mnuXskd", "mnuSC_SC_ProduceOrder", "mnuQtkcbd", "N3"})
+    // Every document kind's permission object has exactly one node, also where it is not the
+    // name of a menu entry (sales out "mnuXskd", production order, other stock change).
+    QSet<QString> objects{QStringLiteral("N3")};
+    for (const zq::schema::DocumentKind &k : zq::schema::documentKinds())
+        if (!k.permissionObject.isEmpty())
+            objects.insert(k.permissionObject);
+    EXPECT_TRUE(objects.contains(QStringLiteral("mnuQtkcbd")));
+    for (const QString &object : objects)
         EXPECT_EQ(
             db.value(
                   QStringLiteral(
                       "SELECT count(*) FROM Sys_FuncTree_erp WHERE ObjectName = ? AND ObjectType = 'Bill'"),
-                  {QString::fromLatin1(object)})
+                  {object})
                 .toInt(),
             1)
-            << object;
+            << object.toStdString();
     // Every object type of the tree has function items.
     EXPECT_EQ(
         db.value(QStringLiteral(

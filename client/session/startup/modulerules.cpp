@@ -62,7 +62,7 @@ void registerSessionRules(DataSetRules &rules)
     // The provider's own text: codes, names and groups, never the stored passwords.
     rules.add(declaring("AppUser", {{"uCode", 20, "用户代码"}, {"uName", 20, "用户名称"}}));
     DataSetRule accounts =
-        declaring("dspAccounts", {{"AccountNo", 20, "帐套编码"}, {"AccountName", 50, "帐套名称"}});
+        declaring("adsAccounts", {{"AccountNo", 20, "帐套编码"}, {"AccountName", 50, "帐套名称"}});
     accounts.packetRecords = -1;
     rules.add(std::move(accounts));
 

@@ -22,6 +22,9 @@ TEST_F(DataRulesTest, DataSetsAreNamedLikeTheirProvidersAndCreatedOnce)
     EXPECT_EQ(data->dataSet("NoSuchThing"), nullptr);
     EXPECT_EQ(data->Tmpl().packetRecords(), 50);
     EXPECT_EQ(data->Accounts().providerName(), "dspAccounts");
+    // Named by the catalogue like every other dataset, and found under that name.
+    EXPECT_EQ(data->Accounts().name(), "adsAccounts");
+    EXPECT_EQ(data->dataSet("adsAccounts"), &data->Accounts());
     TDataBb reports(*data);
     ClientDataSet *hz = reports.dataSet("CkkcHz");
     ASSERT_NE(hz, nullptr);

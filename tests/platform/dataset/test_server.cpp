@@ -1,5 +1,6 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/remote/remoteconnection.h"
+#include "support/login.h"
 #include "support/serverfixture.h"
 
 #include <gtest/gtest.h>
@@ -32,11 +33,7 @@ protected:
     {
         auto c = std::make_unique<RemoteConnection>();
         c->connectTo(s_server->host(), s_server->port(), QStringLiteral("datas"));
-        EXPECT_EQ(
-            c->call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()})
-                .toInt(),
-            0);
-        c->call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
+        EXPECT_EQ(zq::test::bindAndLogin(*c), 0);
         return c;
     }
 

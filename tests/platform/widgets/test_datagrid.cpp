@@ -109,6 +109,15 @@ TEST(DataGrid, TitlesFooterAndEditsFollowTheDataSet)
     QTRY_COMPARE(messages->shown().size(), 1);
     EXPECT_EQ(messages->last().kind, zq::widgets::MessageKind::Error);
     EXPECT_DOUBLE_EQ(f.ds->sum(QStringLiteral("SL")), 36.0);
+    // A value its field's rule aborts silently ends quietly: no box, nothing changes.
+    f.ds->fieldByName(QStringLiteral("SL")).onValidate = [](zq::dataset::Field &, const QVariant &) {
+        throw zq::dataset::Abort();
+    };
+    EXPECT_FALSE(model->setData(model->index(0, 2), QStringLiteral("99")));
+    QTest::qWait(20);
+    EXPECT_EQ(messages->shown().size(), 1);
+    EXPECT_DOUBLE_EQ(f.ds->sum(QStringLiteral("SL")), 36.0);
+    f.ds->fieldByName(QStringLiteral("SL")).onValidate = nullptr;
     // Deleting in the dataset updates the count footer.
     f.ds->remove();
     EXPECT_EQ(f.grid.footerText(1), QStringLiteral("4"));

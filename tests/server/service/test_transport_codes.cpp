@@ -3,6 +3,7 @@
 #include "platform/remote/remoteconnection.h"
 #include "server/service/datafolder.h"
 #include "server/storage/database.h"
+#include "support/login.h"
 #include "support/serverfixture.h"
 #include "wire/protocol.h"
 
@@ -40,10 +41,7 @@ protected:
     {
         auto c = std::make_unique<RemoteConnection>();
         c->connectTo(s_server->host(), s_server->port(), QStringLiteral("datas"));
-        EXPECT_EQ(
-            c->call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()})
-                .toInt(),
-            0);
+        EXPECT_EQ(zq::test::bindAccount(*c), 0);
         if (login)
             c->call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
         return c;
