@@ -1,8 +1,8 @@
 #pragma once
 
 #include "server/service/providerdataset.h"
-#include "server/storage/connection.h"
 #include "server/service/session.h"
+#include "server/storage/connection.h"
 
 #include <QString>
 #include <functional>
