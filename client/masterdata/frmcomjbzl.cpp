@@ -12,6 +12,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/gridprinter.h"
 #include "platform/widgets/messageservice.h"
+#include "platform/widgets/reconciledialog.h"
 #include "wire/remoteerror.h"
 
 #include <QApplication>
@@ -118,6 +119,11 @@ void TfrmComJbzl::FormClose()
             m_dataSet->cancel();
         m_dataSet->close();
     }
+    if (m_dataSet && m_textSaved) {
+        m_dataSet->setCommandText(m_savedCommandText);
+        m_dataSet->setParams(m_savedParams);
+        m_textSaved = false;
+    }
 }
 
 void TfrmComJbzl::SetButton()
@@ -137,6 +143,8 @@ void TfrmComJbzl::SetButton()
 
 void TfrmComJbzl::LoadEditForm(const QString &mode)
 {
+    if (!FEditForm && EditDialog)
+        FEditForm = EditDialog();
     if (!FEditForm)
         return;
     FEditForm->FEditMode = mode;
@@ -172,6 +180,10 @@ void TfrmComJbzl::OpenDataSet()
         return;
     zq::widgets::CursorGuard hourglass;
     m_dataSet->close();
+    if (!CommandText.isEmpty()) {
+        m_dataSet->setCommandText(CommandText);
+        m_dataSet->setParams({});
+    }
     m_dataSet->open();
     FCommandText = m_dataSet->commandText();
     SetButton();
@@ -195,6 +207,11 @@ void TfrmComJbzl::FormShow()
     }
     ClientDataSet &ds = *m_dataSet;
     m_scope = std::make_unique<zq::dataset::DataSetScope>(ds);
+    m_savedCommandText = ds.commandText();
+    m_savedParams = ds.params();
+    m_textSaved = true;
+    if (!ds.events().onReconcileError)
+        ds.events().onReconcileError = zq::widgets::reconcileDialogHandler(m_view);
     ds.events().onNewRecord = [this](ClientDataSet &d) { dsOnNewRecord(d); };
     ds.events().afterScroll = [this](ClientDataSet &d) {
         dsAfterScroll(d);

@@ -2,7 +2,7 @@
 
 #include "client/masterdata/frmcomedit.h"
 #include "platform/dataset/datasetscope.h"
-#include "platform/widgets/datagridmodel.h"
+#include "platform/widgets/datagrid.h"
 
 #include <QHash>
 #include <QPointer>
@@ -50,9 +50,12 @@ public:
     QString Hint;        // when set, the caption after showing
     QString FTableName;  // table of the SQL-text export
     QString DataSetName; // the shared dataset of the grid ("Dq")
+    QString CommandText; // the list's query; empty: the one the dataset has
     QList<zq::widgets::GridColumn> Columns;
-    bool UseTree = false;  // the category tree on the left
-    QString NewHint;       // "A": new rows are appended, else inserted
+    bool UseTree = false; // the category tree on the left
+    QString NewHint;      // "A": new rows are appended, else inserted
+    // The list's edit dialog; LoadEditForm creates it as FEditForm unless an override did.
+    std::function<std::unique_ptr<TfrmComEdit>()> EditDialog;
     QString ReferenceKind; // kind of the reference check on delete ("CUST", "PUR", "CK"...)
     QString ReferenceKeyField = QStringLiteral("ID");
     QHash<QString, ListAction> Actions; // by action name: aModify, aNew, aDel, aTotal, ...
@@ -142,6 +145,9 @@ private:
     QPointer<zq::widgets::DataGrid> m_grid;
     std::unique_ptr<zq::dataset::DataSetScope> m_scope;
     QMetaObject::Connection m_dataChange;
+    QString m_savedCommandText; // the dataset's own text, given back on close
+    QVariantList m_savedParams;
+    bool m_textSaved = false;
     int m_statusTab = 0;
     bool m_closed = false;
 };
