@@ -2,6 +2,7 @@
 // English, no path of the server, no internals of the database engine. Names the client sent
 // are quoted back as they were.
 #include "platform/remote/remoteconnection.h"
+#include "support/demoserversuite.h"
 #include "support/login.h"
 #include "support/serverfixture.h"
 #include "wire/types.h"
@@ -17,21 +18,9 @@ using zq::wire::RemoteError;
 namespace
 {
 
-class ClientMessagesTest : public ::testing::Test
+class ClientMessagesTest : public zq::test::DemoServerSuite<ClientMessagesTest>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_server = std::make_unique<zq::test::TestServer>();
-        ASSERT_TRUE(s_server->start({QStringLiteral("--demo")})) << s_server->error().toStdString();
-    }
-    static void TearDownTestSuite() { s_server.reset(); }
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_server);
-        ASSERT_TRUE(s_server->isRunning()) << s_server->output().toStdString();
-    }
-
     // A connection bound to account set 001; logged in as SYS unless asked not to.
     static std::unique_ptr<RemoteConnection> client(bool login = true)
     {
@@ -44,10 +33,7 @@ protected:
             c->call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
         return c;
     }
-
-    static std::unique_ptr<zq::test::TestServer> s_server;
 };
-std::unique_ptr<zq::test::TestServer> ClientMessagesTest::s_server;
 
 // The message a refused call answered; empty when the call went through.
 QString refusal(const std::function<void()> &f)
