@@ -2,6 +2,7 @@
 
 #include "server/service/providerdataset.h"
 #include "server/service/session.h"
+#include "server/storage/connection.h"
 
 #include <QString>
 #include <functional>

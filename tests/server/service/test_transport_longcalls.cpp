@@ -4,6 +4,7 @@
 #include "support/bigaccount.h"
 #include "support/login.h"
 #include "support/serverfixture.h"
+#include "wire/framereader.h"
 #include "wire/protocol.h"
 
 #include <QCborStreamReader>

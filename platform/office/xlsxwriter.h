@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+namespace zq::office
+{
+
+// Writes one .xlsx workbook with one sheet. Cells are addressed from 0 (row 0, column 0 is A1).
+// Texts are written as shared strings, numbers as numbers (with an optional number format such
+// as "#,##0.00"), dates as dates. Nothing is on disk until close() succeeds; a writer that is
+// destroyed without close() leaves no file behind.
+class XlsxWriter
+{
+public:
+    explicit XlsxWriter(const QString &fileName, const QString &sheetName = QStringLiteral("Sheet1"));
+    ~XlsxWriter();
+    XlsxWriter(const XlsxWriter &) = delete;
+    XlsxWriter &operator=(const XlsxWriter &) = delete;
+
+    // False when the workbook could not be created (error() tells why).
+    bool isValid() const { return m_workbook && m_sheet; }
+    QString error() const { return m_error; }
+
+    void writeText(int row, int column, const QString &text, bool bold = false);
+    void writeNumber(int row, int column, double value, const QString &numberFormat = {});
+    void writeBoolean(int row, int column, bool value);
+    void writeDate(int row, int column, const QDate &date);
+    void writeDateTime(int row, int column, const QDateTime &dateTime);
+    // Null and invalid values leave the cell blank; numbers, booleans, dates and texts as above.
+    void writeValue(int row, int column, const QVariant &value, const QString &numberFormat = {});
+    void setColumnWidth(int column, double characters);
+    // A title row: bold text merged over the columns first..last.
+    void writeTitle(int row, int firstColumn, int lastColumn, const QString &text);
+    void freezeRows(int rows);
+
+    // Writes the file; false (with error()) when it could not be written.
+    bool close();
+
+private:
+    lxw_format *format(const QString &numberFormat, bool bold = false);
+    void note(int result);
+    lxw_workbook *m_workbook = nullptr;
+    lxw_worksheet *m_sheet = nullptr;
+    QHash<QString, lxw_format *> m_formats;
+    QString m_error;
+    QString m_fileName;
+    bool m_closed = false;
+};
+
+} // namespace zq::office
