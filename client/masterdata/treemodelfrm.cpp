@@ -1,12 +1,15 @@
 #include "client/masterdata/treemodelfrm.h"
 
 #include "client/data/sessioninfo.h"
+#include "client/masterdata/frmfindpublic.h"
+#include "client/masterdata/kingfilterdialog.h"
 #include "client/masterdata/searchitemtypefrm.h"
 #include "platform/widgets/actionrunner.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbbuttonedit.h"
 #include "platform/widgets/dbcheckbox.h"
 #include "platform/widgets/dblineedit.h"
+#include "platform/widgets/gridexport.h"
 #include "platform/widgets/gridprinter.h"
 #include "platform/widgets/icons.h"
 #include "platform/widgets/messageservice.h"
@@ -17,6 +20,7 @@
 #include <QAction>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -66,6 +70,26 @@ TTreeModelFrm::TTreeModelFrm(std::unique_ptr<TreeModelPart> part, QWidget *paren
                   options.title = windowTitle();
                   zq::widgets::GridPrinter(*m_grid, options).preview(this);
               });
+    addAction(QStringLiteral("acSearch"), QStringLiteral("查找"), icon(StandardAction::Find), {},
+              [this] { TfrmFindPublic::findInGrid(*m_grid, this); });
+    addAction(QStringLiteral("acAll"), QStringLiteral("过滤"), icon(StandardAction::Filter), {},
+              [this] { TKingFilterDialog::filterGrid(*m_grid, this); });
+    auto *popOut = new QMenu(this);
+    popOut->setObjectName(QStringLiteral("PopOut"));
+    QAction *excel = popOut->addAction(QStringLiteral("导出为Excel"));
+    excel->setObjectName(QStringLiteral("pmnExcel"));
+    connect(excel, &QAction::triggered, this,
+            [this] { run([this] { zq::widgets::exportGrid(*m_grid, this, windowTitle()); }); });
+    m_actions.insert(QStringLiteral("pmnExcel"), excel);
+    auto *exportButton = new QToolButton(m_toolBar);
+    exportButton->setObjectName(QStringLiteral("btnExcel"));
+    exportButton->setIcon(icon(StandardAction::Export));
+    exportButton->setText(QStringLiteral("数据导出"));
+    exportButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    exportButton->setPopupMode(QToolButton::InstantPopup);
+    exportButton->setMenu(popOut);
+    m_exportButton = exportButton;
+    m_toolBar->addWidget(exportButton);
     m_toolBar->addSeparator();
     addAction(QStringLiteral("aSelectExit"), QStringLiteral("选中退出"), icon(StandardAction::Select), {},
               [this] {
@@ -223,6 +247,11 @@ void TTreeModelFrm::updateButtons()
     set("acInsert", !editing && ds.isActive());
     set("acDelete", !editing && rows);
     set("acPrint", !editing);
+    set("acSearch", !editing);
+    set("acAll", !editing);
+    set("pmnExcel", !editing);
+    if (m_exportButton)
+        m_exportButton->setEnabled(!editing);
     set("acModify", !editing && rows);
     set("acPrior", rows && ds.recNo() > 1);
     set("acNext", rows && ds.recNo() < ds.recordCount());

@@ -56,6 +56,7 @@ private:
 
     std::unique_ptr<TreeModelPart> m_part;
     QToolBar *m_toolBar = nullptr;
+    QWidget *m_exportButton = nullptr;
     zq::widgets::TstDBTree *m_tree = nullptr;
     zq::widgets::PageControl *m_pages = nullptr;
     zq::widgets::DataGrid *m_grid = nullptr;

@@ -131,6 +131,8 @@ TEST_F(TreeWindowTest, ItemCategoriesShowTheDemoTreeAndAddUnderTheSelectedNode)
     EXPECT_TRUE(w->action(QStringLiteral("acSave"))->isEnabled());
     EXPECT_FALSE(w->action(QStringLiteral("acInsert"))->isEnabled());
     EXPECT_FALSE(w->action(QStringLiteral("acDelete"))->isEnabled());
+    for (const char *name : {"acSearch", "acAll", "acPrint", "pmnExcel"})
+        EXPECT_FALSE(w->action(QString::fromLatin1(name))->isEnabled()) << name;
     EXPECT_EQ(w->part().dataSet().fieldByName(QStringLiteral("ParentCode")).asInteger(), 1);
     EXPECT_EQ(w->part().dataSet().fieldByName(QStringLiteral("ParentName")).asString(),
               QStringLiteral("原材料"));
