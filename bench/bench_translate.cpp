@@ -1,6 +1,6 @@
 // Cost of the Jet translation: first translation of a text, cached repeats, and a
 // prepared-and-stepped statement for comparison.
-#include "server/storage/database.h"
+#include "server/storage/connection.h"
 #include "server/storage/jettranslator.h"
 
 #include <QCoreApplication>

@@ -10,7 +10,7 @@
 #include "bench/benchserver.h"
 #include "platform/remote/remoteconnection.h"
 #include "server/service/datafolder.h"
-#include "server/storage/database.h"
+#include "server/storage/connection.h"
 #include "wire/types.h"
 
 #include <QCoreApplication>

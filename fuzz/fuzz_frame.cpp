@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes through the server's frame splitter and request decoder, and through
 // the client's answer and packet decoder. Every outcome must be a frame, a clean refusal
 // (ProtocolError / RemoteError) or "need more bytes"; anything else is a finding.
+#include "wire/framereader.h"
 #include "wire/protocol.h"
 
 #include <QCborStreamReader>

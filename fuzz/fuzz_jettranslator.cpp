@@ -2,8 +2,8 @@
 // that every client statement passes. Every outcome must be a translation or a clean refusal
 // (StorageError); a translation must be the same when asked again (the second answer comes
 // from the cache). Anything else is a finding.
-#include "server/storage/database.h"
 #include "server/storage/jettranslator.h"
+#include "server/storage/storageerror.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 # Unformatted C++ fails the run before anything is built.
 bash "$root/scripts/check-format.sh"
+# So does an include that points up the layers.
+bash "$root/scripts/check-layers.sh"
 bash "$root/scripts/build.sh"
 build="${ZQ_BUILD_DIR:-$root/build}"
 export QT_QPA_PLATFORM=offscreen

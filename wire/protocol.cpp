@@ -1,5 +1,8 @@
 #include "wire/protocol.h"
 
+#include "wire/cborappender.h"
+#include "wire/framebuilder.h"
+
 #include <QBuffer>
 #include <QCborArray>
 #include <QCborStreamReader>
@@ -320,92 +323,6 @@ QString remoteClassName(RemoteClass cls)
         break;
     }
     return {};
-}
-
-// --- frames ----------------------------------------------------------------------------
-
-void FrameReader::append(const QByteArray &bytes)
-{
-    append(bytes.constData(), bytes.size());
-}
-
-void FrameReader::append(const char *data, qsizetype size)
-{
-    if (!m_error.isEmpty() || size <= 0)
-        return;
-    // Drop consumed bytes before growing, so the buffer holds at most one frame and a bit.
-    if (m_pos > 0 && (m_pos == m_buf.size() || m_pos >= m_buf.size() / 2)) {
-        m_buf.remove(0, m_pos);
-        m_pos = 0;
-    }
-    m_buf.append(data, size);
-}
-
-qint64 FrameReader::pendingBodyBytes() const
-{
-    if (buffered() < kHeaderBytes)
-        return 0;
-    const quint32 len = qFromBigEndian<quint32>(m_buf.constData() + m_pos);
-    return std::max<qint64>(0, qint64(len) - (buffered() - kHeaderBytes));
-}
-
-FrameReader::Status FrameReader::next(QByteArray *body)
-{
-    if (!m_error.isEmpty())
-        return Status::Error;
-    if (buffered() < kHeaderBytes)
-        return Status::NeedMore;
-    const quint32 len = qFromBigEndian<quint32>(m_buf.constData() + m_pos);
-    if (len == 0) {
-        m_error = QStringLiteral("empty frame");
-        return Status::Error;
-    }
-    if (qint64(len) > m_max) {
-        m_error = QStringLiteral("frame of %1 bytes exceeds the limit of %2 bytes").arg(len).arg(m_max);
-        return Status::Error;
-    }
-    if (buffered() - kHeaderBytes < qsizetype(len))
-        return Status::NeedMore;
-    if (m_pos == 0 && m_buf.size() == kHeaderBytes + qsizetype(len)) {
-        // The common case of one whole frame in the buffer: hand it over without copying twice.
-        m_buf.remove(0, kHeaderBytes);
-        *body = std::move(m_buf);
-        m_buf = QByteArray();
-        return Status::Frame;
-    }
-    *body = m_buf.mid(m_pos + kHeaderBytes, qsizetype(len));
-    m_pos += kHeaderBytes + qsizetype(len);
-    if (m_pos == m_buf.size()) {
-        m_buf.clear();
-        m_pos = 0;
-    }
-    return Status::Frame;
-}
-
-FrameBuilder::FrameBuilder() : m_device(std::make_unique<QBuffer>(&m_buf))
-{
-    // The body goes after the header, which finish() fills in.
-    m_device->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    m_device->seek(kHeaderBytes);
-    m_writer = std::make_unique<QCborStreamWriter>(m_device.get());
-}
-
-FrameBuilder::~FrameBuilder() = default;
-
-QCborStreamWriter &FrameBuilder::writer()
-{
-    return *m_writer;
-}
-
-QByteArray FrameBuilder::finish()
-{
-    m_writer.reset();
-    m_device.reset();
-    const qint64 len = m_buf.size() - kHeaderBytes;
-    if (len > qint64(std::numeric_limits<quint32>::max()))
-        throw RemoteError(QStringLiteral("消息长 %1 字节，超过了可发送的上限").arg(len), ErrorCode::TooLarge);
-    qToBigEndian<quint32>(quint32(len), m_buf.data());
-    return std::move(m_buf);
 }
 
 // --- requests and answers ------------------------------------------------------------------
@@ -1044,51 +961,6 @@ QVariant cborToVariant(const QCborValue &value)
 }
 
 // --- the packet fast path --------------------------------------------------------------------
-
-void CborAppender::head(int major, quint64 value)
-{
-    const char m = char(major << 5);
-    if (value < 24) {
-        m_out.append(char(m | char(value)));
-        return;
-    }
-    char buf[9];
-    int n = 0;
-    if (value <= 0xff) {
-        buf[0] = char(m | 24);
-        buf[1] = char(value);
-        n = 2;
-    } else if (value <= 0xffff) {
-        buf[0] = char(m | 25);
-        qToBigEndian<quint16>(quint16(value), buf + 1);
-        n = 3;
-    } else if (value <= 0xffffffffu) {
-        buf[0] = char(m | 26);
-        qToBigEndian<quint32>(quint32(value), buf + 1);
-        n = 5;
-    } else {
-        buf[0] = char(m | 27);
-        qToBigEndian<quint64>(value, buf + 1);
-        n = 9;
-    }
-    m_out.append(buf, n);
-}
-
-void CborAppender::appendDouble(double d)
-{
-    char buf[9];
-    buf[0] = char(0xfb);
-    quint64 bits = 0;
-    std::memcpy(&bits, &d, sizeof bits);
-    qToBigEndian<quint64>(bits, buf + 1);
-    m_out.append(buf, 9);
-}
-
-void CborAppender::appendText(const QString &s)
-{
-    const QByteArray utf8 = s.toUtf8();
-    appendText(utf8.constData(), utf8.size());
-}
 
 bool isValidText(const char *utf8, qsizetype size)
 {

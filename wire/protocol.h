@@ -6,6 +6,8 @@
 // Answers:   {"id": uint, "result": any}  or  {"id": uint, "error": text, "code": text}
 // docs/protocol.md describes every operation; this header only encodes and decodes.
 
+#include "wire/constants.h"
+#include "wire/protocolerror.h"
 #include "wire/types.h"
 
 #include <QByteArray>
@@ -14,19 +16,12 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
-#include <memory>
-#include <stdexcept>
 
-class QBuffer;
 class QCborStreamReader;
 class QCborStreamWriter;
 
 namespace zq::wire
 {
-
-constexpr int kHeaderBytes = 4;
-constexpr quint16 kDefaultPort = 211;
-constexpr qint64 kDefaultMaxFrameBytes = 64 * 1024 * 1024;
 
 // Class names of the two remote objects, with their class and program identifiers.
 enum class RemoteClass { None, Datas, DatasBb };
@@ -34,52 +29,6 @@ enum class RemoteClass { None, Datas, DatasBb };
 // without braces), all case-insensitively. Returns None for anything else.
 RemoteClass remoteClassFromName(const QString &name);
 QString remoteClassName(RemoteClass cls); // "datas", "DatasBb"
-
-// A protocol violation (malformed frame or answer): the connection cannot go on.
-class ProtocolError : public std::runtime_error
-{
-public:
-    explicit ProtocolError(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromStdString(what()); }
-};
-
-// Splits a byte stream into frame bodies. Oversized or empty frames are errors as soon as their
-// header arrives, so a hostile length never makes us buffer its body.
-class FrameReader
-{
-public:
-    enum class Status { NeedMore, Frame, Error };
-    explicit FrameReader(qint64 maxFrameBytes = kDefaultMaxFrameBytes) : m_max(maxFrameBytes) {}
-    void append(const QByteArray &bytes);
-    void append(const char *data, qsizetype size);
-    // Takes the next complete frame body out of the buffer.
-    Status next(QByteArray *body);
-    QString errorString() const { return m_error; }
-    qsizetype buffered() const { return m_buf.size() - m_pos; }
-    // Bytes still missing for the frame in progress (0 when between frames or unknown).
-    qint64 pendingBodyBytes() const;
-
-private:
-    QByteArray m_buf;
-    qsizetype m_pos = 0;
-    qint64 m_max;
-    QString m_error;
-};
-
-// Builds one frame: the header is reserved first and patched in finish(), so the body is
-// streamed straight into the output buffer.
-class FrameBuilder
-{
-public:
-    FrameBuilder();
-    ~FrameBuilder();
-    QCborStreamWriter &writer();
-    QByteArray finish(); // the whole frame, header included
-private:
-    QByteArray m_buf;
-    std::unique_ptr<QBuffer> m_device;
-    std::unique_ptr<QCborStreamWriter> m_writer;
-};
 
 // --- requests ---------------------------------------------------------------------------
 
@@ -164,43 +113,6 @@ QDate parseDate(QStringView s);              // accepts a longer date-time text 
 QDateTime parseDateTime(QStringView s);      // accepts a date alone (midnight) or 'T'
 
 // --- the packet fast path ----------------------------------------------------------------
-
-// Appends CBOR items straight to a byte array: the server encodes rows from the database
-// cursor with it, one value at a time, without a QVariant or a QIODevice call per value.
-// Definite lengths only, shortest heads; the caller keeps the item counts of arrays right.
-// Text must be valid UTF-8 (see isValidText).
-class CborAppender
-{
-public:
-    explicit CborAppender(QByteArray &out) : m_out(out) {}
-    void appendNull() { m_out.append(char(0xf6)); }
-    void appendBool(bool b) { m_out.append(char(b ? 0xf5 : 0xf4)); }
-    void appendInt(qint64 v)
-    {
-        if (v >= 0)
-            head(0, quint64(v));
-        else
-            head(1, quint64(-1 - v));
-    }
-    void appendDouble(double d);
-    void appendText(const char *utf8, qsizetype size)
-    {
-        head(3, quint64(size));
-        m_out.append(utf8, size);
-    }
-    void appendText(const QString &s);
-    void appendBytes(const char *data, qsizetype size)
-    {
-        head(2, quint64(size));
-        m_out.append(data, size);
-    }
-    void startArray(quint64 count) { head(4, count); }
-    void startMap(quint64 pairs) { head(5, pairs); }
-
-private:
-    void head(int major, quint64 value);
-    QByteArray &m_out;
-};
 
 // True when bytes are valid UTF-8 (what a CBOR text string must hold); checks ASCII fast.
 bool isValidText(const char *utf8, qsizetype size);

@@ -290,6 +290,27 @@ QString ReferenceCountSql(const QString &kind, const QVariant &key)
     return parts.join(QStringLiteral(" union "));
 }
 
+QString ReferenceGuardSql(const QString &kind, const QVariant &key)
+{
+    const ReferenceKind *k = findKind(kind);
+    if (!k)
+        return {};
+    QStringList parts;
+    for (const ReferencePart &p : k->parts) {
+        const QString value =
+            p.quoted || k->nameKeyed ? QuotedStr(key.toString()) : QString::number(VarToInt64(key));
+        parts << QStringLiteral("select 1 as R from %1 where %2 = %3")
+                     .arg(QLatin1String(p.table), QLatin1String(p.column), value);
+    }
+    return parts.join(QStringLiteral(" union all "));
+}
+
+QString ReferenceMessage(const QString &kind)
+{
+    const ReferenceKind *k = findKind(kind);
+    return k ? QString::fromUtf8(k->message) : QString();
+}
+
 bool CheckReferenced(const QString &kind, const QVariant &key)
 {
     const ReferenceKind *k = findKind(kind);

@@ -59,6 +59,10 @@ double StockQuantity(qint64 itemId, const QString &dateText, qint64 warehouseId,
 bool CheckReferenced(const QString &kind, const QVariant &key);
 // The counting statement CheckReferenced runs (empty for an unknown kind).
 QString ReferenceCountSql(const QString &kind, const QVariant &key);
+// A query that returns rows while the key is referenced (a guard step of the delete's batch),
+// and the kind's message; empty for an unknown kind.
+QString ReferenceGuardSql(const QString &kind, const QVariant &key);
+QString ReferenceMessage(const QString &kind);
 
 // Options of a Pub_Project category appended to the list (not cleared).
 void FillProjectOptions(QStringList &list, const QString &category);

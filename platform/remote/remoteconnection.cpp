@@ -1,6 +1,7 @@
 #include "platform/remote/remoteconnection.h"
 
 #include "platform/remote/connectionlost.h"
+#include "wire/framereader.h"
 #include "wire/protocol.h"
 #include "wire/rowmemory.h"
 

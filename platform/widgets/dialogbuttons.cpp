@@ -1,8 +1,11 @@
 #include "platform/widgets/dialogbuttons.h"
 
+#include "platform/widgets/enternavigator.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace zq::widgets
 {
@@ -28,6 +31,18 @@ DialogButtons makeDialogButtons(QDialog *dialog, const QString &okText, const QS
     b.row->addWidget(b.cancel);
     QObject::connect(b.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return b;
+}
+
+DialogButtons layoutFormDialog(QDialog *dialog, QLayout *form, int minWidth, const QString &okText,
+                               const QString &okName, const QString &cancelText)
+{
+    const DialogButtons buttons = makeDialogButtons(dialog, okText, okName, cancelText);
+    auto *main = new QVBoxLayout(dialog);
+    main->addLayout(form);
+    main->addLayout(buttons.row);
+    dialog->setMinimumWidth(minWidth);
+    EnterNavigator::install(dialog);
+    return buttons;
 }
 
 } // namespace zq::widgets

@@ -6,6 +6,7 @@
 
 class QDialog;
 class QHBoxLayout;
+class QLayout;
 class QPushButton;
 
 namespace zq::widgets
@@ -28,5 +29,10 @@ struct DialogButtons {
 DialogButtons makeDialogButtons(QDialog *dialog, const QString &okText = QStringLiteral("确定(&O)"),
                                 const QString &okName = QStringLiteral("btnOK"),
                                 const QString &cancelText = QStringLiteral("取消(&C)"));
+
+// Lays out a small form dialog: the form above, the confirm/cancel row below, at least minWidth
+// wide, Enter moving from field to field (EnterNavigator). Answers the buttons.
+DialogButtons layoutFormDialog(QDialog *dialog, QLayout *form, int minWidth, const QString &okText,
+                               const QString &okName, const QString &cancelText = QStringLiteral("取消"));
 
 } // namespace zq::widgets

@@ -1,9 +1,9 @@
 // ZqServer: serves the account sets of one data folder to clients over TCP. With a desktop that
 // has a notification area it shows a tray icon (and keeps its log window hidden); otherwise, or
 // with --headless, it runs without any window and ends on SIGTERM or SIGINT.
-#include "server/app/appsettings.h"
 #include "server/app/frmmains.h"
 #include "server/app/serverapp.h"
+#include "server/app/servercommandline.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 #include "server/service/clienterror.h"
 #include "server/service/datafolder.h"
 #include "server/service/providervalues.h"
-#include "server/storage/database.h"
+#include "server/storage/connection.h"
 #include "wire/types.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "server/service/clienterror.h"
 #include "server/service/passwords.h"
-#include "server/storage/database.h"
+#include "server/storage/connection.h"
 #include "wire/types.h"
 
 #include <memory>

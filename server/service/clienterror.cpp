@@ -1,7 +1,7 @@
 #include "server/service/clienterror.h"
 
 #include "schema/tabledef.h"
-#include "server/storage/database.h"
+#include "server/storage/storageerror.h"
 
 #include <QRegularExpression>
 

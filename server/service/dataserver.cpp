@@ -1,7 +1,8 @@
 #include "server/service/dataserver.h"
 
-#include "server/service/connection.h"
+#include "server/service/connectionthread.h"
 #include "server/service/datafolder.h"
+#include "server/service/sessionregistry.h"
 #include "wire/protocol.h"
 
 #include <QPointer>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/service/providerdataset.h"
+#include "server/storage/connection.h"
 #include "wire/types.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "schema/providers.h"
 #include "server/service/filterexpr.h"
-#include "server/storage/database.h"
+#include "server/storage/statement.h"
 #include "wire/types.h"
 
 #include <QList>

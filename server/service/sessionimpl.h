@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/service/providerdataset.h"
+#include "server/storage/connection.h"
 #include "server/service/session.h"
 
 #include <QString>

@@ -5,6 +5,7 @@
 #include "server/service/providervalues.h"
 #include "server/service/sessionimpl.h"
 #include "server/storage/jettranslator.h"
+#include "wire/cborappender.h"
 #include "wire/protocol.h"
 
 #include <QCborStreamReader>

@@ -56,6 +56,15 @@ int Session::Impl::execute(Module m, const QString &providerName, const QString 
     guard(jet);
     const QString sql = storage::translateJet(jet);
     drainCursors();
+    // A query run as a command would read its whole result only to throw it away (and a
+    // runaway one would hold this thread for good); that also covers a blank text that falls
+    // back to the query the dataset last opened.
+    {
+        storage::Statement st = conn.prepare(sql);
+        if (st.columnCount() > 0 && st.isReadOnly())
+            throw RemoteError(QStringLiteral("查询语句不能作为命令执行，请用打开数据集读取结果"),
+                              wire::ErrorCode::StatementRefused);
+    }
     return conn.exec(sql, params);
 }
 

@@ -1,6 +1,6 @@
 #include "server/storage/jetfunctions.h"
 
-#include "server/storage/database.h"
+#include "server/storage/storageerror.h"
 
 #include <QDateTime>
 #include <QLocale>

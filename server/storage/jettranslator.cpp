@@ -1,6 +1,6 @@
 #include "server/storage/jettranslator.h"
 
-#include "server/storage/database.h"
+#include "server/storage/storageerror.h"
 
 #include <QDate>
 #include <QHash>

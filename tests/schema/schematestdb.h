@@ -4,7 +4,7 @@
 
 #include "schema/seeds.h"
 #include "schema/tabledef.h"
-#include "server/storage/database.h"
+#include "server/storage/connection.h"
 
 #include <QTemporaryDir>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "schema/providers.h"
 #include "schema/tabledef.h"
 #include "server/service/providersql.h"
-#include "server/storage/database.h"
+#include "server/storage/connection.h"
 #include "server/storage/jettranslator.h"
 
 #include <QSet>

@@ -3,7 +3,7 @@
 // A data folder whose demo account set "001" is made big on purpose (a table of random rows),
 // so that backing it up or restoring it takes many steps: for tests of long calls.
 #include "server/service/datafolder.h"
-#include "server/storage/database.h"
+#include "server/storage/connection.h"
 
 #include <QString>
 

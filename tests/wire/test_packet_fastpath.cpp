@@ -1,6 +1,8 @@
 // The packet fast paths: the raw CBOR appender the server encodes rows with, the plain date
 // checks, and the fast decoder of fetch answers, which must give exactly what the general
 // decoder gives, or step aside.
+#include "wire/cborappender.h"
+#include "wire/framereader.h"
 #include "wire/protocol.h"
 
 #include <QCborArray>

@@ -1,4 +1,5 @@
 // The wire codec: value and packet round trips, frame splitting, and refusal of bad input.
+#include "wire/framereader.h"
 #include "wire/protocol.h"
 
 #include <QCborArray>

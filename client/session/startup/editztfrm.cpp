@@ -21,13 +21,8 @@ TEditZTFrm::TEditZTFrm(const QString &currentName, QWidget *parent) : QDialog(pa
     m_name->setMaxLength(50);
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("帐套名称"), m_name);
-    const zq::widgets::DialogButtons buttons = zq::widgets::makeDialogButtons(
-        this, QStringLiteral("确定"), QStringLiteral("btnOK"), QStringLiteral("取消"));
-    auto *main = new QVBoxLayout(this);
-    main->addLayout(form);
-    main->addLayout(buttons.row);
-    setMinimumWidth(320);
-    zq::widgets::EnterNavigator::install(this);
+    const zq::widgets::DialogButtons buttons =
+        zq::widgets::layoutFormDialog(this, form, 320, QStringLiteral("确定"), QStringLiteral("btnOK"));
     connect(buttons.ok, &QPushButton::clicked, this, &TEditZTFrm::confirm);
 }
 

@@ -39,14 +39,8 @@ TNewZTFrm::TNewZTFrm(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("帐套名称"), m_name);
     form->addRow(QStringLiteral("单位名称"), m_company);
 
-    const zq::widgets::DialogButtons buttons = zq::widgets::makeDialogButtons(
-        this, QStringLiteral("创建"), QStringLiteral("btnCreate"), QStringLiteral("取消"));
-    auto *main = new QVBoxLayout(this);
-    main->addLayout(form);
-    main->addLayout(buttons.row);
-    setMinimumWidth(360);
-
-    zq::widgets::EnterNavigator::install(this);
+    const zq::widgets::DialogButtons buttons =
+        zq::widgets::layoutFormDialog(this, form, 360, QStringLiteral("创建"), QStringLiteral("btnCreate"));
     connect(buttons.ok, &QPushButton::clicked, this, &TNewZTFrm::confirm);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/remote/remoteconnection.h"
+#include "support/demoserversuite.h"
+#include "support/login.h"
 #include "support/serverfixture.h"
 
 #include <gtest/gtest.h>
@@ -13,30 +15,15 @@ namespace
 {
 
 // One demo server for the suite; every test works on rows of its own.
-class DataSetServerTest : public ::testing::Test
+class DataSetServerTest : public zq::test::DemoServerSuite<DataSetServerTest>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_server = new zq::test::TestServer;
-        ASSERT_TRUE(s_server->start({QStringLiteral("--demo")})) << s_server->error().toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
-    }
-
     // A logged-in session of its own (as a second workstation would have).
     std::unique_ptr<RemoteConnection> session()
     {
         auto c = std::make_unique<RemoteConnection>();
         c->connectTo(s_server->host(), s_server->port(), QStringLiteral("datas"));
-        EXPECT_EQ(
-            c->call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()})
-                .toInt(),
-            0);
-        c->call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
+        EXPECT_EQ(zq::test::bindAndLogin(*c), 0);
         return c;
     }
 
@@ -74,11 +61,7 @@ protected:
         auto ds = areas(c);
         return ds->lookup(QStringLiteral("ID"), {id}, QStringLiteral("MC")).toString();
     }
-
-    static zq::test::TestServer *s_server;
 };
-
-zq::test::TestServer *DataSetServerTest::s_server = nullptr;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/remote/remoteconnection.h"
 #include "platform/widgets/datagrid.h"
+#include "support/login.h"
 #include "support/serverfixture.h"
 
 #include <QAbstractItemModelTester>
@@ -14,10 +15,7 @@ TEST(DataGridServer, FetchesFurtherPacketsThroughTheModel)
     ASSERT_TRUE(server.start({QStringLiteral("--demo")})) << server.error().toStdString();
     zq::remote::RemoteConnection c;
     c.connectTo(server.host(), server.port(), QStringLiteral("datas"));
-    ASSERT_EQ(c.call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()})
-                  .toInt(),
-              0);
-    c.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
+    ASSERT_EQ(zq::test::bindAndLogin(c), 0);
 
     ClientDataSet ds(QStringLiteral("Dq"));
     ds.setConnection(&c);

@@ -3,6 +3,7 @@
 #include "platform/remote/remoteconnection.h"
 #include "platform/widgets/progressrunner.h"
 #include "support/bigaccount.h"
+#include "support/login.h"
 #include "support/serverfixture.h"
 #include "wire/protocol.h"
 
@@ -72,12 +73,7 @@ protected:
         m_window.move(100, 80);
         m_window.show();
         m_conn.connectTo(s_server->host(), s_server->port(), QStringLiteral("datas"));
-        ASSERT_EQ(
-            m_conn
-                .call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()})
-                .toInt(),
-            0);
-        m_conn.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
+        ASSERT_EQ(zq::test::bindAndLogin(m_conn), 0);
     }
     static QStringList backupFiles()
     {

@@ -1,5 +1,5 @@
 // Settings resolution: built-in defaults < ZqServer.ini < command line.
-#include "server/app/appsettings.h"
+#include "server/app/servercommandline.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,6 +2,8 @@
 // English, no path of the server, no internals of the database engine. Names the client sent
 // are quoted back as they were.
 #include "platform/remote/remoteconnection.h"
+#include "support/demoserversuite.h"
+#include "support/login.h"
 #include "support/serverfixture.h"
 #include "wire/types.h"
 
@@ -16,21 +18,9 @@ using zq::wire::RemoteError;
 namespace
 {
 
-class ClientMessagesTest : public ::testing::Test
+class ClientMessagesTest : public zq::test::DemoServerSuite<ClientMessagesTest>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_server = std::make_unique<zq::test::TestServer>();
-        ASSERT_TRUE(s_server->start({QStringLiteral("--demo")})) << s_server->error().toStdString();
-    }
-    static void TearDownTestSuite() { s_server.reset(); }
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_server);
-        ASSERT_TRUE(s_server->isRunning()) << s_server->output().toStdString();
-    }
-
     // A connection bound to account set 001; logged in as SYS unless asked not to.
     static std::unique_ptr<RemoteConnection> client(bool login = true)
     {
@@ -38,15 +28,12 @@ protected:
         // The runaway query reads a gigabyte before it is refused: slow on a loaded machine.
         c->setTimeout(180000);
         c->connectTo(s_server->host(), s_server->port(), QStringLiteral("datas"));
-        c->call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()});
+        zq::test::bindAccount(*c);
         if (login)
             c->call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
         return c;
     }
-
-    static std::unique_ptr<zq::test::TestServer> s_server;
 };
-std::unique_ptr<zq::test::TestServer> ClientMessagesTest::s_server;
 
 // The message a refused call answered; empty when the call went through.
 QString refusal(const std::function<void()> &f)
@@ -143,6 +130,15 @@ TEST_F(ClientMessagesTest, RefusalsAreChineseWithoutPathsOrInternals)
         {"transaction control", execute("BEGIN"), "事务由服务器控制"},
         {"transaction behind a comment", execute("/* x */ BEGIN IMMEDIATE"), "不允许执行"},
         {"schema change", execute("drop table DQ"), "不能修改数据库结构"},
+        {"query run as a command", execute("select * from DQ"), "查询语句不能作为命令执行"},
+        {"blank command after a query",
+         [&] {
+             // A blank command falls back to the dataset's last text, here a query (were it one
+             // that never ends, it would hold a server thread for good).
+             c->open(QStringLiteral("pTmp"), QStringLiteral("select * from DQ"));
+             c->execute(QStringLiteral("pTmp"), QString());
+         },
+         "查询语句不能作为命令执行"},
         {"misspelt column", open("select NoSuchColumn from DQ"), "没有字段“NoSuchColumn”"},
         {"misspelt table", open("select * from NoSuchTable"), "没有表“NoSuchTable”"},
         {"syntax error", open("select ID from DQ where"), "数据库操作失败"},

@@ -2,6 +2,7 @@
 // (none is told the database is locked), numbers stay unique and gapless, and every batch is
 // kept whole and read back at once.
 #include "platform/remote/remoteconnection.h"
+#include "support/login.h"
 #include "support/serverfixture.h"
 
 #include <QSet>
@@ -83,8 +84,7 @@ TEST(ConcurrentWritersTest, ManySessionsWriteAtOnceWithoutRefusals)
 
     RemoteConnection check;
     check.connectTo(server.host(), server.port(), QStringLiteral("datas"));
-    check.call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()});
-    check.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
+    ASSERT_EQ(zq::test::bindAndLogin(check), 0);
     const zq::wire::DataPacket count =
         check.open(QStringLiteral("pTmp"), QStringLiteral("select count(*) from KH where ID >= 100000"));
     ASSERT_EQ(count.rows.size(), 1);

@@ -3,7 +3,7 @@
 
 #include "schema/seeds.h"
 #include "server/service/datafolder.h"
-#include "server/storage/database.h"
+#include "server/storage/connection.h"
 
 #include <QDir>
 #include <QFile>

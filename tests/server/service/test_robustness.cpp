@@ -6,6 +6,7 @@
 #include "platform/remote/remoteconnection.h"
 #include "schema/providers.h"
 #include "support/serverfixture.h"
+#include "wire/framereader.h"
 #include "wire/protocol.h"
 
 #include <QCborArray>

@@ -3,6 +3,7 @@
 // "all rows" open gives what packet-by-packet reading gives. Real TCP on loopback.
 #include "platform/remote/remoteconnection.h"
 #include "serverthread.h"
+#include "support/login.h"
 #include "test_session_fixture.h"
 #include "wire/protocol.h"
 
@@ -191,8 +192,7 @@ TEST(ServicePipeline, AllRowsOpenEqualsPacketByPacketReading)
     }
     RemoteConnection conn;
     conn.connectTo(kHost, server->port(), QStringLiteral("datas"));
-    conn.call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()});
-    conn.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
+    ASSERT_EQ(zq::test::bindAndLogin(conn), 0);
 
     const QString sql = QStringLiteral("select * from P order by ID");
     wire::DataPacket paged = conn.open(QStringLiteral("pTmp"), sql, {}, 1000);

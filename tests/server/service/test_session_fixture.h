@@ -5,7 +5,7 @@
 #include "server/service/datafolder.h"
 #include "server/service/dataserver.h"
 #include "server/service/session.h"
-#include "server/storage/database.h"
+#include "server/storage/connection.h"
 #include "wire/types.h"
 
 #include <QTemporaryDir>

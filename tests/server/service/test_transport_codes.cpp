@@ -2,7 +2,9 @@
 // the moment of commit against another session's writes.
 #include "platform/remote/remoteconnection.h"
 #include "server/service/datafolder.h"
-#include "server/storage/database.h"
+#include "server/storage/connection.h"
+#include "support/demoserversuite.h"
+#include "support/login.h"
 #include "support/serverfixture.h"
 #include "wire/protocol.h"
 
@@ -20,30 +22,15 @@ using zq::wire::RemoteError;
 namespace
 {
 
-class CodesTest : public ::testing::Test
+class CodesTest : public zq::test::DemoServerSuite<CodesTest>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_server = std::make_unique<zq::test::TestServer>();
-        ASSERT_TRUE(s_server->start({QStringLiteral("--demo")})) << s_server->error().toStdString();
-    }
-    static void TearDownTestSuite() { s_server.reset(); }
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_server);
-        ASSERT_TRUE(s_server->isRunning()) << s_server->output().toStdString();
-    }
-
     // A connection bound to account set 001; logged in as SYS unless asked not to.
     static std::unique_ptr<RemoteConnection> client(bool login = true)
     {
         auto c = std::make_unique<RemoteConnection>();
         c->connectTo(s_server->host(), s_server->port(), QStringLiteral("datas"));
-        EXPECT_EQ(
-            c->call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()})
-                .toInt(),
-            0);
+        EXPECT_EQ(zq::test::bindAccount(*c), 0);
         if (login)
             c->call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
         return c;
@@ -74,10 +61,7 @@ protected:
         const zq::wire::DataPacket p = c.open(QStringLiteral("pTmp"), sql);
         return p.rows.isEmpty() ? QVariant() : p.rows.first().first();
     }
-
-    static std::unique_ptr<zq::test::TestServer> s_server;
 };
-std::unique_ptr<zq::test::TestServer> CodesTest::s_server;
 
 // What a call threw: its code and message (Failed and empty when it did not throw).
 struct Outcome {

@@ -2,7 +2,9 @@
 // can be cancelled; a cancel ends it cleanly on both sides and the session goes on.
 #include "platform/remote/remoteconnection.h"
 #include "support/bigaccount.h"
+#include "support/login.h"
 #include "support/serverfixture.h"
+#include "wire/framereader.h"
 #include "wire/protocol.h"
 
 #include <QCborStreamReader>
@@ -50,11 +52,7 @@ protected:
     static void login(RemoteConnection &c)
     {
         c.connectTo(s_server->host(), s_server->port(), QStringLiteral("datas"));
-        ASSERT_EQ(
-            c.call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()})
-                .toInt(),
-            0);
-        c.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
+        ASSERT_EQ(zq::test::bindAndLogin(c), 0);
     }
     static QString backupDir() { return s_dir->path() + QStringLiteral("/Backup"); }
     // Every file of the backup folder (journal files of a half-made copy included).

@@ -3,7 +3,9 @@
 // parallel sessions.
 #include "platform/remote/connectionlost.h"
 #include "platform/remote/remoteconnection.h"
+#include "support/demoserversuite.h"
 #include "support/serverfixture.h"
+#include "wire/framereader.h"
 #include "wire/protocol.h"
 
 #include <QCborStreamReader>
@@ -119,24 +121,10 @@ textArgs(std::initializer_list<std::pair<const char *, QVariant>> args)
     };
 }
 
-class TransportTest : public ::testing::Test
+class TransportTest : public zq::test::DemoServerSuite<TransportTest>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_server = std::make_unique<zq::test::TestServer>();
-        ASSERT_TRUE(s_server->start({QStringLiteral("--demo")})) << s_server->error().toStdString();
-    }
-    static void TearDownTestSuite() { s_server.reset(); }
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_server);
-        ASSERT_TRUE(s_server->isRunning()) << s_server->output().toStdString();
-    }
-
-    static std::unique_ptr<zq::test::TestServer> s_server;
 };
-std::unique_ptr<zq::test::TestServer> TransportTest::s_server;
 
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "server/storage/database.h"
+#include "server/storage/connection.h"
 #include "server/storage/jettranslator.h"
 #include "server/storage/printers.h"
 

@@ -1,5 +1,5 @@
 // Writers of one database file queue in arrival order, and the write-ahead log stays short.
-#include "server/storage/database.h"
+#include "server/storage/connection.h"
 #include "server/storage/writergate.h"
 
 #include <QFileInfo>

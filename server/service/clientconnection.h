@@ -1,61 +1,27 @@
 #pragma once
 
-// The server's side of one client connection: a thread of its own reading request frames,
-// calling the session and writing answers; and the registry that ties a session's "datas"
-// connection to its "DatasBb" connections by the session token.
+// The server's side of one client connection: reads request frames, calls the session and
+// writes answers, on the connection's own thread.
 
 #include "schema/providers.h"
+#include "wire/framereader.h"
 #include "wire/protocol.h"
 
-#include <QHash>
+#include <QByteArray>
 #include <QObject>
-#include <QSet>
+#include <QString>
 #include <QTcpSocket>
-#include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <deque>
-#include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 
 namespace zq::service
 {
 
-class DataFolder;
-class Session;
-class StatementLog;
 class ConnectionThread;
-
-// Live sessions by token. Thread-safe: connection threads create, join and leave sessions.
-class SessionRegistry
-{
-public:
-    SessionRegistry(const DataFolder &folder, StatementLog &log, std::function<void(int)> countChanged);
-    ~SessionRegistry();
-
-    // A new session for a datas connection; *token receives its token.
-    std::shared_ptr<Session> create(ConnectionThread *owner, QString *token);
-    // The session of a token for a DatasBb connection; nullptr for an unknown token.
-    std::shared_ptr<Session> join(const QString &token, ConnectionThread *member);
-    // A connection ends. When it is a session's datas connection the session ends too, and
-    // the session's DatasBb connections are asked to close.
-    void leave(ConnectionThread *conn);
-    int count() const;
-
-private:
-    struct Entry {
-        std::shared_ptr<Session> session;
-        ConnectionThread *owner = nullptr;
-        QSet<ConnectionThread *> members;
-    };
-    const DataFolder &m_folder;
-    StatementLog &m_log;
-    std::function<void(int)> m_countChanged;
-    mutable std::mutex m_mutex;
-    std::map<QString, Entry> m_sessions; // by token
-};
+class Session;
+class SessionRegistry;
 
 struct ConnectionContext {
     SessionRegistry *registry = nullptr;
@@ -122,22 +88,6 @@ private:
     qint64 m_runningId = -1;
     bool m_cancelRequested = false;
     std::deque<QByteArray> m_waiting;
-};
-
-// One thread per connection; its run() owns the ClientConnection so that the connection,
-// its socket and its share of the session die on the thread that used them.
-class ConnectionThread : public QThread
-{
-    Q_OBJECT
-public:
-    ConnectionThread(qintptr descriptor, const ConnectionContext &ctx, QObject *parent = nullptr);
-
-protected:
-    void run() override;
-
-private:
-    qintptr m_descriptor;
-    ConnectionContext m_ctx;
 };
 
 } // namespace zq::service

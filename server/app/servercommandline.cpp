@@ -1,4 +1,4 @@
-#include "server/app/appsettings.h"
+#include "server/app/servercommandline.h"
 
 #include <QDir>
 #include <QFileInfo>

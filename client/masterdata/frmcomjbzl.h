@@ -1,0 +1,149 @@
+#pragma once
+
+#include "client/masterdata/frmcomedit.h"
+#include "platform/dataset/datasetscope.h"
+#include "platform/widgets/datagridmodel.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QDialog;
+class QWidget;
+
+namespace zq::dataset
+{
+class ClientDataSet;
+class Field;
+} // namespace zq::dataset
+
+namespace zq::widgets
+{
+class DataGrid;
+}
+
+namespace zq::masterdata
+{
+
+// What a list command can be: enabled by SetButton, shown or not.
+struct ListAction {
+    bool visible = true;
+    bool enabled = true;
+    int tag = 0; // 1 disables the command for good (the window's settings)
+};
+
+// The list window of a code table, the part without display: the settings of the window, the
+// shared dataset it shows, and its operations in order (virtual; a concrete list sets its
+// settings in FormCreate and overrides the few hooks it needs). ComJbzlView shows it.
+class TfrmComJbzl
+{
+public:
+    TfrmComJbzl();
+    virtual ~TfrmComJbzl();
+    TfrmComJbzl(const TfrmComJbzl &) = delete;
+    TfrmComJbzl &operator=(const TfrmComJbzl &) = delete;
+
+    // ---- settings (FormCreate of the concrete list) ----
+    QString Caption = QStringLiteral("登记表");
+    QString Hint;        // when set, the caption after showing
+    QString FTableName;  // table of the SQL-text export
+    QString DataSetName; // the shared dataset of the grid ("Dq")
+    QList<zq::widgets::GridColumn> Columns;
+    bool UseTree = false;  // the category tree on the left
+    QString NewHint;       // "A": new rows are appended, else inserted
+    QString ReferenceKind; // kind of the reference check on delete ("CUST", "PUR", "CK"...)
+    QString ReferenceKeyField = QStringLiteral("ID");
+    QHash<QString, ListAction> Actions; // by action name: aModify, aNew, aDel, aTotal, ...
+
+    // ---- state ----
+    QString FStatusFilter;
+    QString FCommandText;
+    bool FSelectMode = false;
+    bool FSelected = false;
+    std::unique_ptr<TfrmComEdit> FEditForm;
+    // Picker results of the partner lists.
+    QString FSelectedId, FSelectedName;
+
+    // ---- the operations, in order ----
+    virtual void SetTreeParam() {}
+    virtual void FormClose();
+    virtual void SetButton();
+    virtual void LoadEditForm(const QString &mode);
+    virtual void FormCreate();
+    virtual void dsOnNewRecord(zq::dataset::ClientDataSet &) {}
+    virtual void dsAfterScroll(zq::dataset::ClientDataSet &) {}
+    virtual void sDataChange(zq::dataset::Field *) {}
+    virtual void OpenDataSet();
+    virtual void FormShow();
+    virtual void aPreviewExecute();
+    virtual void aPrintExecute();
+    virtual void aPrinterSetupExecute() {}
+    virtual void aExitExecute();
+    virtual void aNewExecute();
+    virtual void aModifyExecute();
+    virtual void aDelExecute();
+    virtual void aTotalExecute();
+    virtual void aRefreshExecute();
+    virtual void aSearchExecute();
+    virtual void aAllExecute();
+    virtual void FormActivate() {}
+    virtual void aSetColumnExecute() {}
+    virtual void aSetSortExecute() {}
+    virtual void FormResize() {}
+    // Returns true when the key was handled.
+    virtual bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers, bool gridFocused);
+    virtual void GetSearchModalValue();
+    virtual void FilterByTreeNode(bool /*all*/) {}
+
+    // ---- further commands ----
+    void SetSelectMode(bool select) { FSelectMode = select; }
+    // A double-click on the grid: chooses the row in picker mode, else opens it.
+    void gridDoubleClick();
+    // "选中退出": the current row is the choice.
+    void btnSelectExitClick();
+    // Status tabs: 0 "全部", 1 "草稿", 2 "审核".
+    void setStatusTab(int tab);
+    int statusTab() const { return m_statusTab; }
+    // "导出为SQL文本" (asks for the file) and its writer.
+    void pmnTextClick();
+    void exportSqlText(const QString &fileName);
+    // The text the statistics box shows.
+    QString statisticsText();
+    // The dialog of the SQL-text export; tests replace it. Returns the chosen name or "".
+    std::function<QString(QWidget *parent, const QString &suggestedName)> chooseTextFile;
+
+    // Whether the caption makes this a master-data list or a picker.
+    bool isMasterList() const;
+    zq::dataset::ClientDataSet *dataSet() const { return m_dataSet; }
+    ListAction &action(const QString &name) { return Actions[name]; }
+    bool isEnabled(const QString &name) const;
+    bool isVisible(const QString &name) const;
+
+    // ---- the view's side ----
+    void attachView(QDialog *view, zq::widgets::DataGrid *grid);
+    QDialog *view() const { return m_view; }
+    zq::widgets::DataGrid *grid() const { return m_grid; }
+    // The view's hook to bring its controls in line with the state (buttons, caption).
+    std::function<void()> onStateChanged;
+
+protected:
+    // The shared dataset the window shows; set by FormShow from DataSetName unless a concrete
+    // list set it before.
+    zq::dataset::ClientDataSet *m_dataSet = nullptr;
+    // Statement of the guard step a delete carries ("" when the list has no reference kind).
+    QString deleteGuardSql() const;
+
+private:
+    void stateChanged();
+
+    QPointer<QDialog> m_view;
+    QPointer<zq::widgets::DataGrid> m_grid;
+    std::unique_ptr<zq::dataset::DataSetScope> m_scope;
+    QMetaObject::Connection m_dataChange;
+    int m_statusTab = 0;
+    bool m_closed = false;
+};
+
+} // namespace zq::masterdata

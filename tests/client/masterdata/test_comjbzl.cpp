@@ -1,0 +1,370 @@
+// The list base: layout by caption, statistics, footers, status tabs, SQL-text export, delete
+// and picker mode, over the real server and real widgets offscreen.
+
+#include "client/data/data.h"
+#include "client/data/datahelpers.h"
+#include "client/data/global.h"
+#include "client/data/systemfunctionright.h"
+#include "client/masterdata/comjbzlview.h"
+#include "client/masterdata/frmcomjbzl.h"
+#include "client/support/sessionfixture.h"
+#include "platform/dataset/clientdataset.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/messageservice.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+using zq::dataset::ClientDataSet;
+using zq::masterdata::ComJbzlView;
+using zq::masterdata::TfrmComJbzl;
+using zq::widgets::GridColumn;
+using zq::widgets::ScriptedMessages;
+
+namespace
+{
+
+GridColumn column(const char *field, const char *title, int width = 80)
+{
+    GridColumn c;
+    c.fieldName = QLatin1String(field);
+    c.title = QString::fromUtf8(title);
+    c.width = width;
+    return c;
+}
+
+// A list over the areas of the account set.
+class AreaList : public TfrmComJbzl
+{
+public:
+    explicit AreaList(const QString &caption = QStringLiteral("地区资料")) { Caption = caption; }
+    void FormCreate() override
+    {
+        FTableName = QStringLiteral("DQ");
+        DataSetName = QStringLiteral("Dq");
+        Columns = {column("ID", "编号"), column("MC", "地区名称", 160)};
+        TfrmComJbzl::FormCreate();
+    }
+    void OpenDataSet() override
+    {
+        openedWith << FStatusFilter;
+        TfrmComJbzl::OpenDataSet();
+    }
+    QStringList openedWith;
+};
+
+// A list over a local dataset with known numbers (statistics and footers need no server).
+class AmountList : public TfrmComJbzl
+{
+public:
+    AmountList(const QString &caption, QList<GridColumn> columns)
+    {
+        Caption = caption;
+        FTableName = QStringLiteral("TEST");
+        m_columns = std::move(columns);
+        m_dataSet = &m_local;
+        m_local.addField(QStringLiteral("MC"), zq::FieldType::Text, 20);
+        m_local.addField(QStringLiteral("SL"), zq::FieldType::Integer);
+        m_local.addField(QStringLiteral("JE"), zq::FieldType::Float)
+            .setDisplayFormat(QStringLiteral("#,0.00"));
+        m_local.addField(QStringLiteral("DJ"), zq::FieldType::Float);
+    }
+    void FormCreate() override
+    {
+        Columns = m_columns;
+        TfrmComJbzl::FormCreate();
+    }
+    void OpenDataSet() override
+    {
+        TfrmComJbzl::OpenDataSet();
+        m_local.setLogChanges(false);
+        const struct {
+            const char *mc;
+            int sl;
+            double je;
+        } rows[] = {{"甲", 1, 1000.25}, {"乙", 2, 200.25}, {"丙", 3, 34}};
+        for (const auto &r : rows)
+            m_local.appendRecord({{"MC", QString::fromUtf8(r.mc)}, {"SL", r.sl}, {"JE", r.je}});
+        m_local.first();
+        SetButton();
+    }
+
+private:
+    ClientDataSet m_local;
+    QList<GridColumn> m_columns;
+};
+
+class ComJbzlTest : public ServerSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerSessionTest::SetUp();
+        m_data = login(QStringLiteral("SYS"));
+    }
+    void TearDown() override
+    {
+        m_data.reset();
+        ServerSessionTest::TearDown();
+    }
+    QString areaName(qint64 id)
+    {
+        return zq::session::QueryValue(QStringLiteral("select MC from DQ where ID = ?"), {id}).toString();
+    }
+    std::unique_ptr<zq::session::TData> m_data;
+};
+
+QWidget *button(QWidget &view, const char *name)
+{
+    auto *w = view.findChild<QWidget *>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+} // namespace
+
+TEST_F(ComJbzlTest, TheCaptionDecidesTheLayoutOfMasterListsAndRegisters)
+{
+    struct Case {
+        const char *caption;
+        bool master;
+    };
+    for (const Case &c : {Case{"地区资料", true}, Case{"选择地区", true}, Case{"地区登记表", false}}) {
+        SCOPED_TRACE(c.caption);
+        ScriptedMessages messages;
+        ComJbzlView view(std::make_unique<AreaList>(QString::fromUtf8(c.caption)));
+        view.show();
+        EXPECT_EQ(view.action(QStringLiteral("aDel"))->isVisible(), c.master);
+        EXPECT_EQ(static_cast<QToolButton *>(button(view, "btnModify"))->text(),
+                  c.master ? QStringLiteral("编辑") : QStringLiteral("打开"));
+        EXPECT_EQ(button(view, "TabStatus")->isVisibleTo(&view), !c.master);
+        EXPECT_EQ(button(view, "Panel1")->isVisibleTo(&view), !c.master);
+        EXPECT_EQ(view.findChild<QAction *>(QStringLiteral("pmnText"))->isVisible(), c.master);
+        EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("Label1"))->text(), QString::fromUtf8(c.caption));
+        EXPECT_FALSE(view.action(QStringLiteral("aSelectExit"))->isVisible());
+        EXPECT_TRUE(messages->shown().isEmpty());
+        EXPECT_GT(view.grid()->model()->rowCount(), 0);
+        // The finder, the filter and the workbook export are not there yet: present, disabled.
+        EXPECT_FALSE(view.action(QStringLiteral("aSearch"))->isEnabled());
+        EXPECT_FALSE(view.action(QStringLiteral("aAll"))->isEnabled());
+        EXPECT_FALSE(view.findChild<QAction *>(QStringLiteral("pmnExcel"))->isEnabled());
+        view.reject();
+        EXPECT_FALSE(m_data->ds(QStringLiteral("Dq")).isActive()); // closing gives the dataset back closed
+    }
+}
+
+TEST_F(ComJbzlTest, AMasterListWithoutTableOrDataSetSaysSoAndStillOpens)
+{
+    class Bare : public TfrmComJbzl
+    {
+    public:
+        Bare() { Caption = QStringLiteral("测试资料"); }
+    };
+    ScriptedMessages messages;
+    ComJbzlView view(std::make_unique<Bare>());
+    view.show();
+    ASSERT_EQ(messages->shown().size(), 2);
+    EXPECT_EQ(messages->shown().at(0).text, QStringLiteral("没有指定数据表的名称,数据不能导出为文本文件！"));
+    EXPECT_EQ(messages->shown().at(1).text, QStringLiteral("没有设置数据集！"));
+    EXPECT_EQ(messages->shown().at(1).title, QStringLiteral("出错提示"));
+    EXPECT_EQ(messages->shown().at(1).kind, zq::widgets::MessageKind::Error);
+    EXPECT_TRUE(view.isVisible());
+}
+
+TEST_F(ComJbzlTest, StatisticsCountTheRowsAndSumTheShownNumericColumns)
+{
+    GridColumn hiddenPrice = column("DJ", "单价");
+    hiddenPrice.visible = false;
+    struct Case {
+        QList<GridColumn> columns;
+        QString text;
+    };
+    const Case cases[] = {
+        {{column("MC", "名称")}, QStringLiteral("总记录数 : 3")},
+        {{column("MC", "名称"), column("SL", "数量"), column("JE", "金|额"), hiddenPrice},
+         QStringLiteral("总记录数 : 3\r\n\r\n数量 : 6\r\n\r\n金额 : 1,234.50")},
+        // A null sum shows as 0.
+        {{column("MC", "名称"), column("DJ", "单价")}, QStringLiteral("总记录数 : 3\r\n\r\n单价 : 0")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        ComJbzlView view(std::make_unique<AmountList>(QStringLiteral("测试资料"), c.columns));
+        view.part().action(QStringLiteral("aTotal")).visible = true;
+        ScriptedMessages messages;
+        view.show();
+        view.part().dataSet()->setRecNo(2);
+        view.action(QStringLiteral("aTotal"))->trigger();
+        ASSERT_EQ(messages->shown().size(), 1);
+        EXPECT_EQ(messages->last().text, c.text);
+        EXPECT_EQ(messages->last().title, QStringLiteral("资料统计"));
+        EXPECT_EQ(view.part().dataSet()->recNo(), 2); // back where it was
+    }
+}
+
+TEST_F(ComJbzlTest, RegistersTotalTheirAmountsInTheFooter)
+{
+    for (const QString &caption : {QStringLiteral("测试登记表"), QStringLiteral("测试资料")}) {
+        ComJbzlView view(std::make_unique<AmountList>(
+            caption, QList<GridColumn>{column("MC", "名称"), column("JE", "金额")}));
+        view.show();
+        const bool register_ = !caption.contains(QStringLiteral("资料"));
+        EXPECT_EQ(view.grid()->isFooterVisible(), register_);
+        if (register_) {
+            EXPECT_EQ(view.grid()->footerText(0), QStringLiteral("合计"));
+            EXPECT_EQ(view.grid()->footerText(1), QStringLiteral("1,234.50"));
+        }
+    }
+}
+
+TEST_F(ComJbzlTest, StatusTabsSetTheFilterAndReopen)
+{
+    zq::session::TGlobal global; // the company's audit level count
+    global.rights().LoadCompanySettings();
+    ComJbzlView view(std::make_unique<AreaList>(QStringLiteral("地区登记表")));
+    view.show();
+    auto &list = static_cast<AreaList &>(view.part());
+    const QString n = QString::number(zq::session::SystemRights().fAuditNum);
+    auto *tabs = view.findChild<QTabBar *>(QStringLiteral("TabStatus"));
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("草稿"));
+    tabs->setCurrentIndex(1);
+    tabs->setCurrentIndex(2);
+    tabs->setCurrentIndex(0);
+    EXPECT_EQ(list.openedWith, (QStringList{QString(), QStringLiteral(" and uFlag <>") + n,
+                                            QStringLiteral(" and uFlag=") + n, QString()}));
+}
+
+TEST_F(ComJbzlTest, DeleteAsksAndRemovesTheRowOnTheServer)
+{
+    adminSql(QStringLiteral("insert into DQ (ID, MC) values (901, '待删地区')"));
+    ComJbzlView view(std::make_unique<AreaList>());
+    view.show();
+    ClientDataSet &ds = *view.part().dataSet();
+    ASSERT_TRUE(ds.locate(QStringLiteral("ID"), 901));
+    {
+        ScriptedMessages messages({QMessageBox::No});
+        view.action(QStringLiteral("aDel"))->trigger();
+        ASSERT_EQ(messages->shown().size(), 1);
+        EXPECT_EQ(messages->last().text, QStringLiteral("确定要删除此项资料吗?"));
+        EXPECT_EQ(messages->last().title, QStringLiteral("资料删除"));
+        EXPECT_EQ(messages->last().defaultButton, QMessageBox::No);
+        EXPECT_EQ(areaName(901), QStringLiteral("待删地区"));
+    }
+    {
+        ScriptedMessages messages({QMessageBox::Yes});
+        view.action(QStringLiteral("aDel"))->trigger();
+        EXPECT_EQ(areaName(901), QString());
+        EXPECT_FALSE(ds.locate(QStringLiteral("ID"), 901));
+        EXPECT_EQ(ds.changeCount(), 0);
+    }
+}
+
+TEST_F(ComJbzlTest, DeleteOnAnEmptyListSaysChooseARow)
+{
+    ComJbzlView view(
+        std::make_unique<AmountList>(QStringLiteral("测试资料"), QList<GridColumn>{column("MC", "名称")}));
+    view.show();
+    view.part().dataSet()->emptyDataSet();
+    ScriptedMessages messages;
+    view.part().aDelExecute();
+    ASSERT_EQ(messages->shown().size(), 1);
+    EXPECT_EQ(messages->last().text, QStringLiteral("请选择左边网格内一条记录！"));
+    EXPECT_EQ(messages->last().title, QStringLiteral("资料删除"));
+}
+
+TEST_F(ComJbzlTest, SqlTextExportWritesTheWholeTableWithQuotesDoubled)
+{
+    adminSql(QStringLiteral("insert into DQ (ID, MC) values (902, ' O''Brien ')"));
+    ComJbzlView view(std::make_unique<AreaList>());
+    view.show();
+    const QString file = m_dir.filePath(QStringLiteral("areas"));
+    QString suggested;
+    view.part().chooseTextFile = [&](QWidget *, const QString &name) {
+        suggested = name;
+        return file;
+    };
+    ScriptedMessages messages;
+    view.findChild<QAction *>(QStringLiteral("pmnText"))->trigger();
+    EXPECT_TRUE(messages->shown().isEmpty());
+    EXPECT_EQ(suggested, QStringLiteral("地区资料"));
+    QFile written(file + QStringLiteral(".txt"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(written.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.first(), QStringLiteral("delete from DQ"));
+    const int rows = zq::session::QueryValue(QStringLiteral("select count(*) from DQ")).toInt();
+    EXPECT_EQ(lines.size(), rows + 1);
+    EXPECT_TRUE(lines.contains(QStringLiteral("insert into DQ(ID,MC) Values(902,'O''Brien') ")));
+}
+
+TEST_F(ComJbzlTest, SqlTextExportIsRefusedOutsideMasterListsAndForEmptyLists)
+{
+    struct Case {
+        const char *caption;
+        bool empty;
+        const char *message;
+    };
+    const Case cases[] = {{"地区登记表", false, "只有基础资料才能导出为文本文件！"},
+                          {"地区资料", true, "没有数据,不能导出！"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        ComJbzlView view(std::make_unique<AreaList>(QString::fromUtf8(c.caption)));
+        view.show();
+        if (c.empty) {
+            view.part().dataSet()->setFilter([](const zq::dataset::Record &) { return false; });
+            view.part().dataSet()->setFiltered(true);
+        }
+        bool asked = false;
+        view.part().chooseTextFile = [&](QWidget *, const QString &) {
+            asked = true;
+            return QString();
+        };
+        ScriptedMessages messages;
+        view.part().pmnTextClick();
+        ASSERT_EQ(messages->shown().size(), 1);
+        EXPECT_EQ(messages->last().text, QString::fromUtf8(c.message));
+        EXPECT_FALSE(asked);
+        view.part().dataSet()->setFiltered(false);
+    }
+}
+
+TEST_F(ComJbzlTest, APickerChosenByDoubleClickReturnsTheRowUnderTheCursor)
+{
+    ComJbzlView view(std::make_unique<AreaList>(QStringLiteral("选择地区")));
+    view.part().SetSelectMode(true);
+    view.show();
+    EXPECT_TRUE(view.action(QStringLiteral("aSelectExit"))->isVisible());
+    EXPECT_EQ(static_cast<QToolButton *>(button(view, "btnSelectExit"))->text(), QStringLiteral("选中退出"));
+    EXPECT_EQ(static_cast<QToolButton *>(button(view, "btnExit"))->text(), QStringLiteral("取消退出"));
+
+    ClientDataSet &ds = *view.part().dataSet();
+    ASSERT_GE(ds.recordCount(), 2);
+    const QString id = ds.displayTextAt(1, ds.fieldByName(QStringLiteral("ID")).index());
+    const QString name = ds.displayTextAt(1, ds.fieldByName(QStringLiteral("MC")).index());
+    QWidget *viewport = view.grid()->viewport();
+    const QRect cell = view.grid()->visualRect(view.grid()->model()->index(1, 1));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, cell.center());
+    EXPECT_TRUE(view.part().FSelected);
+    EXPECT_EQ(view.part().FSelectedId, id);
+    EXPECT_EQ(view.part().FSelectedName, name);
+    EXPECT_EQ(view.result(), QDialog::Accepted);
+    EXPECT_FALSE(view.isVisible());
+}
+
+TEST_F(ComJbzlTest, CancellingAPickerChoosesNothing)
+{
+    ComJbzlView view(std::make_unique<AreaList>(QStringLiteral("选择地区")));
+    view.part().SetSelectMode(true);
+    view.show();
+    QTest::mouseClick(button(view, "btnExit"), Qt::LeftButton);
+    EXPECT_FALSE(view.part().FSelected);
+    EXPECT_TRUE(view.part().FSelectedId.isEmpty());
+    EXPECT_EQ(view.result(), QDialog::Rejected);
+    EXPECT_FALSE(view.isVisible());
+}
