@@ -1,8 +1,8 @@
 // The demo account set's company: a small machinery and hardware maker and trader with its
 // reference data, so that every window has something to show.
 
-#include "schema/seeds.h"
 #include "schema/demoreference.h"
+#include "schema/seeds.h"
 #include "schema/tabledef.h"
 #include "schema/tables_builder.h"
 

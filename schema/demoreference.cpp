@@ -120,12 +120,13 @@ const char *const kSurnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄"
 const char *const kGivenNames[] = {"建华", "志强", "丽娟", "海燕", "国栋", "晓东", "春梅", "永红",
                                    "文杰", "秀英", "明辉", "雪峰", "桂兰", "伟民", "静怡", "德胜"};
 
-const char *const kBanks[] = {"中国工商银行", "中国农业银行", "中国银行", "中国建设银行", "交通银行",
-                              "招商银行", "兴业银行", "浦发银行"};
+const char *const kBanks[] = {"中国工商银行", "中国农业银行", "中国银行", "中国建设银行",
+                              "交通银行",     "招商银行",     "兴业银行", "浦发银行"};
 
 QString contact(int i)
 {
-    return u(kSurnames[(i * 7) % std::size(kSurnames)]) + u(kGivenNames[(i * 5 + 3) % std::size(kGivenNames)]);
+    return u(kSurnames[(i * 7) % std::size(kSurnames)]) +
+           u(kGivenNames[(i * 5 + 3) % std::size(kGivenNames)]);
 }
 
 QString digits(qint64 seed, int count)
@@ -144,11 +145,11 @@ QString digits(qint64 seed, int count)
 void appendPartners(QStringList &out)
 {
     // Areas beyond the five of the core data.
-    for (const auto &[id, name] : {std::pair{6, "华中"}, std::pair{7, "东北"}, std::pair{8, "西北"}})
+    for (const auto &[id, name] : {std::pair{6, "海外"}, std::pair{7, "中原"}, std::pair{8, "西部"}})
         insert(out, QStringLiteral("DQ"), {QStringLiteral("ID"), QStringLiteral("MC")}, {id, u(name)});
 
-    const QStringList khColumns{"ID", "BH", "MC", "QC", "DQID", "LXR", "DH", "CZ", "DZ", "YB", "KHYH", "YHZH",
-                                "NSH", "QCJE", "YXJE", "QMJE", "XYED", "ZT", "S1"};
+    const QStringList khColumns{"ID",   "BH",   "MC",  "QC",   "DQID", "LXR",  "DH",   "CZ", "DZ", "YB",
+                                "KHYH", "YHZH", "NSH", "QCJE", "YXJE", "QMJE", "XYED", "ZT", "S1"};
     const int customers = int(std::size(kTradeNames));
     for (int i = 0; i < customers; ++i) {
         const City &city = kCities[(i * 11 + 2) % std::size(kCities)];
@@ -158,21 +159,25 @@ void appendPartners(QStringList &out)
         const QString phone = QString::fromLatin1(city.phoneCode) + QLatin1Char('-') + digits(id, 8);
         const double opening = (i % 3 == 0) ? 0.0 : double((i * 3715) % 48000 + 2000);
         const double prepaid = (i % 7 == 4) ? 5000.0 : 0.0;
-        insert(out, QStringLiteral("KH"), khColumns,
-               {id, QStringLiteral("K%1").arg(id, 3, 10, QLatin1Char('0')), u(city.name) + u(name.text) + u(trade.text),
-                u(city.name) + QStringLiteral("市") + u(name.text) + u(trade.text) + QStringLiteral("有限公司"),
-                city.area, contact(i), phone, QString::fromLatin1(city.phoneCode) + QLatin1Char('-') + digits(id + 500, 8),
-                u(city.street) + QString::number(10 + (i * 37) % 900) + QStringLiteral(" 号"),
-                QString::fromLatin1(city.postCode), u(kBanks[i % std::size(kBanks)]) + u(city.name) + QStringLiteral("分行"),
-                digits(id * 31, 16), QStringLiteral("91") + digits(id * 17, 16), opening, prepaid, opening,
-                double(((i % 5) + 1) * 20000), i == 17, // one customer no longer in use
-                (QString::fromLatin1(city.initials) + QString::fromLatin1(name.initials) +
-                 QString::fromLatin1(trade.initials))
-                    .left(5)});
+        insert(
+            out, QStringLiteral("KH"), khColumns,
+            {id, QStringLiteral("K%1").arg(id, 3, 10, QLatin1Char('0')),
+             u(city.name) + u(name.text) + u(trade.text),
+             u(city.name) + QStringLiteral("市") + u(name.text) + u(trade.text) + QStringLiteral("有限公司"),
+             city.area, contact(i), phone,
+             QString::fromLatin1(city.phoneCode) + QLatin1Char('-') + digits(id + 500, 8),
+             u(city.street) + QString::number(10 + (i * 37) % 900) + QStringLiteral(" 号"),
+             QString::fromLatin1(city.postCode),
+             u(kBanks[i % std::size(kBanks)]) + u(city.name) + QStringLiteral("分行"), digits(id * 31, 16),
+             QStringLiteral("91") + digits(id * 17, 16), opening, prepaid, opening,
+             double(((i % 5) + 1) * 20000), i == 17, // one customer no longer in use
+             (QString::fromLatin1(city.initials) + QString::fromLatin1(name.initials) +
+              QString::fromLatin1(trade.initials))
+                 .left(5)});
     }
 
-    const QStringList gysColumns{"ID", "BH", "MC", "QC", "LXR", "DH", "CZ", "DZ", "YB", "KHYH", "YHZH",
-                                 "NSH", "QCJE", "YXJE", "QMJE", "ZT", "S1"};
+    const QStringList gysColumns{"ID",   "BH",   "MC",  "QC",   "LXR",  "DH",   "CZ", "DZ", "YB",
+                                 "KHYH", "YHZH", "NSH", "QCJE", "YXJE", "QMJE", "ZT", "S1"};
     for (int i = 0; i < 20; ++i) {
         const City &city = kCities[(i * 5 + 1) % std::size(kCities)];
         const Word &name = kTradeNames[(std::size(kTradeNames) - 1 - i) % std::size(kTradeNames)];
@@ -180,12 +185,15 @@ void appendPartners(QStringList &out)
         const int id = 7 + i;
         const double opening = (i % 4 == 1) ? 0.0 : double((i * 2917) % 36000 + 1500);
         insert(out, QStringLiteral("GYS"), gysColumns,
-               {id, QStringLiteral("G%1").arg(id, 3, 10, QLatin1Char('0')), u(city.name) + u(name.text) + u(trade.text),
-                u(city.name) + QStringLiteral("市") + u(name.text) + u(trade.text) + QStringLiteral("制品有限公司"),
+               {id, QStringLiteral("G%1").arg(id, 3, 10, QLatin1Char('0')),
+                u(city.name) + u(name.text) + u(trade.text),
+                u(city.name) + QStringLiteral("市") + u(name.text) + u(trade.text) +
+                    QStringLiteral("制品有限公司"),
                 contact(i + 40), QString::fromLatin1(city.phoneCode) + QLatin1Char('-') + digits(id + 900, 8),
                 QString::fromLatin1(city.phoneCode) + QLatin1Char('-') + digits(id + 1300, 8),
                 u(city.street) + QString::number(8 + (i * 53) % 700) + QStringLiteral(" 号"),
-                QString::fromLatin1(city.postCode), u(kBanks[(i + 3) % std::size(kBanks)]) + u(city.name) + QStringLiteral("分行"),
+                QString::fromLatin1(city.postCode),
+                u(kBanks[(i + 3) % std::size(kBanks)]) + u(city.name) + QStringLiteral("分行"),
                 digits(id * 43, 16), QStringLiteral("91") + digits(id * 29, 16), opening, 0.0, opening, false,
                 (QString::fromLatin1(city.initials) + QString::fromLatin1(name.initials) +
                  QString::fromLatin1(trade.initials))
@@ -203,35 +211,43 @@ void appendOrganisation(QStringList &out)
         int parent;
         const char *name;
     };
-    const Dept depts[] = {{10, 8, "装配班组"},   {11, 8, "机加工班组"}, {12, 8, "质检组"},
-                          {13, 3, "国内采购组"}, {14, 3, "外协组"},     {15, 7, "原料仓管组"},
-                          {16, 7, "成品仓管组"}, {17, 2, "成本核算组"}, {18, 9, "行政后勤组"},
+    const Dept depts[] = {{10, 8, "装配班组"},   {11, 8, "机加工班组"},  {12, 8, "质检组"},
+                          {13, 3, "国内采购组"}, {14, 3, "外协组"},      {15, 7, "原料仓管组"},
+                          {16, 7, "成品仓管组"}, {17, 2, "成本核算组"},  {18, 9, "行政后勤组"},
                           {19, 0, "研发部"},     {20, 19, "电气设计组"}, {21, 19, "结构设计组"},
                           {22, 10, "装配一线"},  {23, 10, "装配二线"}};
     for (const Dept &d : depts)
-        insert(out, QStringLiteral("BM"), {"ID", "ParentCode", "MC", "ZT"}, {d.id, d.parent, u(d.name), false});
+        insert(out, QStringLiteral("BM"), {"ID", "ParentCode", "MC", "ZT"},
+               {d.id, d.parent, u(d.name), false});
 
-    insert(out, QStringLiteral("CK"), {"ID", "XH", "MC", "WZ", "BZ", "F1"}, {4, 4, u("配件仓"), u("厂区三号库"), u("标准件及配件"), 7});
-    insert(out, QStringLiteral("CK"), {"ID", "XH", "MC", "WZ", "BZ", "F1"}, {5, 5, u("包材仓"), u("厂区三号库"), u("包装材料"), 7});
-    insert(out, QStringLiteral("CK"), {"ID", "XH", "MC", "WZ", "BZ", "F1"}, {6, 6, u("退货仓"), u("厂区二号库"), u("退货待检"), 7});
+    insert(out, QStringLiteral("CK"), {"ID", "XH", "MC", "WZ", "BZ", "F1"},
+           {4, 4, u("配件仓"), u("厂区三号库"), u("标准件及配件"), 7});
+    insert(out, QStringLiteral("CK"), {"ID", "XH", "MC", "WZ", "BZ", "F1"},
+           {5, 5, u("包材仓"), u("厂区三号库"), u("包装材料"), 7});
+    insert(out, QStringLiteral("CK"), {"ID", "XH", "MC", "WZ", "BZ", "F1"},
+           {6, 6, u("退货仓"), u("厂区二号库"), u("退货待检"), 7});
     insert(out, QStringLiteral("CK"), {"ID", "XH", "MC", "WZ", "BZ", "F1"},
            {7, 7, u("上海中转仓"), u("上海市嘉定区物流园"), u("华东发货"), 7});
-    insert(out, QStringLiteral("CJ"), {"ID", "XH", "MC", "WZ", "BZ"}, {4, 4, u("注塑车间"), u("厂区三号楼"), u("机壳注塑")});
-    insert(out, QStringLiteral("CJ"), {"ID", "XH", "MC", "WZ", "BZ"}, {5, 5, u("喷涂车间"), u("厂区三号楼"), u("机壳喷涂")});
+    insert(out, QStringLiteral("CJ"), {"ID", "XH", "MC", "WZ", "BZ"},
+           {4, 4, u("注塑车间"), u("厂区三号楼"), u("机壳注塑")});
+    insert(out, QStringLiteral("CJ"), {"ID", "XH", "MC", "WZ", "BZ"},
+           {5, 5, u("喷涂车间"), u("厂区三号楼"), u("机壳喷涂")});
 
     struct Person {
         const char *name;
         const char *initials;
         bool female;
     };
-    const Person people[] = {
-        {"郑海波", "ZHB", false}, {"冯丽娜", "FLN", true},  {"蒋志刚", "JZG", false}, {"韩雪", "HX", true},
-        {"曹振宇", "CZY", false}, {"彭晓燕", "PXY", true},  {"曾凡军", "ZFJ", false}, {"谢婷婷", "XTT", true},
-        {"邓建平", "DJP", false}, {"许佳", "XJ", true},     {"宋立新", "SLX", false}, {"唐敏", "TM", true},
-        {"董国强", "DGQ", false}, {"袁媛", "YY", true},     {"潘伟", "PW", false},    {"杜春燕", "DCY", true},
-        {"程鹏", "CP", false},    {"魏小红", "WXH", true},  {"吕洪涛", "LHT", false}, {"丁慧", "DH", true},
-        {"沈家豪", "SJH", false}, {"姜丽", "JL", true},     {"范志远", "FZY", false}, {"钟秀兰", "ZXL", true},
-        {"汪军", "WJ", false},    {"田甜", "TT", true},     {"任建军", "RJJ", false}, {"严晓峰", "YXF", false}};
+    const Person people[] = {{"郑海波", "ZHB", false}, {"冯丽娜", "FLN", true},  {"蒋志刚", "JZG", false},
+                             {"韩雪", "HX", true},     {"曹振宇", "CZY", false}, {"彭晓燕", "PXY", true},
+                             {"曾凡军", "ZFJ", false}, {"谢婷婷", "XTT", true},  {"邓建平", "DJP", false},
+                             {"许佳", "XJ", true},     {"宋立新", "SLX", false}, {"唐敏", "TM", true},
+                             {"董国强", "DGQ", false}, {"袁媛", "YY", true},     {"潘伟", "PW", false},
+                             {"杜春燕", "DCY", true},  {"程鹏", "CP", false},    {"魏小红", "WXH", true},
+                             {"吕洪涛", "LHT", false}, {"丁慧", "DH", true},     {"沈家豪", "SJH", false},
+                             {"姜丽", "JL", true},     {"范志远", "FZY", false}, {"钟秀兰", "ZXL", true},
+                             {"汪军", "WJ", false},    {"田甜", "TT", true},     {"任建军", "RJJ", false},
+                             {"严晓峰", "YXF", false}};
     struct Post {
         int dept;
         int kind; // YGLB
@@ -240,18 +256,19 @@ void appendOrganisation(QStringList &out)
         int pay; // 1 monthly, 2 piece rate
         bool sales;
     };
-    const Post posts[] = {{22, 3, "装配工", 2600, 2, false},    {11, 3, "车工", 3200, 2, false},
-                          {12, 3, "质检员", 3000, 1, false},    {13, 1, "采购员", 3800, 1, false},
-                          {14, 1, "外协专员", 3600, 1, false},  {15, 4, "仓管员", 2800, 1, false},
-                          {16, 4, "仓管员", 2800, 1, false},    {17, 1, "成本会计", 4200, 1, false},
-                          {18, 4, "司机", 3000, 1, false},      {19, 1, "研发经理", 9000, 1, false},
+    const Post posts[] = {{22, 3, "装配工", 2600, 2, false},     {11, 3, "车工", 3200, 2, false},
+                          {12, 3, "质检员", 3000, 1, false},     {13, 1, "采购员", 3800, 1, false},
+                          {14, 1, "外协专员", 3600, 1, false},   {15, 4, "仓管员", 2800, 1, false},
+                          {16, 4, "仓管员", 2800, 1, false},     {17, 1, "成本会计", 4200, 1, false},
+                          {18, 4, "司机", 3000, 1, false},       {19, 1, "研发经理", 9000, 1, false},
                           {20, 1, "电气工程师", 7000, 1, false}, {21, 1, "结构工程师", 7200, 1, false},
-                          {5, 2, "销售代表", 4000, 1, true},    {6, 2, "销售代表", 4000, 1, true}};
+                          {5, 2, "销售代表", 4000, 1, true},     {6, 2, "销售代表", 4000, 1, true}};
     const char *const education[] = {"本科", "大专", "高中", "中专", "硕士", "本科"};
-    const char *const homes[] = {"浙江杭州", "浙江绍兴", "安徽安庆", "江西上饶", "河南周口", "四川达州", "湖南衡阳"};
-    const QStringList ygColumns{"ID",   "BH",   "XM", "XB", "BMID", "YGLBID", "ZW", "CSRQ", "XL", "DH", "ZZ", "JG",
-                                "RZRQ", "JSFF", "JBGZ", "LZ", "YWYBZ", "S1", "HF", "CB", "MZ", "ZZMM", "PYXS",
-                                "MOVEPHONE"};
+    const char *const homes[] = {"浙江杭州", "浙江绍兴", "安徽安庆", "江西上饶",
+                                 "河南周口", "四川达州", "湖南衡阳"};
+    const QStringList ygColumns{"ID",    "BH", "XM", "XB", "BMID", "YGLBID", "ZW",   "CSRQ",
+                                "XL",    "DH", "ZZ", "JG", "RZRQ", "JSFF",   "JBGZ", "LZ",
+                                "YWYBZ", "S1", "HF", "CB", "MZ",   "ZZMM",   "PYXS", "MOVEPHONE"};
     const int count = int(std::size(people));
     for (int i = 0; i < count; ++i) {
         const Person &p = people[i];
@@ -260,21 +277,36 @@ void appendOrganisation(QStringList &out)
         const QDate born = QDate(1970, 1, 1).addDays(i * 641 % 9000 + 2000);
         const QDate joined = QDate(2004, 3, 1).addDays(i * 263 % 5200);
         insert(out, QStringLiteral("YG"), ygColumns,
-               {id, QStringLiteral("%1").arg(id, 4, 10, QLatin1Char('0')), u(p.name), p.female ? u("女") : u("男"),
-                post.dept, post.kind, u(post.title), born.toString(Qt::ISODate), u(education[i % std::size(education)]),
+               {id,
+                QStringLiteral("%1").arg(id, 4, 10, QLatin1Char('0')),
+                u(p.name),
+                p.female ? u("女") : u("男"),
+                post.dept,
+                post.kind,
+                u(post.title),
+                born.toString(Qt::ISODate),
+                u(education[i % std::size(education)]),
                 QStringLiteral("0571-888123%1").arg(id, 2, 10, QLatin1Char('0')),
                 u(kCities[i % 2].street) + QString::number(100 + i * 7) + QStringLiteral(" 号"),
-                u(homes[i % std::size(homes)]), joined.toString(Qt::ISODate), post.pay, post.wage + (i % 4) * 150.0,
+                u(homes[i % std::size(homes)]),
+                joined.toString(Qt::ISODate),
+                post.pay,
+                post.wage + (i % 4) * 150.0,
                 i == 26, // one has left
-                post.sales, QString::fromLatin1(p.initials), i % 5 != 3, i % 3 != 0, u("汉族"),
-                i % 6 == 0 ? u("中共党员") : u("群众"), post.pay == 2 ? u("合同工") : u("正式员工"),
+                post.sales,
+                QString::fromLatin1(p.initials),
+                i % 5 != 3,
+                i % 3 != 0,
+                u("汉族"),
+                i % 6 == 0 ? u("中共党员") : u("群众"),
+                post.pay == 2 ? u("合同工") : u("正式员工"),
                 QStringLiteral("1390571%1").arg(id, 4, 10, QLatin1Char('0'))});
     }
 
     // Photos for a dozen of the staff (core and new).
-    const std::pair<int, bool> photos[] = {{1, false}, {2, true},  {4, true},  {6, false},
+    const std::pair<int, bool> photos[] = {{1, false}, {2, true},  {4, true},   {6, false},
                                            {7, true},  {9, false}, {13, false}, {14, true},
-                                           {16, true}, {18, true}, {20, true}, {22, false}};
+                                           {16, true}, {18, true}, {20, true},  {22, false}};
     int pictId = 1;
     for (const auto &[employee, female] : photos) {
         insert(out, QStringLiteral("yg_pict"), {"ID", "YGID", "Ext", "pict"},
@@ -293,10 +325,10 @@ struct Category {
 };
 
 const Category kCategories[] = {
-    {15, 1, "塑料及橡胶件", "原材料"}, {16, 1, "有色金属", "原材料"},   {121, 12, "电机", "原材料"},
-    {122, 12, "开关及控制件", "原材料"}, {123, 12, "线材", "原材料"},   {141, 14, "螺钉", "原材料"},
-    {142, 14, "螺母", "原材料"},         {143, 14, "垫圈", "原材料"},   {144, 14, "轴承", "原材料"},
-    {211, 21, "电钻类", "产成品"},       {212, 21, "磨切类", "产成品"}, {23, 2, "气动工具", "产成品"},
+    {15, 1, "塑料及橡胶件", "原材料"},   {16, 1, "有色金属", "原材料"},   {121, 12, "电机", "原材料"},
+    {122, 12, "开关及控制件", "原材料"}, {123, 12, "线材", "原材料"},     {141, 14, "螺钉", "原材料"},
+    {142, 14, "螺母", "原材料"},         {143, 14, "垫圈", "原材料"},     {144, 14, "轴承", "原材料"},
+    {211, 21, "电钻类", "产成品"},       {212, 21, "磨切类", "产成品"},   {23, 2, "气动工具", "产成品"},
     {24, 2, "园林工具", "产成品"},       {32, 3, "劳保用品", "外购商品"}, {33, 3, "测量工具", "外购商品"},
 };
 
@@ -310,7 +342,12 @@ struct ItemTemplate {
 };
 
 const ItemTemplate kItems[] = {
-    {11, "冷轧钢板", "LZGB", "千克", 5.2, {"0.5mm×1250mm", "0.8mm×1250mm", "1.2mm×1250mm", "1.5mm×1250mm", "2.0mm×1250mm"}},
+    {11,
+     "冷轧钢板",
+     "LZGB",
+     "千克",
+     5.2,
+     {"0.5mm×1250mm", "0.8mm×1250mm", "1.2mm×1250mm", "1.5mm×1250mm", "2.0mm×1250mm"}},
     {11, "热轧钢板", "RZGB", "千克", 4.6, {"3mm", "4mm", "6mm", "8mm", "10mm"}},
     {11, "圆钢", "YG", "千克", 4.8, {"Φ10mm", "Φ12mm", "Φ16mm", "Φ25mm", "Φ30mm"}},
     {11, "角钢", "JG", "千克", 4.5, {"L25×3", "L30×3", "L40×4", "L50×5"}},
@@ -362,7 +399,12 @@ const ItemTemplate kItems[] = {
     {24, "修枝剪", "XZJ", "把", 18, {"8英寸", "10英寸"}},
     {24, "电动绿篱机", "DDLLJ", "台", 210, {"550W", "710W"}},
     {24, "电动割草机", "DDGCJ", "台", 460, {"1400W", "1800W"}},
-    {31, "麻花钻头", "MHZT", "盒", 8.5, {"Φ3mm 10支装", "Φ4mm 10支装", "Φ5mm 10支装", "Φ8mm 5支装", "Φ10mm 5支装"}},
+    {31,
+     "麻花钻头",
+     "MHZT",
+     "盒",
+     8.5,
+     {"Φ3mm 10支装", "Φ4mm 10支装", "Φ5mm 10支装", "Φ8mm 5支装", "Φ10mm 5支装"}},
     {31, "电锤钻头", "DCZT", "支", 6.5, {"SDS Φ6×110mm", "SDS Φ8×160mm", "SDS Φ10×210mm", "SDS Φ16×350mm"}},
     {31, "切割片", "QGP", "片", 1.5, {"105×1.0×16mm", "125×1.2×22mm", "355×3×25.4mm"}},
     {31, "百叶片", "BYP", "片", 1.8, {"100mm 60目", "100mm 80目", "100mm 120目"}},
@@ -395,9 +437,9 @@ void appendCatalogue(QStringList &out)
     for (const char *unit : {"根", "把", "盒", "支", "片", "千只", "次", "块", "张", "对", "双", "副", "顶"})
         insert(out, QStringLiteral("CYJSDW"), {"MC"}, {u(unit)});
 
-    const QStringList hpColumns{"ID", "BH", "HPLBID", "PM", "GG", "DW", "HPHSFFID", "HPSXID", "JJ", "JJJ",
-                                "JQJ", "QCJQJ", "QCJE", "SX", "XX", "ZT", "ITMP", "IsMaterial", "IsProduct",
-                                "BARCODE", "S1", "XZBZ"};
+    const QStringList hpColumns{
+        "ID",    "BH",   "HPLBID", "PM", "GG", "DW",   "HPHSFFID",   "HPSXID",    "JJ",      "JJJ", "JQJ",
+        "QCJQJ", "QCJE", "SX",     "XX", "ZT", "ITMP", "IsMaterial", "IsProduct", "BARCODE", "S1",  "XZBZ"};
     // Codes continue the core data's series: A015…, B010…, C007….
     int next[4] = {0, 15, 10, 7};
     const char prefix[4] = {' ', 'A', 'B', 'C'};
@@ -411,17 +453,43 @@ void appendCatalogue(QStringList &out)
             const bool counted = t.price >= 50 || QByteArray(t.unit) == "台";
             const double minimum = counted ? 5 + (id % 4) * 5 : 50 + (id % 5) * 50;
             const double opening = (id % 9 == 0) ? 0 : minimum * (1 + id % 6); // some items run out
-            const QString code = QStringLiteral("%1%2").arg(QLatin1Char(prefix[top])).arg(next[top]++, 3, 10, QLatin1Char('0'));
+            const QString code = QStringLiteral("%1%2")
+                                     .arg(QLatin1Char(prefix[top]))
+                                     .arg(next[top]++, 3, 10, QLatin1Char('0'));
             insert(out, QStringLiteral("HP"), hpColumns,
-                   {id, code, t.category, u(t.name), u(spec), u(t.unit), 1, 1, cost, sales, cost, cost,
-                    money(opening * cost), minimum, minimum * 10, false, 0, top == 1, top == 2,
-                    top == 1 ? QVariant() : QVariant(QStringLiteral("69012346%1").arg(id, 5, 10, QLatin1Char('0'))),
-                    QString::fromLatin1(t.initials), false});
+                   {id,
+                    code,
+                    t.category,
+                    u(t.name),
+                    u(spec),
+                    u(t.unit),
+                    1,
+                    1,
+                    cost,
+                    sales,
+                    cost,
+                    cost,
+                    money(opening * cost),
+                    minimum,
+                    minimum * 10,
+                    false,
+                    0,
+                    top == 1,
+                    top == 2,
+                    top == 1 ? QVariant()
+                             : QVariant(QStringLiteral("69012346%1").arg(id, 5, 10, QLatin1Char('0'))),
+                    QString::fromLatin1(t.initials),
+                    false});
             if (opening > 0) {
                 // Materials in the raw-material store (small parts in the parts store), products
                 // in the finished-goods store, bought-in goods in the shop.
-                int store = top == 2 ? 2 : top == 3 ? 3 : (t.category / 10 == 14 ? 4 : t.category == 13 ? 5 : 1);
-                insert(out, QStringLiteral("HPKC"), {"CKID", "HPID", "QCS", "JCS"}, {store, id, opening, opening});
+                int store = top == 2   ? 2
+                            : top == 3 ? 3
+                                       : (t.category / 10 == 14 ? 4
+                                          : t.category == 13    ? 5
+                                                                : 1);
+                insert(out, QStringLiteral("HPKC"), {"CKID", "HPID", "QCS", "JCS"},
+                       {store, id, opening, opening});
             }
             ++id;
             ++k;
@@ -435,9 +503,12 @@ void appendFinance(QStringList &out)
 {
     const QStringList zh{"ID", "MC", "YHL", "KHYH", "YHZH", "QCJE", "QMJE", "ITMP"};
     insert(out, QStringLiteral("ZH"), zh,
-           {4, u("农行结算户"), true, u("中国农业银行杭州城西支行"), QStringLiteral("19035101040012345"), 42000.0, 42000.0, 0});
-    insert(out, QStringLiteral("ZH"), zh, {5, u("微信收款"), true, u("财付通"), QVariant(), 3500.0, 3500.0, 0});
-    insert(out, QStringLiteral("ZH"), zh, {6, u("门市备用金"), false, QVariant(), QVariant(), 2000.0, 2000.0, 0});
+           {4, u("农行结算户"), true, u("中国农业银行杭州城西支行"), QStringLiteral("19035101040012345"),
+            42000.0, 42000.0, 0});
+    insert(out, QStringLiteral("ZH"), zh,
+           {5, u("微信收款"), true, u("财付通"), QVariant(), 3500.0, 3500.0, 0});
+    insert(out, QStringLiteral("ZH"), zh,
+           {6, u("门市备用金"), false, QVariant(), QVariant(), 2000.0, 2000.0, 0});
     for (const auto &[id, name, account] :
          {std::tuple{6, "微信支付", 5}, std::tuple{7, "商业承兑汇票", 2}, std::tuple{8, "门市现金", 6}})
         insert(out, QStringLiteral("SFKFS"), {"ID", "MC", "ZHID"}, {id, u(name), account});
@@ -449,17 +520,20 @@ void appendFinance(QStringList &out)
         bool income;
         const char *note;
     };
-    const Kind kinds[] = {{11, "104", "租金收入", true, "门市转租"},   {12, "105", "政府补贴", true, ""},
-                          {13, "208", "广告费", false, "展会及宣传"},   {14, "209", "维修费", false, "设备维修"},
-                          {15, "210", "通讯费", false, "电话及网络"},   {16, "211", "培训费", false, ""},
-                          {17, "212", "保险费", false, "财产及车辆保险"}};
+    const Kind kinds[] = {
+        {11, "104", "租金收入", true, "门市转租"},     {12, "105", "政府补贴", true, ""},
+        {13, "208", "广告费", false, "展会及宣传"},    {14, "209", "维修费", false, "设备维修"},
+        {15, "210", "通讯费", false, "电话及网络"},    {16, "211", "培训费", false, ""},
+        {17, "212", "保险费", false, "财产及车辆保险"}};
     for (const Kind &k : kinds)
         insert(out, QStringLiteral("SRZCLB"), {"ID", "BH", "MC", "SRL", "BZ"},
-               {k.id, QString::fromLatin1(k.code), u(k.name), k.income, *k.note ? QVariant(u(k.note)) : QVariant()});
+               {k.id, QString::fromLatin1(k.code), u(k.name), k.income,
+                *k.note ? QVariant(u(k.note)) : QVariant()});
 
-    for (const auto &[id, name, in, back] : {std::tuple{6, "盘盈入库", true, false}, std::tuple{7, "盘亏出库", false, false},
-                                             std::tuple{8, "领用出库", false, false}, std::tuple{9, "委外退回", true, false},
-                                             std::tuple{10, "借出归还", true, true}})
+    for (const auto &[id, name, in, back] :
+         {std::tuple{6, "盘盈入库", true, false}, std::tuple{7, "盘亏出库", false, false},
+          std::tuple{8, "领用出库", false, false}, std::tuple{9, "委外退回", true, false},
+          std::tuple{10, "借出归还", true, true}})
         insert(out, QStringLiteral("QTKCBDLX"), {"ID", "MC", "RKL", "THBZ"}, {id, u(name), in, back});
 }
 
@@ -504,7 +578,8 @@ QByteArray demoPortraitPng(int seed, bool female)
     struct Rgb {
         int r, g, b;
     };
-    const Rgb grounds[] = {{96, 140, 200}, {120, 170, 140}, {200, 150, 110}, {150, 130, 190}, {90, 160, 170}, {190, 120, 140}};
+    const Rgb grounds[] = {{96, 140, 200},  {120, 170, 140}, {200, 150, 110},
+                           {150, 130, 190}, {90, 160, 170},  {190, 120, 140}};
     const Rgb ground = grounds[seed % std::size(grounds)];
     const Rgb skin{242, 214, 190};
     const Rgb hair = seed % 3 == 0 ? Rgb{70, 50, 40} : Rgb{35, 30, 30};

@@ -10,9 +10,10 @@ void addMasterTables(std::vector<TableDef> &t)
 {
     const QStringList id{QStringLiteral("ID")};
 
-    // Codes and names that identify a partner, area or warehouse are unique, so two users saving
-    // the same one at once cannot both succeed.
-    t.push_back(makeTable("DQ", "ID i; MC t12 名称", id, {uniqueKey({"MC"})}));
+    // Codes and names that identify a partner or warehouse are unique, so two users saving the
+    // same one at once cannot both succeed. An area is only a grouping of customers: its name is
+    // checked by its window, not held unique by the database.
+    t.push_back(makeTable("DQ", "ID i; MC t12 名称", id));
     t.push_back(
         makeTable("KH",
                   "ID i; BH t12 编号; MC t20 简称; QC t40 全称; DQID i 所属地区; LXR t16 联系人; DH t20 电话;"

@@ -284,7 +284,8 @@ TEST(DemoAccount, ListsHaveRealisticSizes)
         "SELECT count(*) FROM yg_pict WHERE YGID NOT IN (SELECT ID FROM YG) OR Ext <> '.png'",
         "SELECT count(*) FROM HP WHERE DW NOT IN (SELECT MC FROM CYJSDW)",
         // The opening amount is the opening quantity at the cost price.
-        "SELECT count(*) FROM HP H JOIN (SELECT HPID, sum(QCS) AS Q FROM HPKC GROUP BY HPID) K ON K.HPID = H.ID"
+        "SELECT count(*) FROM HP H JOIN (SELECT HPID, sum(QCS) AS Q FROM HPKC GROUP BY HPID) K ON K.HPID = "
+        "H.ID"
         " WHERE abs(H.QCJE - K.Q * H.JQJ) > 0.01",
         "SELECT count(*) FROM HP WHERE S1 IS NOT NULL AND length(S1) > 5",
         "SELECT count(*) - count(DISTINCT MC) FROM KH",
@@ -295,7 +296,8 @@ TEST(DemoAccount, ListsHaveRealisticSizes)
         EXPECT_EQ(db.value(QString::fromUtf8(sql)).toInt(), 0) << sql;
     // The photos are pictures Qt reads, of a portrait's size.
     for (int id = 1; id <= 3; ++id) {
-        const QByteArray png = db.value(QStringLiteral("SELECT pict FROM yg_pict WHERE ID = ?"), {id}).toByteArray();
+        const QByteArray png =
+            db.value(QStringLiteral("SELECT pict FROM yg_pict WHERE ID = ?"), {id}).toByteArray();
         QImage image;
         ASSERT_TRUE(image.loadFromData(png, "PNG")) << id;
         EXPECT_EQ(image.size(), QSize(72, 90));

@@ -120,7 +120,10 @@ TEST_F(TreeWindowTest, ItemCategoriesShowTheDemoTreeAndAddUnderTheSelectedNode)
     EXPECT_EQ(w->tree()->rootNode()->text(0), QStringLiteral("全部"));
     const QTreeWidgetItem *raw = w->tree()->nodeOfKey(QStringLiteral("1"));
     ASSERT_NE(raw, nullptr);
-    EXPECT_EQ(shape(raw), QStringLiteral("原材料(包装材料,标准件,电机及电子元件,钢材)"));
+    EXPECT_EQ(raw->text(0), QStringLiteral("原材料"));
+    EXPECT_EQ(raw->childCount(),
+              scalar(QStringLiteral("select count(*) from Pub_ItemType where ParentCode = 1")).toInt());
+    EXPECT_TRUE(shape(raw).contains(QStringLiteral("钢材"))) << shape(raw).toStdString();
     EXPECT_EQ(w->pages()->currentIndex(), 0);
     EXPECT_FALSE(w->action(QStringLiteral("acSave"))->isEnabled());
 
@@ -139,33 +142,33 @@ TEST_F(TreeWindowTest, ItemCategoriesShowTheDemoTreeAndAddUnderTheSelectedNode)
     auto *code = qobject_cast<zq::widgets::DbLineEdit *>(w->editorOf(QStringLiteral("ItemType")));
     ASSERT_NE(code, nullptr);
     code->setFocus();
-    QTest::keyClicks(code, QStringLiteral("15"));
+    QTest::keyClicks(code, QStringLiteral("905"));
     set(*w, "TypeName", QStringLiteral("紧固件's \"100%\""));
     trigger(*w, "acSave");
     EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("select ParentCode from Pub_ItemType where ItemType = 15")).toInt(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("select TypeName from Pub_ItemType where ItemType = 15")).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("select ParentCode from Pub_ItemType where ItemType = 905")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select TypeName from Pub_ItemType where ItemType = 905")).toString(),
               QStringLiteral("紧固件's \"100%\""));
-    ASSERT_NE(w->tree()->nodeOfKey(QStringLiteral("15")), nullptr);
-    EXPECT_EQ(w->tree()->nodeOfKey(QStringLiteral("15"))->parent(),
+    ASSERT_NE(w->tree()->nodeOfKey(QStringLiteral("905")), nullptr);
+    EXPECT_EQ(w->tree()->nodeOfKey(QStringLiteral("905"))->parent(),
               w->tree()->nodeOfKey(QStringLiteral("1")));
     EXPECT_FALSE(w->part().hasChanges());
 
     // It can be moved with the parent picker's result, and deleted again.
-    w->tree()->selectKey(QStringLiteral("15"));
+    w->tree()->selectKey(QStringLiteral("905"));
     w->part().setParent(QStringLiteral("2"), QStringLiteral("产成品"));
     trigger(*w, "acSave");
-    EXPECT_EQ(scalar(QStringLiteral("select ParentCode from Pub_ItemType where ItemType = 15")).toInt(), 2);
-    EXPECT_EQ(w->tree()->nodeOfKey(QStringLiteral("15"))->parent(),
+    EXPECT_EQ(scalar(QStringLiteral("select ParentCode from Pub_ItemType where ItemType = 905")).toInt(), 2);
+    EXPECT_EQ(w->tree()->nodeOfKey(QStringLiteral("905"))->parent(),
               w->tree()->nodeOfKey(QStringLiteral("2")));
     messages->script({QMessageBox::Yes});
-    w->tree()->selectKey(QStringLiteral("15"));
+    w->tree()->selectKey(QStringLiteral("905"));
     trigger(*w, "acDelete");
     EXPECT_EQ(messages->last().text, QStringLiteral("确定要删除吗?"));
     EXPECT_EQ(messages->last().title, QStringLiteral("资料删除"));
     EXPECT_EQ(messages->last().defaultButton, QMessageBox::No);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Pub_ItemType where ItemType = 15")).toInt(), 0);
-    EXPECT_EQ(w->tree()->nodeOfKey(QStringLiteral("15")), nullptr);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Pub_ItemType where ItemType = 905")).toInt(), 0);
+    EXPECT_EQ(w->tree()->nodeOfKey(QStringLiteral("905")), nullptr);
 }
 
 TEST_F(TreeWindowTest, ItemCategoryRefusals)
@@ -270,12 +273,12 @@ TEST_F(TreeWindowTest, TheDatabaseRefusesWhatSlipsPastTheClientChecks)
     // A reference that the client check did not see: the guard step refuses the delete and
     // nothing of it stays.
     messages->script({QMessageBox::Yes});
-    w->tree()->selectKey(QStringLiteral("12"));
+    w->tree()->selectKey(QStringLiteral("11"));
     trigger(*w, "acDelete");
     EXPECT_EQ(messages->last().kind, zq::widgets::MessageKind::Error);
     EXPECT_EQ(messages->last().text, QStringLiteral("该数据已被引用,不能删除！"));
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Pub_ItemType where ItemType = 12")).toInt(), 1);
-    EXPECT_NE(w->tree()->nodeOfKey(QStringLiteral("12")), nullptr);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Pub_ItemType where ItemType = 11")).toInt(), 1);
+    EXPECT_NE(w->tree()->nodeOfKey(QStringLiteral("11")), nullptr);
     EXPECT_FALSE(w->part().hasChanges());
 
     // A code another user saved meanwhile: the unique key refuses it, the row is edited

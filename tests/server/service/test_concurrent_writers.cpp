@@ -49,16 +49,17 @@ TEST(ConcurrentWritersTest, ManySessionsWriteAtOnceWithoutRefusals)
                     QList<zq::wire::BatchStep> steps;
                     for (int k = 0; k < kRowsPerBatch; ++k) {
                         const qint64 id = 100000 + (qint64(s) * kRounds + r) * kRowsPerBatch + k;
-                        steps.append({QStringLiteral("pTmp"),
-                                      {},
-                                      QStringLiteral("insert into KH (ID, BH, MC, BZ) values (?, ?, ?, ?)"),
-                                      {id, QStringLiteral("B%1").arg(id), QStringLiteral("客户%1").arg(no),
-                                       QString(40, QChar(u'备'))}});
+                        steps.append(
+                            {QStringLiteral("pTmp"),
+                             {},
+                             QStringLiteral("insert into KH (ID, BH, MC, BZ) values (?, ?, ?, ?)"),
+                             {id, QStringLiteral("B%1").arg(id), QStringLiteral("客户%1-%2").arg(no).arg(k),
+                              QString(40, QChar(u'备'))}});
                     }
                     conn.applyBatch(steps);
                     const zq::wire::DataPacket back =
-                        conn.open(QStringLiteral("pTmp"), QStringLiteral("select ID from KH where MC = ?"),
-                                  {QStringLiteral("客户%1").arg(no)});
+                        conn.open(QStringLiteral("pTmp"), QStringLiteral("select ID from KH where MC like ?"),
+                                  {QStringLiteral("客户%1-%").arg(no)});
                     conn.close(QStringLiteral("pTmp"));
                     std::lock_guard<std::mutex> g(lock);
                     numbers << no;
