@@ -242,7 +242,8 @@ int main(int argc, char **argv)
                     session.openEncoded(zq::schema::Module::Main, QStringLiteral("pTmp"),
                                         QStringLiteral("select * from BenchRows"), {}, -1);
                 std::printf("session engine alone (%s):     %8.1f ms (%lld rows encoded, %.1f MB)\n", run,
-                            t.nsecsElapsed() / 1e6, static_cast<long long>(p.rowCount), p.rows.size() / 1e6);
+                            t.nsecsElapsed() / 1e6, static_cast<long long>(p.rowCount),
+                            p.rowItems().size() / 1e6);
             }
         }
 

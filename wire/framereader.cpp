@@ -21,6 +21,14 @@ void FrameReader::append(const char *data, qsizetype size)
         m_pos = 0;
     }
     m_buf.append(data, size);
+    // Once a large frame's length is known, its whole body gets room at once instead of the
+    // buffer growing (and perhaps moving) step by step while it arrives.
+    if (buffered() >= kHeaderBytes) {
+        const quint32 len = qFromBigEndian<quint32>(m_buf.constData() + m_pos);
+        const qsizetype whole = m_pos + kHeaderBytes + qsizetype(len);
+        if (qint64(len) <= m_max && whole > m_buf.capacity())
+            m_buf.reserve(whole);
+    }
 }
 
 qint64 FrameReader::pendingBodyBytes() const

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 
 namespace zq::wire
 {
@@ -1009,11 +1010,14 @@ bool isPlainDateTime(const char *t, qsizetype size)
     return h >= 0 && h < 24 && mi >= 0 && mi < 60 && s >= 0 && s < 60;
 }
 
-QByteArray encodePacketAnswer(qint64 id, const QList<FieldDesc> *fields, const QByteArray &rowItems,
-                              qsizetype rowCount, bool eof)
+namespace
+{
+
+// Everything of a packet answer before its row items, header included (length left 0).
+QByteArray packetAnswerPrefix(qint64 id, const QList<FieldDesc> *fields, qsizetype rowCount)
 {
     QByteArray out;
-    out.reserve(kHeaderBytes + rowItems.size() + 64 + (fields ? fields->size() * 48 : 0));
+    out.reserve(packetAnswerHeadroom(fields));
     out.resize(kHeaderBytes);
     CborAppender a(out);
     auto key = [&](const char *k) { a.appendText(k, qsizetype(std::strlen(k))); };
@@ -1041,14 +1045,68 @@ QByteArray encodePacketAnswer(qint64 id, const QList<FieldDesc> *fields, const Q
     }
     key("rows");
     a.startArray(quint64(rowCount));
-    out.append(rowItems);
-    key("eof");
+    return out;
+}
+
+// Appends the part after the row items and fills in the header of the frame.
+void finishPacketAnswer(QByteArray &frame, bool eof)
+{
+    CborAppender a(frame);
+    a.appendText("eof", 3);
     a.appendBool(eof);
-    const qint64 len = out.size() - kHeaderBytes;
+    const qint64 len = frame.size() - kHeaderBytes;
     if (len > qint64(std::numeric_limits<quint32>::max()))
         throw RemoteError(QStringLiteral("消息长 %1 字节，超过了可发送的上限").arg(len), ErrorCode::TooLarge);
-    qToBigEndian<quint32>(quint32(len), out.data());
+    qToBigEndian<quint32>(quint32(len), frame.data());
+}
+
+} // namespace
+
+qsizetype packetAnswerHeadroom(const QList<FieldDesc> *fields)
+{
+    // Header, maps, id and keys take under 64 bytes; a field's description under 64 besides
+    // the UTF-8 of its name (at most 3 bytes a character).
+    qsizetype n = 64;
+    if (fields) {
+        for (const FieldDesc &f : *fields)
+            n += 64 + f.name.size() * 3;
+    }
+    return n;
+}
+
+QByteArray rowBuffer(qsizetype headroom, qsizetype capacity)
+{
+    QByteArray out;
+    out.reserve(headroom + capacity);
+    out.resize(headroom);
     return out;
+}
+
+QByteArray encodePacketAnswer(qint64 id, const QList<FieldDesc> *fields, QByteArrayView rowItems,
+                              qsizetype rowCount, bool eof)
+{
+    QByteArray out = packetAnswerPrefix(id, fields, rowCount);
+    out.reserve(out.size() + rowItems.size() + 8);
+    out.append(rowItems);
+    finishPacketAnswer(out, eof);
+    return out;
+}
+
+QByteArray encodePacketAnswer(qint64 id, const QList<FieldDesc> *fields, QByteArray &&buffer,
+                              qsizetype headroom, qsizetype rowCount, bool eof)
+{
+    const QByteArray prefix = packetAnswerPrefix(id, fields, rowCount);
+    if (headroom < 0 || headroom > buffer.size())
+        throw std::invalid_argument("encodePacketAnswer: headroom beyond the buffer");
+    if (prefix.size() > headroom)
+        return encodePacketAnswer(id, fields, QByteArrayView(buffer).sliced(headroom), rowCount, eof);
+    QByteArray frame = std::move(buffer);
+    const qsizetype start = headroom - prefix.size();
+    std::memcpy(frame.data() + start, prefix.constData(), size_t(prefix.size()));
+    // Erasing from the front of an array of its own only moves its start: nothing is copied.
+    frame.remove(0, start);
+    finishPacketAnswer(frame, eof);
+    return frame;
 }
 
 // --- composite shapes -------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "wire/types.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCborMap>
 #include <QCborValue>
 #include <QString>
@@ -125,8 +126,17 @@ bool isPlainDateTime(const char *text, qsizetype size);
 // The whole answer frame of an open or fetch, header included:
 // {"id": id, "result": {"fields": [...] (when fields is given), "rows": [...], "eof": eof}}.
 // rowItems holds rowCount complete CBOR row arrays, encoded by the caller.
-QByteArray encodePacketAnswer(qint64 id, const QList<FieldDesc> *fields, const QByteArray &rowItems,
+QByteArray encodePacketAnswer(qint64 id, const QList<FieldDesc> *fields, QByteArrayView rowItems,
                               qsizetype rowCount, bool eof);
+// The same, built in the memory that holds the row items, so that a large answer is never
+// copied: buffer holds headroom bytes of room (see rowBuffer) and then the row items. When the
+// rest of the answer does not fit into the room, the answer is built as above.
+QByteArray encodePacketAnswer(qint64 id, const QList<FieldDesc> *fields, QByteArray &&buffer,
+                              qsizetype headroom, qsizetype rowCount, bool eof);
+// The room a packet answer with these fields (nullptr: none) needs before its row items.
+qsizetype packetAnswerHeadroom(const QList<FieldDesc> *fields);
+// A buffer of headroom bytes of room, with capacity bytes more reserved for row items.
+QByteArray rowBuffer(qsizetype headroom, qsizetype capacity);
 
 // --- composite shapes ---------------------------------------------------------------------
 

@@ -261,17 +261,19 @@ QByteArray ClientConnection::opOpen(const proto::Request &req)
     const QVariantList params = proto::argList(req.args, "params");
     const int packetRows = packetRowsArg(req.args);
     const bool typesFromAllRows = proto::argBool(req.args, "typesFromAllRows", false);
-    const EncodedPacket packet =
+    EncodedPacket packet =
         m_session->openEncoded(m_module, provider, text, params, packetRows, typesFromAllRows);
-    return proto::encodePacketAnswer(req.id, &packet.fields, packet.rows, packet.rowCount, packet.eof);
+    return proto::encodePacketAnswer(req.id, &packet.fields, std::move(packet.rows), packet.headroom,
+                                     packet.rowCount, packet.eof);
 }
 
 QByteArray ClientConnection::opFetch(const proto::Request &req)
 {
     const QString provider = proto::argText(req.args, "provider");
     const int packetRows = packetRowsArg(req.args);
-    const EncodedPacket packet = m_session->fetchEncoded(m_module, provider, packetRows);
-    return proto::encodePacketAnswer(req.id, nullptr, packet.rows, packet.rowCount, packet.eof);
+    EncodedPacket packet = m_session->fetchEncoded(m_module, provider, packetRows);
+    return proto::encodePacketAnswer(req.id, nullptr, std::move(packet.rows), packet.headroom,
+                                     packet.rowCount, packet.eof);
 }
 
 QByteArray ClientConnection::opClose(const proto::Request &req)

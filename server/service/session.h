@@ -19,9 +19,12 @@ class StatementLog;
 // straight from the database cursor: what the transport sends for open and fetch.
 struct EncodedPacket {
     QList<wire::FieldDesc> fields; // filled by openEncoded
-    QByteArray rows;               // rowCount CBOR row arrays, concatenated
+    QByteArray rows;               // headroom bytes of room, then rowCount CBOR row arrays
+    qsizetype headroom = 0;        // room for the rest of the answer (see wire::rowBuffer)
     qsizetype rowCount = 0;
     bool eof = true;
+
+    QByteArrayView rowItems() const { return QByteArrayView(rows).sliced(headroom); }
 };
 
 // One client session: the pair of remote objects ("datas" and its "DatasBb") a client opens.

@@ -269,7 +269,9 @@ qsizetype Session::Impl::readRows(ProviderDataset &ds, qsizetype limit, QByteArr
 EncodedPacket Session::Impl::readPacket(ProviderDataset &ds, int packetRows, bool typesFromAllRows)
 {
     EncodedPacket p;
-    p.rows.reserve(packetRows < 0 ? (1 << 20) : std::min(packetRows, 100000) * 64);
+    // With room in front for the rest of the answer, so the transport sends it without a copy.
+    p.headroom = wire::packetAnswerHeadroom(&ds.fields);
+    p.rows = wire::rowBuffer(p.headroom, packetRows < 0 ? (1 << 20) : std::min(packetRows, 100000) * 64);
     auto &b = ds.buffered;
     if (!b.isEmpty() && packetRows != 0) {
         const qsizetype take = packetRows < 0 ? b.count() : std::min<qsizetype>(b.count(), packetRows);
@@ -299,7 +301,7 @@ EncodedPacket Session::Impl::readPacket(ProviderDataset &ds, int packetRows, boo
 // The rows of an encoded packet as a client receives them.
 wire::DataPacket Session::Impl::decoded(const EncodedPacket &e, const QList<wire::FieldDesc> &types)
 {
-    const QByteArray frame = wire::encodePacketAnswer(0, nullptr, e.rows, e.rowCount, e.eof);
+    const QByteArray frame = wire::encodePacketAnswer(0, nullptr, e.rowItems(), e.rowCount, e.eof);
     wire::DataPacket p;
     qint64 id = 0;
     QString error;

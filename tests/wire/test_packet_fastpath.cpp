@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <gtest/gtest.h>
 #include <limits>
+#include <stdexcept>
 
 using namespace zq;
 using namespace zq::wire;
@@ -383,4 +384,47 @@ TEST(PacketFastPath, PacketAnswerFrameIsWhatTheGeneralWriterSends)
         EXPECT_EQ(p.rows.at(2).at(1), QVariant(QStringLiteral("名称2")));
         EXPECT_EQ(p.rows.at(2).at(2), QVariant(QDate(2024, 1, 3)));
     }
+}
+
+// A packet answer built in the memory of its rows is the same frame as one built by copying
+// them, and the rows are not copied when the room in front of them takes the rest.
+TEST(PacketFastPath, PacketAnswerInTheRowsOwnMemoryIsTheSameFrame)
+{
+    QList<FieldDesc> fields = fieldsOf({FieldType::Integer, FieldType::Text});
+    fields[1].name = QStringLiteral("很长的字段名称").repeated(20);
+    struct Case {
+        const char *name;
+        bool withFields;
+        bool roomForFields; // else only the room an answer without fields needs
+        int rows;
+    };
+    const Case cases[] = {
+        {"fields", true, true, 3},
+        {"no fields", false, false, 3},
+        {"fields, too little room: built by copying", true, false, 3},
+        {"many rows", true, true, 20000},
+        {"no rows", true, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<FieldDesc> *f = c.withFields ? &fields : nullptr;
+        const qsizetype headroom = proto::packetAnswerHeadroom(c.roomForFields ? &fields : nullptr);
+        QByteArray buffer = proto::rowBuffer(headroom, 16);
+        ASSERT_EQ(buffer.size(), headroom);
+        proto::CborAppender a(buffer);
+        for (int i = 0; i < c.rows; ++i) {
+            a.startArray(2);
+            a.appendInt(i);
+            a.appendText(QStringLiteral("名称%1").arg(i));
+        }
+        const QByteArray copied =
+            proto::encodePacketAnswer(9, f, QByteArrayView(buffer).sliced(headroom), c.rows, true);
+        const char *rowsAt = buffer.constData() + headroom;
+        const QByteArray inPlace = proto::encodePacketAnswer(9, f, std::move(buffer), headroom, c.rows, true);
+        EXPECT_EQ(inPlace, copied);
+        const bool sameMemory = inPlace.constData() < rowsAt && rowsAt < inPlace.constData() + inPlace.size();
+        EXPECT_EQ(sameMemory, c.roomForFields || !c.withFields);
+    }
+    QByteArray small(8, 0);
+    EXPECT_THROW(proto::encodePacketAnswer(1, nullptr, std::move(small), 9, 0, true), std::invalid_argument);
 }
