@@ -10,6 +10,11 @@
 #include "platform/widgets/dblineedit.h"
 #include "platform/widgets/messageservice.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -331,4 +336,44 @@ TEST_F(ComEditTest, ClosingGivesTheDataSetItsHandlersBack)
     EXPECT_EQ(listNewRecords, 2);
     m_areas->cancel();
     m_areas->events().onNewRecord = nullptr;
+}
+
+TEST_F(ComEditTest, F4DropsALookupListDownAndOtherCtrlKeysStayWithTheDialog)
+{
+    ClientDataSet &customers = m_data->ds(QStringLiteral("Kh"));
+    customers.open();
+    customers.first();
+    TfrmComEdit part;
+    part.Fields = {{.fieldName = QStringLiteral("MC"), .label = QStringLiteral("简称")},
+                   {.fieldName = QStringLiteral("DQID"),
+                    .label = QStringLiteral("所属地区"),
+                    .kind = EditorKind::Lookup,
+                    .lookupDataSet = QStringLiteral("Dq"),
+                    .lookupKey = QStringLiteral("ID"),
+                    .lookupDisplay = QStringLiteral("MC"),
+                    .lookupCopyTo = QStringLiteral("aDQMC")}};
+    part.FDataSet = &customers;
+    ComEditView view(part);
+    view.show();
+    auto *combo = view.findChild<QComboBox *>(QStringLiteral("RzDBEdit_DQID"));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText(), customers.fieldByName(QStringLiteral("aDQMC")).asString());
+    QTest::keyClick(combo, Qt::Key_F4);
+    EXPECT_TRUE(combo->view()->isVisible());
+    combo->hidePopup();
+    // Choosing another area shows its name in the row at once.
+    customers.edit();
+    customers.fieldByName(QStringLiteral("DQID")).setAsInteger(5);
+    EXPECT_EQ(customers.fieldByName(QStringLiteral("aDQMC")).asString(),
+              zq::session::QueryValue(QStringLiteral("select MC from DQ where ID = 5")).toString());
+    // Ctrl+C stays with the edit; Ctrl+K is the dialog's and changes nothing.
+    auto *name = view.findChild<QLineEdit *>(QStringLiteral("RzDBEdit_ID"));
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), name->text());
+    const QString before = name->text();
+    QTest::keyClick(name, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(name->text(), before);
+    view.reject();
+    EXPECT_EQ(customers.changeCount(), 0);
 }
