@@ -121,19 +121,19 @@ TEST_F(ComEditTest, OkSavesTheNewRowAndCloses)
     EXPECT_EQ(view.windowTitle(), QStringLiteral("地区基础资料增加"));
     EXPECT_TRUE(view.findChild<QPushButton *>(QStringLiteral("btnInsert_New"))->isVisibleTo(&view));
     EXPECT_EQ(m_areas->state(), ClientDataSet::State::Insert);
-    type(view, "RzDBEdit_ID", QStringLiteral("东北"));
+    type(view, "RzDBEdit_ID", QStringLiteral("测试东北"));
     ScriptedMessages messages;
     click(view, "btnOk_New");
     EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(part.FSaved);
-    EXPECT_EQ(part.FSavedName, QStringLiteral("东北"));
+    EXPECT_EQ(part.FSavedName, QStringLiteral("测试东北"));
     EXPECT_FALSE(part.FSavedId.isEmpty());
     EXPECT_EQ(part.FLastId, part.FSavedId);
     EXPECT_EQ(part.applied, 1);
     EXPECT_EQ(zq::session::QueryValue(QStringLiteral("select MC from DQ where ID = ?"),
                                       {part.FSavedId.toLongLong()})
                   .toString(),
-              QStringLiteral("东北"));
+              QStringLiteral("测试东北"));
     EXPECT_FALSE(view.isVisible());
     EXPECT_EQ(m_areas->changeCount(), 0);
 }
@@ -145,11 +145,11 @@ TEST_F(ComEditTest, NewSavesAndStaysOpenOnAFreshRow)
     part.FDataSet = m_areas;
     ComEditView view(part);
     view.show();
-    type(view, "RzDBEdit_ID", QStringLiteral("西北"));
+    type(view, "RzDBEdit_ID", QStringLiteral("测试西北"));
     ScriptedMessages messages;
     click(view, "btnInsert_New");
     EXPECT_TRUE(messages->shown().isEmpty());
-    EXPECT_EQ(areasNamed(QStringLiteral("西北")), 1);
+    EXPECT_EQ(areasNamed(QStringLiteral("测试西北")), 1);
     EXPECT_TRUE(view.isVisible());
     EXPECT_EQ(m_areas->state(), ClientDataSet::State::Insert);
     EXPECT_TRUE(m_areas->fieldByName(QStringLiteral("MC")).isNull());
