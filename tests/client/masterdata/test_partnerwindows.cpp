@@ -20,6 +20,7 @@
 #include "platform/widgets/messageservice.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -425,4 +426,23 @@ TEST_F(PartnerWindowsTest, TheCustomerCardShowsTheCustomer)
     EXPECT_EQ(card.text(QStringLiteral("YHZH")), QStringLiteral("6222"));
     QTest::mouseClick(card.findChild<QPushButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
     EXPECT_FALSE(card.isVisible());
+}
+
+TEST_F(PartnerWindowsTest, AWarehouseShowsItsDepartmentByName)
+{
+    ComJbzlView view(std::make_unique<zq::masterdata::TfrmStockCode>());
+    view.show();
+    ClientDataSet &ds = *view.part().dataSet();
+    ds.first();
+    const QString department = QueryValue(QStringLiteral("select MC from BM where ID = ?"),
+                                          {ds.fieldByName(QStringLiteral("F1")).asInteger()})
+                                   .toString();
+    ASSERT_FALSE(department.isEmpty());
+    QString shown;
+    whenModal<ComEditView>([&shown](ComEditView *dialog) {
+        shown = dialog->findChild<QComboBox *>(QStringLiteral("RzDBEdit_F1"))->currentText();
+        dialog->reject();
+    });
+    view.action(QStringLiteral("aModify"))->trigger();
+    EXPECT_EQ(shown, department);
 }
