@@ -272,9 +272,8 @@ const ReferenceKind *findKind(const QString &kind)
     return nullptr;
 }
 
-} // namespace
-
-QString ReferenceCountSql(const QString &kind, const QVariant &key)
+// One select per referencing column of a kind, joined: counts for the check, rows for the guard.
+QString referenceSql(const QString &kind, const QVariant &key, const char *select, const char *joiner)
 {
     const ReferenceKind *k = findKind(kind);
     if (!k)
@@ -284,25 +283,22 @@ QString ReferenceCountSql(const QString &kind, const QVariant &key)
         // IDs go in as digits; names and text columns as quoted text.
         const QString value =
             p.quoted || k->nameKeyed ? QuotedStr(key.toString()) : QString::number(VarToInt64(key));
-        parts << QStringLiteral("select count(*) from %1 where %2 = %3")
-                     .arg(QLatin1String(p.table), QLatin1String(p.column), value);
+        parts << QStringLiteral("select %1 from %2 where %3 = %4")
+                     .arg(QLatin1String(select), QLatin1String(p.table), QLatin1String(p.column), value);
     }
-    return parts.join(QStringLiteral(" union "));
+    return parts.join(QLatin1String(joiner));
+}
+
+} // namespace
+
+QString ReferenceCountSql(const QString &kind, const QVariant &key)
+{
+    return referenceSql(kind, key, "count(*)", " union ");
 }
 
 QString ReferenceGuardSql(const QString &kind, const QVariant &key)
 {
-    const ReferenceKind *k = findKind(kind);
-    if (!k)
-        return {};
-    QStringList parts;
-    for (const ReferencePart &p : k->parts) {
-        const QString value =
-            p.quoted || k->nameKeyed ? QuotedStr(key.toString()) : QString::number(VarToInt64(key));
-        parts << QStringLiteral("select 1 as R from %1 where %2 = %3")
-                     .arg(QLatin1String(p.table), QLatin1String(p.column), value);
-    }
-    return parts.join(QStringLiteral(" union all "));
+    return referenceSql(kind, key, "1 as R", " union all ");
 }
 
 QString ReferenceMessage(const QString &kind)

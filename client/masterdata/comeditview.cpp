@@ -133,7 +133,11 @@ void ComEditView::buildControls()
         grid->setVerticalSpacing(look::kFormRowSpacing);
         grid->setColumnStretch(1, 1);
         grid->setColumnStretch(3, 1);
-        grid->setColumnMinimumWidth(2, 0);
+        // The same label and field widths on every page, so switching pages does not shift them.
+        grid->setColumnMinimumWidth(0, 64);
+        grid->setColumnMinimumWidth(1, 160);
+        grid->setColumnMinimumWidth(2, 64);
+        grid->setColumnMinimumWidth(3, 160);
         m_pages->addPage(page, captions.at(i),
                          i == 0 ? QStringLiteral("TabSheet_JBXX") : QStringLiteral("TabSheet_%1").arg(i));
         grids << grid;

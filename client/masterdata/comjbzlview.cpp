@@ -211,7 +211,7 @@ ComJbzlView::ComJbzlView(std::unique_ptr<TfrmComJbzl> part, QWidget *parent)
     top->addWidget(m_toolBar);
     top->addWidget(m_band);
     auto *body = new QVBoxLayout;
-    body->setContentsMargins(look::kGroupMargin, look::kGroupMargin, look::kGroupMargin, 0);
+    body->setContentsMargins(look::kGroupMargin, look::kGroupMargin, look::kGroupMargin, look::kGroupMargin);
     body->addLayout(middle, 1);
     top->addLayout(body, 1);
     top->addWidget(m_tabs);

@@ -8,6 +8,7 @@
 #include "client/masterdata/comeditview.h"
 #include "client/masterdata/frmfindpublic.h"
 #include "client/masterdata/kingfilterdialog.h"
+#include "client/masterdata/pooledquery.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/remote/remoteconnection.h"
 #include "platform/widgets/cursorguard.h"
@@ -494,17 +495,7 @@ void TfrmComJbzl::exportSqlText(const QString &fileName)
 {
     zq::widgets::CursorGuard hourglass;
     QString text;
-    {
-        ClientDataSet &tmp = zq::session::AcquireTempDataSet();
-        struct Closer {
-            ClientDataSet &ds;
-            ~Closer() { ds.close(); }
-        } closer{tmp};
-        tmp.close();
-        tmp.setCommandText(QStringLiteral("select * from ") + FTableName);
-        tmp.setParams({});
-        tmp.open();
-        tmp.fetchAll();
+    readPooledQuery(QStringLiteral("select * from ") + FTableName, {}, [this, &text](ClientDataSet &tmp) {
         if (tmp.isEmpty())
             return;
         const QStringList names = tmp.fieldNames();
@@ -518,7 +509,9 @@ void TfrmComJbzl::exportSqlText(const QString &fileName)
             text +=
                 head + QStringLiteral("Values(") + values.join(QLatin1Char(',')) + QStringLiteral(") \r\n");
         }
-    }
+    });
+    if (text.isEmpty())
+        return;
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw zq::dataset::DataSetError(QStringLiteral("无法写入文件“%1”").arg(fileName));

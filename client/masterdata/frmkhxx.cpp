@@ -1,6 +1,6 @@
 #include "client/masterdata/frmkhxx.h"
 
-#include "client/data/datahelpers.h"
+#include "client/masterdata/pooledquery.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/actionrunner.h"
 #include "platform/widgets/layouthelpers.h"
@@ -57,18 +57,11 @@ TfrmKhXx::TfrmKhXx(QWidget *parent) : QDialog(parent)
 
 void TfrmKhXx::loadCard()
 {
-    zq::dataset::ClientDataSet &q = zq::session::AcquireTempDataSet();
-    struct Closer {
-        zq::dataset::ClientDataSet &ds;
-        ~Closer() { ds.close(); }
-    } closer{q};
-    q.close();
-    q.setCommandText(QStringLiteral("select QC, DZ, DH, NSH, KHYH, YHZH from KH where ID = ?"));
-    q.setParams({FCustomerId});
-    q.open();
-    for (int i = 0; i < m_values.size(); ++i)
-        m_values[i]->setText(q.isEmpty() ? QString()
-                                         : q.fieldByName(QLatin1String(kCardLines[i].field)).asString());
+    readPooledQuery(QStringLiteral("select QC, DZ, DH, NSH, KHYH, YHZH from KH where ID = ?"), {FCustomerId},
+                    [this](zq::dataset::ClientDataSet &q) {
+                        for (int i = 0; i < m_values.size(); ++i)
+                            m_values[i]->setText(q.isEmpty() ? QString() : q.displayTextAt(0, i));
+                    });
 }
 
 QString TfrmKhXx::text(const QString &field) const

@@ -1,6 +1,6 @@
 #include "client/masterdata/tablecolumnlayout.h"
 
-#include "client/data/datahelpers.h"
+#include "client/masterdata/pooledquery.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/datagrid.h"
 
@@ -41,23 +41,13 @@ int applyColumnLayout(zq::widgets::DataGrid &grid, const QList<StoredColumn> &la
 int applyTableColumns(zq::widgets::DataGrid &grid, const QString &tableName)
 {
     QList<StoredColumn> layout;
-    {
-        zq::dataset::ClientDataSet &q = zq::session::AcquireTempDataSet();
-        struct Closer {
-            zq::dataset::ClientDataSet &ds;
-            ~Closer() { ds.close(); }
-        } closer{q};
-        q.close();
-        q.setCommandText(
-            QStringLiteral("select ColumnName, Width, IsShow from TableColumns where TableName = ? "
-                           "order by ID"));
-        q.setParams({tableName});
-        q.open();
-        q.fetchAll();
-        for (int row = 0; row < q.recordCount(); ++row)
-            layout << StoredColumn{q.valueAt(row, 0).toString(), q.valueAt(row, 1).toInt(),
-                                   q.valueAt(row, 2).toBool()};
-    }
+    readPooledQuery(
+        QStringLiteral("select ColumnName, Width, IsShow from TableColumns where TableName = ? order by ID"),
+        {tableName}, [&layout](zq::dataset::ClientDataSet &q) {
+            for (int row = 0; row < q.recordCount(); ++row)
+                layout << StoredColumn{q.valueAt(row, 0).toString(), q.valueAt(row, 1).toInt(),
+                                       q.valueAt(row, 2).toBool()};
+        });
     return applyColumnLayout(grid, layout);
 }
 

@@ -10,6 +10,11 @@
 #include "platform/widgets/dblineedit.h"
 #include "platform/widgets/messageservice.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -116,19 +121,19 @@ TEST_F(ComEditTest, OkSavesTheNewRowAndCloses)
     EXPECT_EQ(view.windowTitle(), QStringLiteral("地区基础资料增加"));
     EXPECT_TRUE(view.findChild<QPushButton *>(QStringLiteral("btnInsert_New"))->isVisibleTo(&view));
     EXPECT_EQ(m_areas->state(), ClientDataSet::State::Insert);
-    type(view, "RzDBEdit_ID", QStringLiteral("东北"));
+    type(view, "RzDBEdit_ID", QStringLiteral("测试东北"));
     ScriptedMessages messages;
     click(view, "btnOk_New");
     EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(part.FSaved);
-    EXPECT_EQ(part.FSavedName, QStringLiteral("东北"));
+    EXPECT_EQ(part.FSavedName, QStringLiteral("测试东北"));
     EXPECT_FALSE(part.FSavedId.isEmpty());
     EXPECT_EQ(part.FLastId, part.FSavedId);
     EXPECT_EQ(part.applied, 1);
     EXPECT_EQ(zq::session::QueryValue(QStringLiteral("select MC from DQ where ID = ?"),
                                       {part.FSavedId.toLongLong()})
                   .toString(),
-              QStringLiteral("东北"));
+              QStringLiteral("测试东北"));
     EXPECT_FALSE(view.isVisible());
     EXPECT_EQ(m_areas->changeCount(), 0);
 }
@@ -140,11 +145,11 @@ TEST_F(ComEditTest, NewSavesAndStaysOpenOnAFreshRow)
     part.FDataSet = m_areas;
     ComEditView view(part);
     view.show();
-    type(view, "RzDBEdit_ID", QStringLiteral("西北"));
+    type(view, "RzDBEdit_ID", QStringLiteral("测试西北"));
     ScriptedMessages messages;
     click(view, "btnInsert_New");
     EXPECT_TRUE(messages->shown().isEmpty());
-    EXPECT_EQ(areasNamed(QStringLiteral("西北")), 1);
+    EXPECT_EQ(areasNamed(QStringLiteral("测试西北")), 1);
     EXPECT_TRUE(view.isVisible());
     EXPECT_EQ(m_areas->state(), ClientDataSet::State::Insert);
     EXPECT_TRUE(m_areas->fieldByName(QStringLiteral("MC")).isNull());
@@ -331,4 +336,44 @@ TEST_F(ComEditTest, ClosingGivesTheDataSetItsHandlersBack)
     EXPECT_EQ(listNewRecords, 2);
     m_areas->cancel();
     m_areas->events().onNewRecord = nullptr;
+}
+
+TEST_F(ComEditTest, F4DropsALookupListDownAndOtherCtrlKeysStayWithTheDialog)
+{
+    ClientDataSet &customers = m_data->ds(QStringLiteral("Kh"));
+    customers.open();
+    customers.first();
+    TfrmComEdit part;
+    part.Fields = {{.fieldName = QStringLiteral("MC"), .label = QStringLiteral("简称")},
+                   {.fieldName = QStringLiteral("DQID"),
+                    .label = QStringLiteral("所属地区"),
+                    .kind = EditorKind::Lookup,
+                    .lookupDataSet = QStringLiteral("Dq"),
+                    .lookupKey = QStringLiteral("ID"),
+                    .lookupDisplay = QStringLiteral("MC"),
+                    .lookupCopyTo = QStringLiteral("aDQMC")}};
+    part.FDataSet = &customers;
+    ComEditView view(part);
+    view.show();
+    auto *combo = view.findChild<QComboBox *>(QStringLiteral("RzDBEdit_DQID"));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText(), customers.fieldByName(QStringLiteral("aDQMC")).asString());
+    QTest::keyClick(combo, Qt::Key_F4);
+    EXPECT_TRUE(combo->view()->isVisible());
+    combo->hidePopup();
+    // Choosing another area shows its name in the row at once.
+    customers.edit();
+    customers.fieldByName(QStringLiteral("DQID")).setAsInteger(5);
+    EXPECT_EQ(customers.fieldByName(QStringLiteral("aDQMC")).asString(),
+              zq::session::QueryValue(QStringLiteral("select MC from DQ where ID = 5")).toString());
+    // Ctrl+C stays with the edit; Ctrl+K is the dialog's and changes nothing.
+    auto *name = view.findChild<QLineEdit *>(QStringLiteral("RzDBEdit_ID"));
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), name->text());
+    const QString before = name->text();
+    QTest::keyClick(name, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(name->text(), before);
+    view.reject();
+    EXPECT_EQ(customers.changeCount(), 0);
 }

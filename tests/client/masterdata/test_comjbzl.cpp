@@ -440,3 +440,33 @@ TEST_F(ComJbzlTest, TheCategoryTreeFiltersTheList)
     view.reject();
     EXPECT_FALSE(m_data->ds(QStringLiteral("ItemType")).isActive());
 }
+
+TEST_F(ComJbzlTest, KeysOnTheGridAndPrintPreview)
+{
+    ComJbzlView view(std::make_unique<AreaList>());
+    view.show();
+    {
+        // Delete on the grid asks to delete the row.
+        ScriptedMessages messages({QMessageBox::No});
+        QTest::keyClick(view.grid(), Qt::Key_Delete);
+        ASSERT_EQ(messages->shown().size(), 1);
+        EXPECT_EQ(messages->last().text, QStringLiteral("确定要删除此项资料吗?"));
+    }
+    // Ctrl+F on the grid opens the finder.
+    bool found = false;
+    whenModal<zq::masterdata::TfrmFindPublic>([&found](zq::masterdata::TfrmFindPublic *finder) {
+        found = true;
+        finder->reject();
+    });
+    QTest::keyClick(view.grid(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(found);
+    // Print shows the grid in the print preview.
+    QString previewTitle;
+    whenModal<QDialog>([&previewTitle, &view](QDialog *preview) {
+        if (preview != &view)
+            previewTitle = preview->metaObject()->className();
+        preview->reject();
+    });
+    view.action(QStringLiteral("aPrint"))->trigger();
+    EXPECT_EQ(previewTitle, QStringLiteral("QPrintPreviewDialog"));
+}

@@ -20,6 +20,7 @@
 #include "platform/widgets/messageservice.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -357,25 +358,20 @@ TEST_F(PartnerWindowsTest, SavingAPartnerKeepsTheBalanceDocumentsWroteMeanwhile)
     }
 }
 
-TEST_F(PartnerWindowsTest, ADuplicateThatSlipsPastTheCheckIsRefusedByTheDatabase)
+TEST_F(PartnerWindowsTest, ADuplicateCodeIsRefusedByTheDatabaseAndNothingIsSaved)
 {
-    // The client check ran before another user saved the same short name: this dialog's check
-    // finds nothing (it stands for the moment before), the database has the other row.
-    class LateCustomerEdit : public zq::masterdata::TfrmCustomEdit
-    {
-    public:
-        void SetDuplicateValue() override {}
-    };
+    // Another user saved a customer with this code a moment ago: the dialog does not know it,
+    // the database refuses the second one and the dialog keeps the row for correction.
     adminSql(QStringLiteral("insert into KH (ID, BH, MC, DQID) values (80703, 'R1', '抢先客户', 1)"));
     ClientDataSet &customers = m_data->ds(QStringLiteral("Kh"));
     customers.open();
-    LateCustomerEdit part;
+    zq::masterdata::TfrmCustomEdit part;
     part.FEditMode = QStringLiteral("A");
     part.FDataSet = &customers;
     ComEditView dialog(part);
     dialog.show();
-    customers.fieldByName(QStringLiteral("BH")).setAsString(QStringLiteral("R2"));
-    customers.fieldByName(QStringLiteral("MC")).setAsString(QStringLiteral("抢先客户"));
+    customers.fieldByName(QStringLiteral("BH")).setAsString(QStringLiteral("R1"));
+    customers.fieldByName(QStringLiteral("MC")).setAsString(QStringLiteral("后到客户"));
     customers.fieldByName(QStringLiteral("DQID")).setAsInteger(1);
     ScriptedMessages messages;
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnOk_New")), Qt::LeftButton);
@@ -384,10 +380,16 @@ TEST_F(PartnerWindowsTest, ADuplicateThatSlipsPastTheCheckIsRefusedByTheDatabase
         << messages->last().text.toStdString();
     EXPECT_TRUE(messages->last().text.contains(QStringLiteral("不能重复")))
         << messages->last().text.toStdString();
-    EXPECT_EQ(count(QStringLiteral("KH"), QStringLiteral(" where MC = '抢先客户'")), 1);
-    EXPECT_EQ(count(QStringLiteral("KH"), QStringLiteral(" where BH = 'R2'")), 0);
+    EXPECT_EQ(count(QStringLiteral("KH"), QStringLiteral(" where BH = 'R1'")), 1);
+    EXPECT_EQ(count(QStringLiteral("KH"), QStringLiteral(" where MC = '后到客户'")), 0);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(part.FSaved);
+    // Corrected, it saves.
+    customers.edit();
+    customers.fieldByName(QStringLiteral("BH")).setAsString(QStringLiteral("R2"));
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnOk_New")), Qt::LeftButton);
+    EXPECT_TRUE(part.FSaved);
+    EXPECT_EQ(count(QStringLiteral("KH"), QStringLiteral(" where BH = 'R2' and MC = '后到客户'")), 1);
 }
 
 TEST_F(PartnerWindowsTest, TheFirstWarehouseOrWorkshopGetsSequenceNumberOne)
@@ -424,4 +426,23 @@ TEST_F(PartnerWindowsTest, TheCustomerCardShowsTheCustomer)
     EXPECT_EQ(card.text(QStringLiteral("YHZH")), QStringLiteral("6222"));
     QTest::mouseClick(card.findChild<QPushButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
     EXPECT_FALSE(card.isVisible());
+}
+
+TEST_F(PartnerWindowsTest, AWarehouseShowsItsDepartmentByName)
+{
+    ComJbzlView view(std::make_unique<zq::masterdata::TfrmStockCode>());
+    view.show();
+    ClientDataSet &ds = *view.part().dataSet();
+    ds.first();
+    const QString department = QueryValue(QStringLiteral("select MC from BM where ID = ?"),
+                                          {ds.fieldByName(QStringLiteral("F1")).asInteger()})
+                                   .toString();
+    ASSERT_FALSE(department.isEmpty());
+    QString shown;
+    whenModal<ComEditView>([&shown](ComEditView *dialog) {
+        shown = dialog->findChild<QComboBox *>(QStringLiteral("RzDBEdit_F1"))->currentText();
+        dialog->reject();
+    });
+    view.action(QStringLiteral("aModify"))->trigger();
+    EXPECT_EQ(shown, department);
 }
