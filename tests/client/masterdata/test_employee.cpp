@@ -1,12 +1,17 @@
 #include "client/data/datahelpers.h"
+#include "client/data/global.h"
 #include "client/masterdata/comeditview.h"
+#include "client/masterdata/comjbzlview.h"
+#include "client/masterdata/frmeemployee.h"
 #include "client/masterdata/frmemployeeedit.h"
 #include "client/support/sessionfixture.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/messageservice.h"
 #include "platform/widgets/pagecontrol.h"
+#include "platform/widgets/stdbtree.h"
 #include "platform/widgets/visualsystem.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -287,4 +292,114 @@ TEST_F(EmployeeDialogTest, Screenshot)
     QApplication::setFont(font);
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setPalette(palette);
+}
+
+namespace
+{
+
+class EmployeeListTest : public EmployeeDialogTest
+{
+protected:
+    static std::unique_ptr<zq::masterdata::ComJbzlView> openList(bool picker = false)
+    {
+        auto part = std::make_unique<zq::masterdata::TfrmEemployee>();
+        part->SetSelectMode(picker);
+        auto view = std::make_unique<zq::masterdata::ComJbzlView>(std::move(part));
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        return view;
+    }
+    static zq::masterdata::TfrmEemployee &list(zq::masterdata::ComJbzlView &view)
+    {
+        return static_cast<zq::masterdata::TfrmEemployee &>(view.part());
+    }
+    static QStringList codes(const ClientDataSet &ds)
+    {
+        QStringList out;
+        const int bh = ds.fieldByName(QStringLiteral("BH")).index();
+        for (int row = 0; row < ds.recordCount(); ++row)
+            out << ds.valueAt(row, bh).toString();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(EmployeeListTest, TheDepartmentTreeNarrowsTheListToADepartmentAndItsDescendants)
+{
+    ScriptedMessages messages;
+    adminSql(QStringLiteral("update YG set LZ = 1 where BH = '0006'"));
+    auto view = openList();
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("员工资料"));
+    ASSERT_TRUE(view->tree()->isVisible());
+    ClientDataSet &ds = *view->part().dataSet();
+    const int all = scalar(QStringLiteral("select count(*) from YG")).toInt();
+    EXPECT_EQ(ds.recordCount(), all) << "those who left are listed too";
+    QStringList sorted = codes(ds);
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(codes(ds), sorted);
+
+    ASSERT_TRUE(view->tree()->selectKey(QStringLiteral("4")));
+    const int sales = scalar(QStringLiteral("select count(*) from YG where BMID in (4, 5, 6)")).toInt();
+    EXPECT_GT(sales, 0);
+    EXPECT_EQ(ds.recordCount(), sales);
+    ASSERT_TRUE(view->tree()->selectKey(QStringLiteral("6")));
+    EXPECT_EQ(ds.recordCount(), scalar(QStringLiteral("select count(*) from YG where BMID = 6")).toInt());
+    EXPECT_TRUE(codes(ds).contains(QStringLiteral("0006")));
+    view->tree()->selectRoot();
+    EXPECT_EQ(ds.recordCount(), all);
+    adminSql(QStringLiteral("update YG set LZ = 0 where BH = '0006'"));
+}
+
+TEST_F(EmployeeListTest, TheListShowsOnlyTheDepartmentsTheUserMaySee)
+{
+    zq::session::TGlobal global;
+    global.rights().SetDepartmentScope(QStringLiteral("4,5,6"));
+    auto view = openList();
+    EXPECT_EQ(view->tree()->nodeCount(), 3);
+    ClientDataSet &ds = *view->part().dataSet();
+    EXPECT_EQ(ds.recordCount(),
+              scalar(QStringLiteral("select count(*) from YG where BMID in (4, 5, 6)")).toInt());
+}
+
+TEST_F(EmployeeListTest, ThePickerRefusesThoseWhoLeft)
+{
+    ScriptedMessages messages;
+    adminSql(QStringLiteral("update YG set LZ = 1 where BH = '0005'"));
+    auto view = openList(true);
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("请选择员工"));
+    ClientDataSet &ds = *view->part().dataSet();
+    ASSERT_TRUE(ds.locate(QStringLiteral("BH"), QStringLiteral("0005")));
+    view->action(QStringLiteral("aSelectExit"))->trigger();
+    EXPECT_EQ(messages->last().text, QStringLiteral("不能选择已经离职的员工!"));
+    EXPECT_EQ(messages->last().title, QStringLiteral("信息"));
+    EXPECT_FALSE(view->part().FSelected);
+    EXPECT_TRUE(view->isVisible());
+
+    ASSERT_TRUE(ds.locate(QStringLiteral("BH"), QStringLiteral("0004")));
+    view->action(QStringLiteral("aSelectExit"))->trigger();
+    EXPECT_TRUE(view->part().FSelected);
+    EXPECT_EQ(list(*view).FSelectedCode, QStringLiteral("0004"));
+    EXPECT_EQ(view->part().FSelectedName, QStringLiteral("王丽"));
+    EXPECT_EQ(list(*view).FSelectedDept, QStringLiteral("销售一部"));
+    adminSql(QStringLiteral("update YG set LZ = 0 where BH = '0005'"));
+}
+
+TEST_F(EmployeeListTest, DeletingAnEmployeeDeletesHisPhoto)
+{
+    ScriptedMessages messages;
+    adminSql(QStringLiteral("insert into YG (ID, BH, XM, BMID) values (9201, 'E9201', '临时工', 8)"));
+    adminSql(QStringLiteral("insert into yg_pict (ID, YGID, Ext) values (9201, 9201, '.png')"));
+    auto view = openList();
+    ClientDataSet &ds = *view->part().dataSet();
+    ASSERT_TRUE(ds.locate(QStringLiteral("BH"), QStringLiteral("E9201")));
+    messages->script({QMessageBox::No});
+    view->action(QStringLiteral("aDel"))->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from YG where ID = 9201")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from yg_pict where YGID = 9201")).toInt(), 1);
+    ASSERT_TRUE(ds.locate(QStringLiteral("BH"), QStringLiteral("E9201")));
+    messages->script({QMessageBox::Yes});
+    view->action(QStringLiteral("aDel"))->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from YG where ID = 9201")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from yg_pict where YGID = 9201")).toInt(), 0);
 }
