@@ -121,9 +121,19 @@ TEST_F(TreeWindowTest, ItemCategoriesShowTheDemoTreeAndAddUnderTheSelectedNode)
     const QTreeWidgetItem *raw = w->tree()->nodeOfKey(QStringLiteral("1"));
     ASSERT_NE(raw, nullptr);
     EXPECT_EQ(raw->text(0), QStringLiteral("原材料"));
-    EXPECT_EQ(raw->childCount(),
-              scalar(QStringLiteral("select count(*) from Pub_ItemType where ParentCode = 1")).toInt());
-    EXPECT_TRUE(shape(raw).contains(QStringLiteral("钢材"))) << shape(raw).toStdString();
+    // Its children are the rows naming it as parent, ordered by name.
+    QStringList children, expected;
+    for (int i = 0; i < raw->childCount(); ++i)
+        children << raw->child(i)->text(0);
+    ClientDataSet &q = zq::session::AcquireTempDataSet();
+    q.setCommandText(QStringLiteral("select TypeName from Pub_ItemType where ParentCode = 1"));
+    q.open();
+    for (int row = 0; row < q.recordCount(); ++row)
+        expected << q.valueAt(row, 0).toString();
+    q.close();
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(children, expected);
+    EXPECT_EQ(w->tree()->nodeCount(), scalar(QStringLiteral("select count(*) from Pub_ItemType")).toInt());
     EXPECT_EQ(w->pages()->currentIndex(), 0);
     EXPECT_FALSE(w->action(QStringLiteral("acSave"))->isEnabled());
 
@@ -142,33 +152,33 @@ TEST_F(TreeWindowTest, ItemCategoriesShowTheDemoTreeAndAddUnderTheSelectedNode)
     auto *code = qobject_cast<zq::widgets::DbLineEdit *>(w->editorOf(QStringLiteral("ItemType")));
     ASSERT_NE(code, nullptr);
     code->setFocus();
-    QTest::keyClicks(code, QStringLiteral("905"));
+    QTest::keyClicks(code, QStringLiteral("9015"));
     set(*w, "TypeName", QStringLiteral("紧固件's \"100%\""));
     trigger(*w, "acSave");
     EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("select ParentCode from Pub_ItemType where ItemType = 905")).toInt(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("select TypeName from Pub_ItemType where ItemType = 905")).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("select ParentCode from Pub_ItemType where ItemType = 9015")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select TypeName from Pub_ItemType where ItemType = 9015")).toString(),
               QStringLiteral("紧固件's \"100%\""));
-    ASSERT_NE(w->tree()->nodeOfKey(QStringLiteral("905")), nullptr);
-    EXPECT_EQ(w->tree()->nodeOfKey(QStringLiteral("905"))->parent(),
+    ASSERT_NE(w->tree()->nodeOfKey(QStringLiteral("9015")), nullptr);
+    EXPECT_EQ(w->tree()->nodeOfKey(QStringLiteral("9015"))->parent(),
               w->tree()->nodeOfKey(QStringLiteral("1")));
     EXPECT_FALSE(w->part().hasChanges());
 
     // It can be moved with the parent picker's result, and deleted again.
-    w->tree()->selectKey(QStringLiteral("905"));
+    w->tree()->selectKey(QStringLiteral("9015"));
     w->part().setParent(QStringLiteral("2"), QStringLiteral("产成品"));
     trigger(*w, "acSave");
-    EXPECT_EQ(scalar(QStringLiteral("select ParentCode from Pub_ItemType where ItemType = 905")).toInt(), 2);
-    EXPECT_EQ(w->tree()->nodeOfKey(QStringLiteral("905"))->parent(),
+    EXPECT_EQ(scalar(QStringLiteral("select ParentCode from Pub_ItemType where ItemType = 9015")).toInt(), 2);
+    EXPECT_EQ(w->tree()->nodeOfKey(QStringLiteral("9015"))->parent(),
               w->tree()->nodeOfKey(QStringLiteral("2")));
     messages->script({QMessageBox::Yes});
-    w->tree()->selectKey(QStringLiteral("905"));
+    w->tree()->selectKey(QStringLiteral("9015"));
     trigger(*w, "acDelete");
     EXPECT_EQ(messages->last().text, QStringLiteral("确定要删除吗?"));
     EXPECT_EQ(messages->last().title, QStringLiteral("资料删除"));
     EXPECT_EQ(messages->last().defaultButton, QMessageBox::No);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Pub_ItemType where ItemType = 905")).toInt(), 0);
-    EXPECT_EQ(w->tree()->nodeOfKey(QStringLiteral("905")), nullptr);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Pub_ItemType where ItemType = 9015")).toInt(), 0);
+    EXPECT_EQ(w->tree()->nodeOfKey(QStringLiteral("9015")), nullptr);
 }
 
 TEST_F(TreeWindowTest, ItemCategoryRefusals)
@@ -185,7 +195,7 @@ TEST_F(TreeWindowTest, ItemCategoryRefusals)
     const Case cases[] = {
         {"no code", QVariant(), QStringLiteral("甲"), QStringLiteral("字段 [类型代码] 不能为空！"),
          QStringLiteral("edItemType")},
-        {"no name", 71, QString(), QStringLiteral("字段 [类型名称] 不能为空！"),
+        {"no name", 9071, QString(), QStringLiteral("字段 [类型名称] 不能为空！"),
          QStringLiteral("edTypeName")},
         {"another category's code", 11, QStringLiteral("乙"),
          QStringLiteral("已有同名类型代码，请重新设置类型代码"), QStringLiteral("edItemType")},
@@ -224,7 +234,7 @@ TEST_F(TreeWindowTest, ItemCategoryRefusals)
     EXPECT_EQ(messages->last().text, QStringLiteral("已有同名类型代码，请重新设置类型代码"));
     trigger(*w, "asCancelDS");
     // A category that items use keeps its code: the items would lose their category.
-    set(*w, "ItemType", 72);
+    set(*w, "ItemType", 9072);
     trigger(*w, "acSave");
     EXPECT_EQ(messages->last().text, QStringLiteral("该代码已被引用，不能修改！"));
     trigger(*w, "asCancelDS");
@@ -272,13 +282,21 @@ TEST_F(TreeWindowTest, TheDatabaseRefusesWhatSlipsPastTheClientChecks)
 
     // A reference that the client check did not see: the guard step refuses the delete and
     // nothing of it stays.
+    const QString leaf =
+        scalar(QStringLiteral(
+                   "select top 1 T.ItemType from Pub_ItemType T where exists (select 1 from HP H where "
+                   "H.HPLBID = T.ItemType) and not exists (select 1 from Pub_ItemType C where "
+                   "C.ParentCode = T.ItemType) order by T.ItemType"))
+            .toString();
+    ASSERT_FALSE(leaf.isEmpty());
     messages->script({QMessageBox::Yes});
-    w->tree()->selectKey(QStringLiteral("11"));
+    ASSERT_TRUE(w->tree()->selectKey(leaf));
     trigger(*w, "acDelete");
     EXPECT_EQ(messages->last().kind, zq::widgets::MessageKind::Error);
     EXPECT_EQ(messages->last().text, QStringLiteral("该数据已被引用,不能删除！"));
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Pub_ItemType where ItemType = 11")).toInt(), 1);
-    EXPECT_NE(w->tree()->nodeOfKey(QStringLiteral("11")), nullptr);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Pub_ItemType where ItemType = ?"), {leaf}).toInt(),
+              1);
+    EXPECT_NE(w->tree()->nodeOfKey(leaf), nullptr);
     EXPECT_FALSE(w->part().hasChanges());
 
     // A code another user saved meanwhile: the unique key refuses it, the row is edited
@@ -298,21 +316,21 @@ TEST_F(TreeWindowTest, TheDatabaseRefusesWhatSlipsPastTheClientChecks)
     EXPECT_EQ(
         scalar(QStringLiteral("select count(*) from Pub_ItemType where TypeName = '重复的类别'")).toInt(), 0);
     // Corrected, it saves.
-    set(*w, "ItemType", 73);
+    set(*w, "ItemType", 9073);
     messages->clearShown();
     trigger(*w, "acSave");
     EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("select TypeName from Pub_ItemType where ItemType = 73")).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("select TypeName from Pub_ItemType where ItemType = 9073")).toString(),
               QStringLiteral("重复的类别"));
     EXPECT_EQ(scalar(QStringLiteral("select TypeName from Pub_ItemType where ItemType = 21")).toString(),
               QStringLiteral("电动工具"));
     EXPECT_FALSE(w->part().hasChanges());
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Pub_ItemType where ItemType = 73")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Pub_ItemType where ItemType = 9073")).toInt(), 1);
     unchecked->skipChecks = false;
     messages->script({QMessageBox::Yes});
-    w->tree()->selectKey(QStringLiteral("73"));
+    w->tree()->selectKey(QStringLiteral("9073"));
     trigger(*w, "acDelete");
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Pub_ItemType where ItemType = 73")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Pub_ItemType where ItemType = 9073")).toInt(), 0);
 }
 
 TEST_F(TreeWindowTest, DepartmentsShowTheUsersScopeAndProtectReferencedRows)
@@ -339,24 +357,24 @@ TEST_F(TreeWindowTest, DepartmentsShowTheUsersScopeAndProtectReferencedRows)
     set(*w, "MC", QStringLiteral("销售三部"));
     trigger(*w, "acSave");
     EXPECT_EQ(messages->last().text, QStringLiteral("已有同名类型代码，请重新设置部门代码"));
-    set(*w, "ID", 64);
+    set(*w, "ID", 9064);
     w->part().setParent(QStringLiteral("4"), QStringLiteral("销售部"));
     trigger(*w, "acSave");
-    EXPECT_EQ(scalar(QStringLiteral("select ParentCode from BM where ID = 64")).toInt(), 4);
-    ASSERT_NE(w->tree()->nodeOfKey(QStringLiteral("64")), nullptr);
-    EXPECT_EQ(w->tree()->nodeOfKey(QStringLiteral("64"))->parent(),
+    EXPECT_EQ(scalar(QStringLiteral("select ParentCode from BM where ID = 9064")).toInt(), 4);
+    ASSERT_NE(w->tree()->nodeOfKey(QStringLiteral("9064")), nullptr);
+    EXPECT_EQ(w->tree()->nodeOfKey(QStringLiteral("9064"))->parent(),
               w->tree()->nodeOfKey(QStringLiteral("4")));
 
     // Picker mode returns the department's name.
     w->setSelectMode(true);
     EXPECT_EQ(w->action(QStringLiteral("acReturn"))->text(), QStringLiteral("取消退出"));
     EXPECT_TRUE(w->action(QStringLiteral("aSelectExit"))->isVisible());
-    w->tree()->selectKey(QStringLiteral("64"));
+    w->tree()->selectKey(QStringLiteral("9064"));
     trigger(*w, "aSelectExit");
     EXPECT_TRUE(w->part().chosen());
     EXPECT_EQ(w->part().selectedName(), QStringLiteral("销售三部"));
-    EXPECT_EQ(w->part().selectedId(), QStringLiteral("64"));
-    adminSql(QStringLiteral("delete from BM where ID = 64"));
+    EXPECT_EQ(w->part().selectedId(), QStringLiteral("9064"));
+    adminSql(QStringLiteral("delete from BM where ID = 9064"));
 }
 
 TEST_F(TreeWindowTest, OptionsAreAddedUnderACategoryWithUniqueNames)

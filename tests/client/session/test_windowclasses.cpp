@@ -60,7 +60,6 @@ const char *const kNotBuiltYet[] = {
     "TfrmArapZcLb",
     "TfrmArapZh",
     "TfrmCgddzb",
-    "TfrmEemployee",
     "TfrmGz_MonthWork",
     "TfrmHp",
     "TfrmPopedom",

@@ -1,0 +1,180 @@
+#include "client/masterdata/frmeemployee.h"
+
+#include "client/data/data.h"
+#include "client/data/datahelpers.h"
+#include "client/data/global.h"
+#include "client/masterdata/frmemployeeedit.h"
+#include "client/masterdata/gridcolumns.h"
+#include "platform/dataset/clientdataset.h"
+#include "platform/widgets/messageservice.h"
+#include "platform/widgets/stdbtree.h"
+
+#include <QDialog>
+
+namespace zq::masterdata
+{
+
+using zq::dataset::ClientDataSet;
+
+namespace
+{
+
+// The departments the user may see, as a condition on an employee's BMID.
+QString scopeIds()
+{
+    if (zq::session::TGlobal *global = zq::session::TGlobal::instance())
+        return global->rights().DeptIds;
+    return QStringLiteral(" select id from bm ");
+}
+
+QString scopeDepartmentSql()
+{
+    if (zq::session::TGlobal *global = zq::session::TGlobal::instance())
+        return global->rights().BmSql;
+    zq::session::TData *data = zq::session::TData::instance();
+    return data ? data->Bm().commandText() : QString();
+}
+
+} // namespace
+
+TfrmEemployee::TfrmEemployee() = default;
+TfrmEemployee::~TfrmEemployee() = default;
+
+QString TfrmEemployee::employeeSql(const QString &departmentIds)
+{
+    return QStringLiteral(
+               "select Y.*, B.MC as aBMMC, L.MC as aYGLBMC, iif(Y.YWYBZ,'是','否') as aYWYBZ, "
+               "iif(Y.JSFF=1,'月薪',iif(Y.JSFF=2,'计件',Null)) as aJSFF, iif(Y.LZ,'是','否') as aLZ "
+               "from (YG Y left join BM B on Y.BMID=B.ID) left join YGLB L on Y.YGLBID=L.ID "
+               "where Y.BMID in (%1) order by Y.BH")
+        .arg(departmentIds.isEmpty() ? scopeIds() : departmentIds);
+}
+
+void TfrmEemployee::FormCreate()
+{
+    Caption = QStringLiteral("员工资料");
+    FTableName = QStringLiteral("YG");
+    DataSetName = QStringLiteral("Yg");
+    Columns = {gridColumn("BH", "编号", 70),
+               gridColumn("S1", "助记码", 70),
+               gridColumn("XM", "姓名", 80),
+               gridColumn("aBMMC", "部门", 100),
+               gridColumn("XB", "性别", 40),
+               gridColumn("CSRQ", "出生日期", 90),
+               gridColumn("MZ", "民族", 60),
+               gridColumn("XL", "学历", 60),
+               gridColumn("ZZMM", "政治面貌", 80),
+               gridColumn("SFZCODE", "身份证号", 150),
+               gridColumn("ZW", "职务", 80),
+               gridColumn("MOVEPHONE", "手机", 110),
+               gridColumn("LXDH", "联系电话", 110),
+               gridColumn("S2", "电子邮箱", 140),
+               gridColumn("ZZ", "现居住地", 140),
+               gridColumn("BYRQ", "毕业日期", 90),
+               gridColumn("XUEXIAO", "毕业学校", 120),
+               gridColumn("ZUANYE", "专业", 90),
+               gridColumn("JSZC", "技术职称", 80),
+               gridColumn("QDRQ", "合同签订日期", 100),
+               gridColumn("HTDQSJ", "合同到期日期", 100),
+               gridColumn("YBH", "医保号", 100),
+               gridColumn("SBH", "社保号", 100),
+               gridColumn("GJJ", "公积金", 100),
+               gridColumn("JG", "籍贯", 80, false)};
+    // The view selector "全部" lists everyone, those who left included.
+    CommandText = employeeSql({});
+    UseTree = true;
+    EditDialog = [] { return std::make_unique<TfrmEmployeeEdit>(); };
+    TfrmComJbzl::FormCreate();
+}
+
+void TfrmEemployee::SetTreeParam()
+{
+    // The departments the user may see, in their own dataset.
+    if (!m_departments) {
+        m_departments = std::make_unique<ClientDataSet>(QStringLiteral("BmTree"));
+        if (zq::session::TData *data = zq::session::TData::instance())
+            m_departments->setConnection(&data->cn());
+        m_departments->setProviderName(QStringLiteral("pBm"));
+        m_departments->setPacketRecords(-1);
+        m_departments->setReadOnly(true);
+    }
+    if (m_departments->isActive())
+        m_departments->close();
+    m_departments->setCommandText(scopeDepartmentSql());
+    m_departments->open();
+    FTreeDataSet = m_departments.get();
+    if (zq::widgets::TstDBTree *t = tree()) {
+        t->setOptions(zq::widgets::TTreeOption::RootNode);
+        t->setDataInfo(
+            {QStringLiteral("ID"), QStringLiteral("ParentCode"), QStringLiteral("MC"), QStringLiteral("MC")});
+    }
+}
+
+void TfrmEemployee::FormShow()
+{
+    if (FSelectMode)
+        Caption = QStringLiteral("请选择员工");
+    TfrmComJbzl::FormShow();
+    if (zq::widgets::TstDBTree *t = tree())
+        t->expandAll();
+    if (FSelectMode && view()) {
+        // A picker offers no export.
+        if (QWidget *excel = view()->findChild<QWidget *>(QStringLiteral("btnExcel")))
+            excel->setVisible(false);
+    }
+}
+
+void TfrmEemployee::FilterByTreeNode(bool all)
+{
+    ClientDataSet *ds = dataSet();
+    if (!ds)
+        return;
+    QString ids;
+    if (!all && tree()) {
+        // The selected department and everything below it; keys are the rows' integer IDs.
+        QStringList keys;
+        for (const QString &key : tree()->keysOfKey(tree()->selectedKey())) {
+            bool ok = false;
+            const qint64 id = key.toLongLong(&ok);
+            if (ok)
+                keys << QString::number(id);
+        }
+        ids = keys.isEmpty() ? QStringLiteral("-1") : keys.join(QLatin1Char(','));
+    }
+    ds->close();
+    ds->setCommandText(employeeSql(ids));
+    ds->setParams({});
+    ds->open();
+    FCommandText = ds->commandText();
+    SetButton();
+}
+
+void TfrmEemployee::aDelExecute()
+{
+    ClientDataSet *ds = dataSet();
+    const QVariant id =
+        ds && ds->isActive() && !ds->isEmpty() ? ds->fieldByName(QStringLiteral("ID")).value() : QVariant();
+    TfrmComJbzl::aDelExecute();
+    // The employee is gone: so is his photo.
+    if (!id.isNull() && !ds->locate(QStringLiteral("ID"), id) &&
+        !zq::session::HasRows(QStringLiteral("select ID from YG where ID = ?"), {id}))
+        zq::session::RunSql(QStringLiteral("delete from yg_pict where YGID = ?"), {id});
+}
+
+void TfrmEemployee::GetSearchModalValue()
+{
+    ClientDataSet *ds = dataSet();
+    if (!ds || !ds->isActive() || ds->isEmpty())
+        return;
+    if (ds->fieldByName(QStringLiteral("LZ")).asBoolean()) {
+        zq::widgets::messages().warning(QStringLiteral("不能选择已经离职的员工!"), QStringLiteral("信息"),
+                                        view());
+        zq::dataset::abortSilently();
+    }
+    FSelectedId = ds->fieldByName(QStringLiteral("ID")).asString();
+    FSelectedName = ds->fieldByName(QStringLiteral("XM")).asString();
+    FSelectedCode = ds->fieldByName(QStringLiteral("BH")).asString();
+    FSelectedDept = ds->fieldByName(QStringLiteral("aBMMC")).asString();
+}
+
+} // namespace zq::masterdata

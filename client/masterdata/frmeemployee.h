@@ -1,0 +1,37 @@
+#pragma once
+
+#include "client/masterdata/frmcomjbzl.h"
+
+#include <memory>
+
+namespace zq::masterdata
+{
+
+// "员工资料": the employees of the departments the user may see, with the department tree at
+// the left; also the employee picker of documents and HR windows, which refuses employees who
+// have left.
+class TfrmEemployee : public TfrmComJbzl
+{
+public:
+    TfrmEemployee();
+    ~TfrmEemployee() override;
+
+    // Picker results besides FSelectedName (XM).
+    QString FSelectedCode; // BH
+    QString FSelectedDept; // aBMMC
+
+    // The list's query over the given department condition ("" for the user's scope).
+    static QString employeeSql(const QString &departmentIds);
+
+    void FormCreate() override;
+    void SetTreeParam() override;
+    void FormShow() override;
+    void aDelExecute() override;
+    void GetSearchModalValue() override;
+    void FilterByTreeNode(bool all) override;
+
+private:
+    std::unique_ptr<zq::dataset::ClientDataSet> m_departments;
+};
+
+} // namespace zq::masterdata
