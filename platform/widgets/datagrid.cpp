@@ -531,6 +531,17 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     viewport()->update();
 }
 
+void DataGrid::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    // The view moves its current cell off the rows that go. The dataset is in the middle of
+    // removing them (a cancelled new row, a delete) and chooses its own row after; moving it
+    // now would post the very row being dropped.
+    const bool syncing = m_syncing;
+    m_syncing = true;
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
+    m_syncing = syncing;
+}
+
 void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     QTableView::closeEditor(
