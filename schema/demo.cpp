@@ -2,6 +2,7 @@
 // reference data, so that every window has something to show.
 
 #include "schema/seeds.h"
+#include "schema/demoreference.h"
 #include "schema/tabledef.h"
 #include "schema/tables_builder.h"
 
@@ -17,8 +18,7 @@ using detail::sqlText;
 
 // Rows are written as "v1|v2|...", in the order of `columns`. Each value is quoted or not
 // by its column's type in the schema; "~" stands for NULL.
-void insertRows(QStringList &out, const char *table, const char *columns,
-                std::initializer_list<const char *> rows)
+void insertRows(QStringList &out, const char *table, const char *columns, const QStringList &rows)
 {
     const TableDef *def = findTable(Database::Account, QString::fromLatin1(table));
     if (!def)
@@ -33,10 +33,10 @@ void insertRows(QStringList &out, const char *table, const char *columns,
         colDefs.push_back(cd);
         names << cd->name;
     }
-    for (const char *row : rows) {
-        const QStringList values = QString::fromUtf8(row).split(QLatin1Char('|'));
+    for (const QString &row : rows) {
+        const QStringList values = row.split(QLatin1Char('|'));
         if (values.size() != cols.size())
-            throw std::logic_error(std::string("demo row with wrong value count: ") + row);
+            throw std::logic_error("demo row with wrong value count: " + row.toStdString());
         QStringList sql;
         for (qsizetype i = 0; i < values.size(); ++i) {
             const QString v = values.at(i).trimmed();
@@ -55,6 +55,15 @@ void insertRows(QStringList &out, const char *table, const char *columns,
         out << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                    .arg(def->name, names.join(QLatin1String(", ")), sql.join(QLatin1String(", ")));
     }
+}
+
+void insertRows(QStringList &out, const char *table, const char *columns,
+                std::initializer_list<const char *> rows)
+{
+    QStringList list;
+    for (const char *row : rows)
+        list << QString::fromUtf8(row);
+    insertRows(out, table, columns, list);
 }
 
 } // namespace
@@ -247,6 +256,10 @@ QStringList demoAccountStatements()
                                 QStringLiteral("mnuBbKhXsHz"), QStringLiteral("mnuBbKhXsMx"),
                                 QStringLiteral("mnuBbHpXsHz"), QStringLiteral("mnuBbHpXsMx"),
                                 QStringLiteral("mnuKCBb"), QStringLiteral("mnuBbCkkcHz")});
+
+    // The larger reference data: more partners, organisation, staff with photos and a few
+    // hundred items, so every list has realistic rows to page through.
+    appendDemoReferenceData(out);
     return out;
 }
 

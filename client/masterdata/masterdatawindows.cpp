@@ -2,33 +2,59 @@
 
 #include "client/data/windowregistry.h"
 #include "client/masterdata/comjbzlview.h"
+#include "client/masterdata/departfrm.h"
 #include "client/masterdata/frmaraptype.h"
 #include "client/masterdata/frmarapzclb.h"
 #include "client/masterdata/frmarapzh.h"
+#include "client/masterdata/frmarea.h"
+#include "client/masterdata/frmcjcode.h"
+#include "client/masterdata/frmcust.h"
 #include "client/masterdata/frmqtkcbdlx.h"
-
-#include <memory>
+#include "client/masterdata/frmstockcode.h"
+#include "client/masterdata/frmvendcust.h"
+#include "client/masterdata/itemtypefrm.h"
+#include "client/masterdata/pub_projectfrm.h"
+#include "client/masterdata/treemodelfrm.h"
 
 namespace zq::masterdata
 {
 
+namespace
+{
+
+// A list window class: its part shown in the list view.
+template <class List> void registerList(const char *className)
+{
+    zq::session::RegisterWindowClass(QLatin1String(className), [](const zq::session::WindowRequest &request) {
+        return new ComJbzlView(std::make_unique<List>(), request.parent);
+    });
+}
+
+// A tree code-table window class: its part shown in the tree window.
+template <class Part> void registerTree(const char *className)
+{
+    zq::session::RegisterWindowClass(QLatin1String(className),
+                                     [](const zq::session::WindowRequest &request) -> QDialog * {
+                                         return new TTreeModelFrm(std::make_unique<Part>(), request.parent);
+                                     });
+}
+
+} // namespace
+
 void registerMasterDataWindows()
 {
-    // One line per window class: RegisterWindowClass(name, factory).
-    using zq::session::RegisterWindowClass;
-    using zq::session::WindowRequest;
-    RegisterWindowClass(QStringLiteral("TfrmArapZh"), [](const WindowRequest &r) {
-        return new ComJbzlView(std::make_unique<TfrmArapZh>(), r.parent);
-    });
-    RegisterWindowClass(QStringLiteral("TfrmArapType"), [](const WindowRequest &r) {
-        return new ComJbzlView(std::make_unique<TfrmArapType>(), r.parent);
-    });
-    RegisterWindowClass(QStringLiteral("TfrmArapZcLb"), [](const WindowRequest &r) {
-        return new ComJbzlView(std::make_unique<TfrmArapZcLb>(), r.parent);
-    });
-    RegisterWindowClass(QStringLiteral("TfrmQtkcbdlx"), [](const WindowRequest &r) {
-        return new ComJbzlView(std::make_unique<TfrmQtkcbdlx>(), r.parent);
-    });
+    registerList<TfrmArea>("TfrmArea");
+    registerList<TfrmCust>("TfrmCust");
+    registerList<TfrmVendCust>("TfrmVendCust");
+    registerList<TfrmStockCode>("TfrmStockCode");
+    registerList<TfrmCjCode>("TfrmCjCode");
+    registerTree<TItemTypeFrm>("TItemTypeFrm");
+    registerTree<TDepartFrm>("TDepartFrm");
+    registerTree<TPub_ProjectFrm>("TPub_ProjectFrm");
+    registerList<TfrmArapZh>("TfrmArapZh");
+    registerList<TfrmArapType>("TfrmArapType");
+    registerList<TfrmArapZcLb>("TfrmArapZcLb");
+    registerList<TfrmQtkcbdlx>("TfrmQtkcbdlx");
 }
 
 } // namespace zq::masterdata

@@ -533,13 +533,13 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
 
 void DataGrid::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
 {
-    // The view moves its current cell off the rows that go. The dataset is in the middle of
-    // removing them (a cancelled new row, a delete) and chooses its own row after; moving it
-    // now would post the very row being dropped.
-    const bool syncing = m_syncing;
+    // The view moves its current cell off the rows that go; that is no move of the dataset's
+    // cursor (which would post the very row a cancel is discarding). The dataset says where
+    // its cursor is once the rows are gone.
+    const bool wasSyncing = m_syncing;
     m_syncing = true;
     QTableView::rowsAboutToBeRemoved(parent, start, end);
-    m_syncing = syncing;
+    m_syncing = wasSyncing;
 }
 
 void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)

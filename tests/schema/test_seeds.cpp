@@ -4,6 +4,7 @@
 #include "schema/windowregistry.h"
 #include "schematestdb.h"
 
+#include <QImage>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -251,4 +252,53 @@ TEST(DemoAccount, RealisticAndConsistent)
     };
     for (const char *sql : orphans)
         EXPECT_EQ(db.value(QString::fromUtf8(sql)).toInt(), 0) << sql;
+}
+
+// Enough reference data for every list: a few hundred items in a three-level category tree
+// with opening stock, partners in every area, a department tree, staff with real photos.
+TEST(DemoAccount, ListsHaveRealisticSizes)
+{
+    SchemaDb db(Database::Account, SchemaDb::Demo);
+    const std::pair<const char *, int> atLeast[] = {
+        {"SELECT count(*) FROM HP", 200},
+        {"SELECT count(*) FROM Pub_ItemType", 20},
+        {"SELECT count(*) FROM KH", 30},
+        {"SELECT count(*) FROM GYS", 20},
+        {"SELECT count(*) FROM DQ", 8},
+        {"SELECT count(*) FROM YG", 30},
+        {"SELECT count(*) FROM BM", 15},
+        {"SELECT count(*) FROM CK", 5},
+        {"SELECT count(*) FROM yg_pict", 8},
+        {"SELECT count(DISTINCT DQID) FROM KH", 8},
+        // Categories three levels deep that hold items.
+        {"SELECT count(*) FROM HP WHERE HPLBID IN (SELECT C.ItemType FROM Pub_ItemType C JOIN Pub_ItemType P"
+         " ON C.ParentCode = P.ItemType WHERE P.ParentCode <> 0)",
+         50},
+        {"SELECT count(*) FROM HPKC WHERE QCS > 0 AND JCS = QCS", 100},
+        {"SELECT count(*) FROM BM B JOIN BM P ON B.ParentCode = P.ID WHERE P.ParentCode <> 0", 2},
+    };
+    for (const auto &[sql, n] : atLeast)
+        EXPECT_GE(db.value(QString::fromUtf8(sql)).toInt(), n) << sql;
+    const char *none[] = {
+        "SELECT count(*) FROM HPKC WHERE HPID NOT IN (SELECT ID FROM HP) OR CKID NOT IN (SELECT ID FROM CK)",
+        "SELECT count(*) FROM yg_pict WHERE YGID NOT IN (SELECT ID FROM YG) OR Ext <> '.png'",
+        "SELECT count(*) FROM HP WHERE DW NOT IN (SELECT MC FROM CYJSDW)",
+        // The opening amount is the opening quantity at the cost price.
+        "SELECT count(*) FROM HP H JOIN (SELECT HPID, sum(QCS) AS Q FROM HPKC GROUP BY HPID) K ON K.HPID = H.ID"
+        " WHERE abs(H.QCJE - K.Q * H.JQJ) > 0.01",
+        "SELECT count(*) FROM HP WHERE S1 IS NOT NULL AND length(S1) > 5",
+        "SELECT count(*) - count(DISTINCT MC) FROM KH",
+        "SELECT count(*) - count(DISTINCT MC) FROM GYS",
+        "SELECT count(*) - count(DISTINCT PM || '|' || GG) FROM HP",
+    };
+    for (const char *sql : none)
+        EXPECT_EQ(db.value(QString::fromUtf8(sql)).toInt(), 0) << sql;
+    // The photos are pictures Qt reads, of a portrait's size.
+    for (int id = 1; id <= 3; ++id) {
+        const QByteArray png = db.value(QStringLiteral("SELECT pict FROM yg_pict WHERE ID = ?"), {id}).toByteArray();
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(png, "PNG")) << id;
+        EXPECT_EQ(image.size(), QSize(72, 90));
+        EXPECT_NE(image.pixel(36, 40), image.pixel(2, 2)) << "a face on a ground";
+    }
 }

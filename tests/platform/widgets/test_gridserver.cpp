@@ -23,7 +23,7 @@ TEST(DataGridServer, FetchesFurtherPacketsThroughTheModel)
     ds.setCommandText(QStringLiteral("select * from DQ order by ID"));
     ds.setPacketRecords(2);
     ds.open();
-    const int total = 5; // the demo's areas
+    const int total = 8; // the demo's areas
 
     zq::widgets::DataGridModel model;
     model.setDataSet(&ds);
@@ -36,5 +36,5 @@ TEST(DataGridServer, FetchesFurtherPacketsThroughTheModel)
     while (model.canFetchMore({}))
         model.fetchMore({});
     EXPECT_EQ(model.rowCount(), total);
-    EXPECT_EQ(model.index(total - 1, 1).data().toString(), QStringLiteral("西南"));
+    EXPECT_EQ(model.index(total - 1, 1).data().toString(), QStringLiteral("西北"));
 }
