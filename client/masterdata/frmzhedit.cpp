@@ -18,7 +18,7 @@ TfrmZhEdit::TfrmZhEdit()
                .kind = EditorKind::Radio,
                .items = {QStringLiteral("银行存款类"), QStringLiteral("现金类")}},
               {.fieldName = QStringLiteral("KHYH"), .label = QStringLiteral("开户银行"), .wide = true},
-              {.fieldName = QStringLiteral("YHZH"), .label = QStringLiteral("银行帐号")},
+              {.fieldName = QStringLiteral("YHZH"), .label = QStringLiteral("银行帐号"), .wide = true},
               {.fieldName = QStringLiteral("QCJE"), .label = QStringLiteral("期初余额")}};
 }
 

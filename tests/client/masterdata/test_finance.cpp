@@ -6,21 +6,33 @@
 #include "client/data/windowregistry.h"
 #include "client/masterdata/comeditview.h"
 #include "client/masterdata/comjbzlview.h"
+#include "client/masterdata/filterconditionstore.h"
 #include "client/masterdata/frmaraptype.h"
 #include "client/masterdata/frmarapzclb.h"
 #include "client/masterdata/frmarapzh.h"
 #include "client/masterdata/frmcomedit.h"
+#include "client/masterdata/frmfindpublic.h"
 #include "client/masterdata/frmqtkcbdlx.h"
+#include "client/masterdata/kingfilter.h"
+#include "client/masterdata/masterdatarules.h"
 #include "client/masterdata/masterdatawindows.h"
 #include "client/support/sessionfixture.h"
 #include "platform/dataset/clientdataset.h"
+#include "platform/dataset/datasetrules.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dblineedit.h"
 #include "platform/widgets/dblookupcombo.h"
 #include "platform/widgets/dbradiogroup.h"
 #include "platform/widgets/messageservice.h"
+#include "platform/widgets/visualsystem.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -42,8 +54,7 @@ struct Kind {
     QString caption;
     QString table;
     QStringList titles;
-    QString firstName; // MC of the first row in list order
-    int rows;          // rows of the demo account set
+    QString order; // the list's order
     QString dialogCaption;
     QList<std::pair<QString, QString>> typed; // field, text
     QString radioField;                       // empty: no kind to choose
@@ -58,8 +69,7 @@ std::vector<Kind> kinds()
          QStringLiteral("帐户资料"),
          QStringLiteral("ZH"),
          {"帐户名称", "类别", "开户银行", "银行帐号", "期初余额"},
-         QStringLiteral("工行基本户"),
-         3,
+         QStringLiteral("MC"),
          QStringLiteral("帐户基础资料增加"),
          {{"MC", "O'Neil 100%"}, {"QCJE", "1500.5"}},
          QStringLiteral("YHL"),
@@ -69,8 +79,7 @@ std::vector<Kind> kinds()
          QStringLiteral("收付款方式资料"),
          QStringLiteral("SFKFS"),
          {"名称", "缺省帐户"},
-         QStringLiteral("现金"),
-         5,
+         QStringLiteral("ID"),
          QStringLiteral("收付款方式基础资料增加"),
          {{"MC", "支付宝\\扫码"}},
          QString(),
@@ -80,10 +89,9 @@ std::vector<Kind> kinds()
          QStringLiteral("收入支出类别资料"),
          QStringLiteral("SRZCLB"),
          {"编号", "名称", "类别", "说明"},
-         QStringLiteral("利息收入"),
-         10,
+         QStringLiteral("BH"),
          QStringLiteral("收入支出类别基础资料增加"),
-         {{"BH", "3'01"}, {"MC", "租金收入"}, {"BZ", "门面 50%"}},
+         {{"BH", "9'01"}, {"MC", "临时收入'A"}, {"BZ", "门面 50%"}},
          QStringLiteral("SRL"),
          QStringLiteral("insert into QTSR (ZBID, HH, SRZCLBID) values (9103, 1, %1)")},
         {"TfrmQtkcbdlx",
@@ -91,8 +99,7 @@ std::vector<Kind> kinds()
          QStringLiteral("其它库存变动类型资料"),
          QStringLiteral("QTKCBDLX"),
          {"名称", "类别", "退还标志"},
-         QStringLiteral("借出"),
-         5,
+         QStringLiteral("ID"),
          QStringLiteral("其它库存变动类型基础资料增加"),
          {{"MC", "盘盈\"入库\""}},
          QStringLiteral("RKL"),
@@ -106,11 +113,20 @@ protected:
     void SetUp() override
     {
         ServerSessionTest::SetUp();
+        // The program attaches the master-data rules to the shared datasets (kind texts,
+        // lookups); the lists are shown with them.
+        static const zq::dataset::DataSetRules rules = [] {
+            zq::dataset::DataSetRules r;
+            zq::masterdata::registerMasterDataRules(r);
+            return r;
+        }();
+        zq::session::TData::setRules(&rules);
         m_data = login(QStringLiteral("SYS"));
     }
     void TearDown() override
     {
         m_data.reset();
+        zq::session::TData::setRules(nullptr);
         ServerSessionTest::TearDown();
     }
     static void type(ComEditView &view, const QString &field, const QString &text)
@@ -156,9 +172,10 @@ TEST_F(FinanceTest, TheFourListsAreRegisteredAndShowTheirRows)
             titles << grid->gridModel()->titleLines(c).join(QString());
         EXPECT_EQ(titles, k.titles);
         ClientDataSet &ds = *view.part().dataSet();
-        EXPECT_EQ(ds.recordCount(), k.rows);
+        EXPECT_EQ(ds.recordCount(), value(QStringLiteral("select count(*) from %1").arg(k.table)).toInt());
         ds.first();
-        EXPECT_EQ(ds.fieldByName(QStringLiteral("MC")).asString(), k.firstName);
+        EXPECT_EQ(ds.fieldByName(QStringLiteral("MC")).asString(),
+                  value(QStringLiteral("select MC from %1 order by %2").arg(k.table, k.order)).toString());
         EXPECT_TRUE(view.action(QStringLiteral("aDel"))->isVisible());
         EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(u'|').toStdString();
     }
@@ -359,4 +376,91 @@ TEST_F(FinanceTest, CategoriesNeedCodeAndNameAndTheirCodeIsUnique)
     view.action(QStringLiteral("aNew"))->trigger();
     EXPECT_EQ(value(QStringLiteral("select count(*) from SRZCLB where BH = '101'")).toInt(), 1);
     EXPECT_EQ(value(QStringLiteral("select count(*) from SRZCLB where BH = '301'")).toInt(), 0);
+}
+
+namespace
+{
+
+// Every visible label and button shows its whole text; the picture goes to ZQ_SHOTS_DIR when set.
+void checkAndKeep(QWidget &window, const QString &name)
+{
+    QApplication::processEvents();
+    for (QWidget *w : window.findChildren<QWidget *>()) {
+        if (!w->isVisible() || !(qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)))
+            continue;
+        EXPECT_GE(w->width(), w->minimumSizeHint().width())
+            << name.toStdString() << ": " << w->objectName().toStdString() << " is cut off";
+    }
+    const QString dir = qEnvironmentVariable("ZQ_SHOTS_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        EXPECT_TRUE(window.grab().save(QStringLiteral("%1/%2.png").arg(dir, name)));
+    }
+}
+
+} // namespace
+
+TEST_F(FinanceTest, TheFinderTheFilterAndTheAccountDialogShowWhole)
+{
+    const QFont font = QApplication::font();
+    const QPalette palette = QApplication::palette();
+    zq::widgets::applyVisualSystem(*qApp);
+    if (QFontDatabase::families().contains(QStringLiteral("WenQuanYi Micro Hei"))) {
+        QFont f(QStringLiteral("WenQuanYi Micro Hei"));
+        f.setPointSize(10);
+        QApplication::setFont(f);
+    }
+    {
+        ScriptedMessages messages;
+        ComJbzlView view(std::make_unique<zq::masterdata::TfrmArapZcLb>());
+        view.resize(820, 520);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        checkAndKeep(view, QStringLiteral("finance-categories"));
+        whenModal<zq::masterdata::TfrmFindPublic>([&](zq::masterdata::TfrmFindPublic *w) {
+            w->findChild<QLineEdit *>(QStringLiteral("edtName"))->setText(QStringLiteral("费"));
+            w->findChild<QComboBox *>(QStringLiteral("edtCaption"))->setCurrentIndex(1);
+            checkAndKeep(*w, QStringLiteral("finder"));
+            click(*w, "btOk");
+        });
+        view.action(QStringLiteral("aSearch"))->trigger();
+        EXPECT_EQ(view.part().dataSet()->fieldByName(QStringLiteral("MC")).asString(),
+                  QStringLiteral("办公费"));
+        whenModal<zq::masterdata::TKingFilter>([&](zq::masterdata::TKingFilter *w) {
+            w->findChild<QComboBox *>(QStringLiteral("cbFields"))->setCurrentText(QStringLiteral("类别"));
+            w->findChild<QComboBox *>(QStringLiteral("cbValue"))->setEditText(QStringLiteral("False"));
+            click(*w, "btNew");
+            w->findChild<QComboBox *>(QStringLiteral("cbLink"))->setCurrentIndex(0);
+            w->findChild<QComboBox *>(QStringLiteral("cbFields"))->setCurrentText(QStringLiteral("名称"));
+            w->findChild<QComboBox *>(QStringLiteral("cbConditions"))->setCurrentText(QStringLiteral("包含"));
+            w->findChild<QComboBox *>(QStringLiteral("cbValue"))->setEditText(QStringLiteral("费"));
+            click(*w, "btNew");
+            checkAndKeep(*w, QStringLiteral("filter"));
+            click(*w, "btOk");
+        });
+        view.action(QStringLiteral("aAll"))->trigger();
+        // Expense categories named "…费": each row shows its kind's text.
+        ClientDataSet &shown = *view.part().dataSet();
+        EXPECT_EQ(shown.recordCount(), 10);
+        for (int row = 0; row < shown.recordCount(); ++row)
+            EXPECT_EQ(shown.displayTextAt(row, shown.fieldByName(QStringLiteral("SRL")).index()),
+                      QStringLiteral("支出类"));
+        checkAndKeep(view, QStringLiteral("finance-categories-filtered"));
+        zq::masterdata::FilterConditionStore::instance().remove(view.part().dataSet());
+        view.part().dataSet()->setFiltered(false);
+    }
+    {
+        ScriptedMessages messages;
+        ComJbzlView view(std::make_unique<zq::masterdata::TfrmArapZh>());
+        view.show();
+        ASSERT_TRUE(view.part().dataSet()->locate(QStringLiteral("ID"), 2));
+        whenModal<ComEditView>([&](ComEditView *dialog) {
+            checkAndKeep(*dialog, QStringLiteral("account-dialog"));
+            click(*dialog, "btnCancel_New");
+        });
+        view.action(QStringLiteral("aModify"))->trigger();
+    }
+    QApplication::setFont(font);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setPalette(palette);
 }
