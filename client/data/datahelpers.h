@@ -55,7 +55,8 @@ double StockQuantity(qint64 itemId, const QString &dateText, qint64 warehouseId,
                      zq::dataset::ClientDataSet *dataSet = nullptr);
 
 // Whether master data is still referenced; shows the kind's warning (title "资料删除失败")
-// and returns true when it is. Kinds: HP, HPLB, CUST, CK, PUR, ITEMTYPE, DEPT, YHZ (any case).
+// and returns true when it is. Kinds: HP, HPLB, CUST, CK, PUR, ITEMTYPE, DEPT, YHZ, ZH, SFKFS,
+// SRZCLB, QTKCBDLX (any case).
 bool CheckReferenced(const QString &kind, const QVariant &key);
 // The counting statement CheckReferenced runs (empty for an unknown kind).
 QString ReferenceCountSql(const QString &kind, const QVariant &key);

@@ -11,6 +11,7 @@
 #include "platform/widgets/dblineedit.h"
 #include "platform/widgets/dblookupcombo.h"
 #include "platform/widgets/dbmemo.h"
+#include "platform/widgets/dbradiogroup.h"
 #include "platform/widgets/dbspinbox.h"
 #include "platform/widgets/enternavigator.h"
 #include "platform/widgets/icons.h"
@@ -200,6 +201,12 @@ void ComEditView::buildControls()
             c = e;
             break;
         }
+        case EditorKind::Radio: {
+            auto *e = new DbRadioGroup(page);
+            w = e;
+            c = e;
+            break;
+        }
         case EditorKind::Button: {
             auto *e = new DbButtonEdit(page);
             const QString name = f.fieldName;
@@ -213,6 +220,8 @@ void ComEditView::buildControls()
         w->setObjectName(controls.isEmpty() ? QStringLiteral("RzDBEdit_ID")
                                             : QStringLiteral("RzDBEdit_") + f.fieldName);
         c->bind(ds, f.fieldName);
+        if (auto *radio = qobject_cast<DbRadioGroup *>(w))
+            radio->setItems(f.items);
         if (f.readOnly)
             c->setBindingReadOnly(true);
         if (f.width)

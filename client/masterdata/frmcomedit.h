@@ -27,7 +27,7 @@ namespace zq::masterdata
 class ComEditView;
 
 // The kind of control an edit dialog shows for a field.
-enum class EditorKind { Line, Memo, Combo, Lookup, Date, Check, Spin, Button };
+enum class EditorKind { Line, Memo, Combo, Lookup, Date, Check, Spin, Button, Radio };
 
 // One control of an edit dialog: the dialog's "column layout". The view builds the controls in
 // this order; the first one is RzDBEdit_ID, the others are named "RzDBEdit_" + field name.
@@ -38,7 +38,7 @@ struct EditField {
     int page = 0; // 0: "基本信息"; n: the page named by Pages[n - 1]
     bool readOnly = false;
     bool wide = false;             // takes the whole row of the form (memos, long addresses)
-    QStringList items = {};        // Combo: the options
+    QStringList items = {};        // Combo: the options; Radio: the choices (truth value: true, false)
     QString lookupDataSet = {};    // Lookup: the shared dataset the options come from ("Dq")
     QString lookupKey = {};        // Lookup: its key field ("ID")
     QString lookupDisplay = {};    // Lookup: its shown field ("MC")

@@ -3,10 +3,14 @@
 #include "client/data/windowregistry.h"
 #include "client/masterdata/comjbzlview.h"
 #include "client/masterdata/departfrm.h"
+#include "client/masterdata/frmaraptype.h"
+#include "client/masterdata/frmarapzclb.h"
+#include "client/masterdata/frmarapzh.h"
 #include "client/masterdata/frmarea.h"
 #include "client/masterdata/frmcjcode.h"
 #include "client/masterdata/frmcust.h"
 #include "client/masterdata/frmeemployee.h"
+#include "client/masterdata/frmqtkcbdlx.h"
 #include "client/masterdata/frmstockcode.h"
 #include "client/masterdata/frmvendcust.h"
 #include "client/masterdata/itemtypefrm.h"
@@ -49,6 +53,10 @@ void registerMasterDataWindows()
     registerTree<TItemTypeFrm>("TItemTypeFrm");
     registerTree<TDepartFrm>("TDepartFrm");
     registerTree<TPub_ProjectFrm>("TPub_ProjectFrm");
+    registerList<TfrmArapZh>("TfrmArapZh");
+    registerList<TfrmArapType>("TfrmArapType");
+    registerList<TfrmArapZcLb>("TfrmArapZcLb");
+    registerList<TfrmQtkcbdlx>("TfrmQtkcbdlx");
 }
 
 } // namespace zq::masterdata

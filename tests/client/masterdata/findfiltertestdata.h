@@ -3,7 +3,11 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/datagrid.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QDialog>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace zq::test
@@ -77,6 +81,22 @@ inline QStringList viewTexts(const dataset::ClientDataSet &ds, const QString &fi
     for (int r = 0; r < ds.recordCount(); ++r)
         out << ds.valueAt(r, index).toString();
     return out;
+}
+
+// Whether the call shows a modal window (which is closed at once).
+inline bool opensAWindow(const std::function<void()> &call)
+{
+    bool opened = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&opened] {
+        if (auto *w = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            opened = true;
+            w->reject();
+        }
+    });
+    guard.start(5);
+    call();
+    return opened;
 }
 
 } // namespace zq::test

@@ -207,15 +207,5 @@ TEST(FindPublicWindow, HandsBackTextAndColumnAndIgnoresAClosedDataSet)
     EXPECT_EQ(f.grid.currentColumn(), 1);
 
     f.ds->close();
-    bool opened = false;
-    QTimer guard;
-    QObject::connect(&guard, &QTimer::timeout, [&opened] {
-        if (auto *w = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            opened = true;
-            w->reject();
-        }
-    });
-    guard.start(5);
-    TfrmFindPublic::findInGrid(f.grid, nullptr);
-    EXPECT_FALSE(opened);
+    EXPECT_FALSE(zq::test::opensAWindow([&f] { TfrmFindPublic::findInGrid(f.grid, nullptr); }));
 }

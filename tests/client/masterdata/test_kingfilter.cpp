@@ -499,15 +499,5 @@ TEST(KingFilterWindow, FilterFieldsNoDataSetAndAClosedDataSet)
 
     // A closed dataset: no window opens.
     f.ds->close();
-    bool opened = false;
-    QTimer guard;
-    QObject::connect(&guard, &QTimer::timeout, [&opened] {
-        if (auto *w = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            opened = true;
-            w->reject();
-        }
-    });
-    guard.start(5);
-    TKingFilterDialog::filterGrid(f.grid, nullptr);
-    EXPECT_FALSE(opened);
+    EXPECT_FALSE(zq::test::opensAWindow([&f] { TKingFilterDialog::filterGrid(f.grid, nullptr); }));
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "client/masterdata/frmcomedit.h"
+
+#include <QDialog>
+
+namespace zq::masterdata
+{
+
+// The stock-change type dialog: a name and whether the type raises or lowers stock.
+class TfrmQtkcbdlxEdit : public TfrmComEdit
+{
+public:
+    TfrmQtkcbdlxEdit();
+    void FormShow() override;
+    void SetDuplicateValue() override;
+};
+
+} // namespace zq::masterdata

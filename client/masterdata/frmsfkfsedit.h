@@ -1,0 +1,20 @@
+#pragma once
+
+#include "client/masterdata/frmcomedit.h"
+
+#include <QDialog>
+
+namespace zq::masterdata
+{
+
+// The payment-method dialog: a name and the default account (may stay empty).
+class TfrmSfkfsEdit : public TfrmComEdit
+{
+public:
+    TfrmSfkfsEdit();
+    void FormShow() override;
+    void sDataChange(zq::dataset::Field *field) override;
+    void SetDuplicateValue() override;
+};
+
+} // namespace zq::masterdata

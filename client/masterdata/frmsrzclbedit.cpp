@@ -1,0 +1,34 @@
+#include "client/masterdata/frmsrzclbedit.h"
+
+#include "platform/dataset/clientdataset.h"
+
+namespace zq::masterdata
+{
+
+TfrmSrzclbEdit::TfrmSrzclbEdit()
+{
+    DesignCaption = QStringLiteral("收入支出类别");
+    Fields = {{.fieldName = QStringLiteral("BH"), .label = QStringLiteral("编号")},
+              {.fieldName = QStringLiteral("MC"), .label = QStringLiteral("名称")},
+              {.fieldName = QStringLiteral("SRL"),
+               .label = QStringLiteral("类别"),
+               .kind = EditorKind::Radio,
+               .items = {QStringLiteral("收入类"), QStringLiteral("支出类")}},
+              {.fieldName = QStringLiteral("BZ"), .label = QStringLiteral("说明"), .wide = true}};
+}
+
+void TfrmSrzclbEdit::FormShow()
+{
+    FAssignIdOnPost = true;
+    FRequiredFields = QStringLiteral("BH;MC");
+    TfrmComEdit::FormShow();
+}
+
+void TfrmSrzclbEdit::SetDuplicateValue()
+{
+    // The code identifies a category in the income and expense documents.
+    FDuplicateCheck = QStringLiteral("【编号】|select ID from SRZCLB where BH = ?");
+    FDuplicateParams = {FDataSet->fieldByName(QStringLiteral("BH")).asString()};
+}
+
+} // namespace zq::masterdata

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "client/masterdata/frmcomedit.h"
+
+#include <QDialog>
+
+namespace zq::masterdata
+{
+
+// The income/expense category dialog: code, name, kind (income or expense), description.
+class TfrmSrzclbEdit : public TfrmComEdit
+{
+public:
+    TfrmSrzclbEdit();
+    void FormShow() override;
+    void SetDuplicateValue() override;
+};
+
+} // namespace zq::masterdata
