@@ -3,9 +3,10 @@
 //   numbers: NextBillNo calls alone (one short write transaction each);
 //   save:    a batch of a master row and ten line rows, then the lines read back.
 // Prints per-call latency (p50/p99/max), calls per second, the ratio of fifty to one, and the
-// largest write-ahead log file seen during the run. Prints figures only; it checks nothing
-// beyond the results the calls return.
-// Usage: bench_write [seconds per phase, default 4] [sessions, default 50]
+// largest write-ahead log file seen during the run, for several rounds; then the first and the
+// best round's ratios, and the goals judged on the worst round. Prints figures only; it checks
+// nothing beyond the results the calls return.
+// Usage: bench_write [seconds per phase, default 3] [sessions, default 50] [rounds, default 3]
 // ZQ_BENCH_SERVER names another ZqServer program to measure (e.g. an earlier build).
 #include "bench/benchserver.h"
 #include "platform/remote/remoteconnection.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -221,8 +223,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
     QCoreApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 4;
+    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     const int many = argc > 2 ? std::max(2, atoi(argv[2])) : 50;
+    const int rounds = argc > 3 ? std::max(1, atoi(argv[3])) : 3;
 
     QTemporaryDir tmp;
     const QString dataDir = tmp.path() + QStringLiteral("/data");
@@ -245,49 +248,77 @@ int main(int argc, char **argv)
         Work work;
         PhaseResult one, lots;
         qint64 walOne = 0, walLots = 0;
+        double ratio() const { return one.perSecond() > 0 ? lots.perSecond() / one.perSecond() : 0.0; }
     };
-    Row rows[] = {{"numbers", Work::Numbers, {}, {}}, {"save", Work::Save, {}, {}}};
-    for (Row &row : rows) {
-        wal.resetMax();
-        row.one = runPhase(server.port, row.work, 1, seconds);
-        row.walOne = wal.maxBytes();
-        print(row.name, 1, row.one, row.walOne);
-        wal.resetMax();
-        row.lots = runPhase(server.port, row.work, many, seconds);
-        row.walLots = wal.maxBytes();
-        print(row.name, many, row.lots, row.walLots);
-        std::printf("%-8s %d sessions vs 1: %.2fx the calls per second\n", row.name, many,
-                    row.one.perSecond() > 0 ? row.lots.perSecond() / row.one.perSecond() : 0.0);
+    // Each round runs both kinds, one session then many; the first round meets a cold server.
+    std::vector<std::array<Row, 2>> runs;
+    for (int round = 1; round <= rounds; ++round) {
+        std::printf("round %d of %d\n", round, rounds);
+        std::array<Row, 2> rows{{{"numbers", Work::Numbers, {}, {}}, {"save", Work::Save, {}, {}}}};
+        for (Row &row : rows) {
+            wal.resetMax();
+            row.one = runPhase(server.port, row.work, 1, seconds);
+            row.walOne = wal.maxBytes();
+            print(row.name, 1, row.one, row.walOne);
+            wal.resetMax();
+            row.lots = runPhase(server.port, row.work, many, seconds);
+            row.walLots = wal.maxBytes();
+            print(row.name, many, row.lots, row.walLots);
+            std::printf("%-8s %d sessions vs 1: %.2fx the calls per second\n", row.name, many, row.ratio());
+        }
+        runs.push_back(rows);
     }
     QThread::msleep(500);
     const qint64 walAfter = wal.nowBytes();
     wal.stop();
-    const qint64 walMax = std::max({rows[0].walOne, rows[0].walLots, rows[1].walOne, rows[1].walLots});
 
-    std::printf("\ngoals with %d sessions:\n", many);
+    std::printf("\n%d sessions vs 1, first and best of %d rounds:\n", many, rounds);
+    for (int k = 0; k < 2; ++k) {
+        const Row &first = runs.front()[k];
+        const Row *best = &first;
+        for (const auto &r : runs) {
+            if (r[k].ratio() > best->ratio())
+                best = &r[k];
+        }
+        auto line = [&](const char *which, const Row &r) {
+            std::printf("  %-8s %-5s 1: %7.0f calls/s  %d: %7.0f calls/s  %.2fx  p99 %.2f ms  max %.2f ms\n",
+                        r.name, which, r.one.perSecond(), many, r.lots.perSecond(), r.ratio(), r.lots.p(0.99),
+                        r.lots.max());
+        };
+        line("first", first);
+        line("best", *best);
+    }
+
+    // Goals hold for every round, the first (cold) one included: the worst figures are judged.
+    double numbersP99 = 0, saveP99 = 0, saveMax = 0, numbersRatio = 1e9, saveRatio = 1e9;
+    qint64 walMax = 0;
+    bool failed = false;
+    for (const auto &r : runs) {
+        numbersP99 = std::max(numbersP99, r[0].lots.p(0.99));
+        saveP99 = std::max(saveP99, r[1].lots.p(0.99));
+        saveMax = std::max(saveMax, r[1].lots.max());
+        numbersRatio = std::min(numbersRatio, r[0].ratio());
+        saveRatio = std::min(saveRatio, r[1].ratio());
+        walMax = std::max({walMax, r[0].walOne, r[0].walLots, r[1].walOne, r[1].walLots});
+        for (const Row &row : r)
+            failed = failed || row.one.failures || row.lots.failures;
+    }
+    std::printf("\ngoals with %d sessions (worst of %d rounds):\n", many, rounds);
     auto goal = [](const char *text, bool met, const QString &figure) {
         std::printf("  %-52s %-4s (%s)\n", text, met ? "met" : "MISS", qPrintable(figure));
     };
-    goal("numbers alone: p99 < 20 ms", rows[0].lots.p(0.99) < 20,
-         QStringLiteral("%1 ms").arg(rows[0].lots.p(0.99), 0, 'f', 2));
-    goal("save batch: p99 < 100 ms", rows[1].lots.p(0.99) < 100,
-         QStringLiteral("%1 ms").arg(rows[1].lots.p(0.99), 0, 'f', 2));
-    goal("save batch: nothing over 500 ms", rows[1].lots.max() <= 500,
-         QStringLiteral("max %1 ms").arg(rows[1].lots.max(), 0, 'f', 2));
-    goal("numbers: at least the work per second of one session",
-         rows[0].lots.perSecond() >= rows[0].one.perSecond(),
-         QStringLiteral("%1x").arg(rows[0].lots.perSecond() / std::max(1e-9, rows[0].one.perSecond()), 0, 'f',
-                                   2));
-    goal("save: at least the work per second of one session",
-         rows[1].lots.perSecond() >= rows[1].one.perSecond(),
-         QStringLiteral("%1x").arg(rows[1].lots.perSecond() / std::max(1e-9, rows[1].one.perSecond()), 0, 'f',
-                                   2));
+    goal("numbers alone: p99 < 20 ms", numbersP99 < 20, QStringLiteral("%1 ms").arg(numbersP99, 0, 'f', 2));
+    goal("save batch: p99 < 100 ms", saveP99 < 100, QStringLiteral("%1 ms").arg(saveP99, 0, 'f', 2));
+    goal("save batch: nothing over 500 ms", saveMax <= 500,
+         QStringLiteral("max %1 ms").arg(saveMax, 0, 'f', 2));
+    goal("numbers: at least the work per second of one session", numbersRatio >= 1.0,
+         QStringLiteral("%1x").arg(numbersRatio, 0, 'f', 2));
+    goal("save: at least the work per second of one session", saveRatio >= 1.0,
+         QStringLiteral("%1x").arg(saveRatio, 0, 'f', 2));
     goal("write-ahead log never over 64 MB", walMax <= 64LL * 1024 * 1024,
          QStringLiteral("max %1 MB, %2 MB after the run")
              .arg(walMax / 1e6, 0, 'f', 1)
              .arg(walAfter / 1e6, 0, 'f', 1));
-    const bool failed =
-        rows[0].one.failures || rows[0].lots.failures || rows[1].one.failures || rows[1].lots.failures;
     if (failed)
         std::printf("some calls FAILED (see above)\n");
     return failed ? 1 : 0;

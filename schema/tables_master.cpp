@@ -10,21 +10,23 @@ void addMasterTables(std::vector<TableDef> &t)
 {
     const QStringList id{QStringLiteral("ID")};
 
-    t.push_back(makeTable("DQ", "ID i; MC t12 名称", id));
+    // Codes and names that identify a partner, area or warehouse are unique, so two users saving
+    // the same one at once cannot both succeed.
+    t.push_back(makeTable("DQ", "ID i; MC t12 名称", id, {uniqueKey({"MC"})}));
     t.push_back(
         makeTable("KH",
                   "ID i; BH t12 编号; MC t20 简称; QC t40 全称; DQID i 所属地区; LXR t16 联系人; DH t20 电话;"
                   "CZ t20 传真; DZ t40 地址; YB t6 邮编; WZ t40 网址; DY t40 电子邮箱; KHYH t30 开户银行;"
                   "YHZH t20 银行帐号; NSH t20 纳税号; QCJE f 期初应收款; YXJE f 预收金额; QMJE f 应收金额;"
                   "XYED f 信用额度; ZT b 非使用中; BZ t40 备注; ITMP i; S1 t50 助记码; S2 t50; F1 f; F2 f",
-                  id, {plainIndex({"BH"}), plainIndex({"DQID"})}));
+                  id, {uniqueKey({"BH"}), uniqueKey({"MC"}), plainIndex({"DQID"})}));
     t.push_back(makeTable(
         "GYS",
         "ID i; BH t12 编号; MC t20 简称; QC t40 全称; LXR t16 联系人; DH t20 电话; CZ t20 传真;"
         "DZ t40 地址; YB t6 邮编; WZ t40 网址; DY t40 电子邮箱; KHYH t30 开户银行; YHZH t20 银行帐号;"
         "NSH t20 纳税号; QCJE f 期初应付款; YXJE f 预付金额; QMJE f 应付金额; ZT b 非使用中;"
         "BZ t50 备注; ITMP i; S1 t50 助记码; S2 t50; F1 f; F2 f",
-        id, {plainIndex({"BH"})}));
+        id, {uniqueKey({"BH"}), uniqueKey({"MC"})}));
     t.push_back(makeTable("BM", "ID i; ParentCode i 上级部门; MC t50 名称; ZT b; S1 t50; S2 t50", id,
                           {plainIndex({"ParentCode"})}));
     t.push_back(makeTable("YGLB", "ID i; MC t32 名称", id));
@@ -46,7 +48,7 @@ void addMasterTables(std::vector<TableDef> &t)
     t.push_back(makeTable("CK",
                           "ID i; XH i 序号; MC t16 名称; WZ t40 位置; BZ t40 说明; F1 f 所属部门; S1 t50;"
                           "S2 t50; F2 f",
-                          id, {plainIndex({"XH"})}));
+                          id, {plainIndex({"XH"}), uniqueKey({"MC"})}));
     t.push_back(makeTable("HPLB", "ID i; MC t16 名称; BZ t30 说明", id));
     t.push_back(makeTable("Pub_ItemType",
                           "ItemType i 类别编号; TypeName t50 类别名称; ParentCode i 上级类别; ZT b;"

@@ -6,6 +6,7 @@
 #include "platform/widgets/actionrunner.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/icons.h"
+#include "platform/widgets/stdbtree.h"
 #include "platform/widgets/visualsystem.h"
 
 #include <QAction>
@@ -89,7 +90,7 @@ ComJbzlView::ComJbzlView(std::unique_ptr<TfrmComJbzl> part, QWidget *parent)
     m_popOut->setObjectName(QStringLiteral("PopOut"));
     m_pmnExcel = m_popOut->addAction(QStringLiteral("导出为Excel"));
     m_pmnExcel->setObjectName(QStringLiteral("pmnExcel"));
-    m_pmnExcel->setEnabled(false); // the grid export joins the list when it is built
+    connect(m_pmnExcel, &QAction::triggered, this, [this] { run([this] { m_part->pmnExcelClick(); }); });
     m_pmnText = m_popOut->addAction(QStringLiteral("导出为SQL文本"));
     m_pmnText->setObjectName(QStringLiteral("pmnText"));
     connect(m_pmnText, &QAction::triggered, this, [this] { run([this] { m_part->pmnTextClick(); }); });
@@ -150,10 +151,17 @@ ComJbzlView::ComJbzlView(std::unique_ptr<TfrmComJbzl> part, QWidget *parent)
     bandLayout->addStretch(1);
 
     // ---- tree and grid ----
-    m_treeSlot = new QWidget(this);
-    m_treeSlot->setObjectName(QStringLiteral("stDBTree1"));
-    m_treeSlot->setFixedWidth(177);
-    m_treeSlot->setVisible(false);
+    m_tree = new TstDBTree(this);
+    m_tree->setObjectName(QStringLiteral("stDBTree1"));
+    m_tree->setFixedWidth(177);
+    m_tree->setVisible(false);
+    m_tree->setDataInfo({QStringLiteral("ItemType"), QStringLiteral("ParentCode"), QStringLiteral("TypeName"),
+                         QStringLiteral("TypeName")});
+    m_tree->setOptions(TTreeOptions(TTreeOption::RootNode) | TTreeOption::MutexExpand);
+    connect(m_tree, &TstDBTree::selectedNodeChanged, this, [this](const QString &key) {
+        if (m_shown)
+            run([this, key] { m_part->FilterByTreeNode(key.isEmpty()); });
+    });
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setReadOnly(true);
@@ -170,7 +178,7 @@ ComJbzlView::ComJbzlView(std::unique_ptr<TfrmComJbzl> part, QWidget *parent)
             [this] { run([this] { m_part->gridDoubleClick(); }); });
     auto *middle = new QHBoxLayout;
     middle->setSpacing(look::kSpacing);
-    middle->addWidget(m_treeSlot);
+    middle->addWidget(m_tree);
     middle->addWidget(m_grid, 1);
 
     // ---- status tabs ----
@@ -214,7 +222,7 @@ ComJbzlView::ComJbzlView(std::unique_ptr<TfrmComJbzl> part, QWidget *parent)
     const int w = info.workWidth > 0 ? info.workWidth : 1080;
     resize(w - w / 3, h - h / 3);
 
-    m_part->attachView(this, m_grid);
+    m_part->attachView(this, m_grid, m_tree);
     m_part->onStateChanged = [this] { syncState(); };
     syncState();
 }
@@ -259,10 +267,7 @@ void ComJbzlView::syncState()
         a->setVisible(it->visible);
         a->setEnabled(p.isEnabled(it.key()));
     }
-    // The finder and the filter join the list when they are built.
-    m_actions.value(QStringLiteral("aSearch"))->setEnabled(false);
-    m_actions.value(QStringLiteral("aAll"))->setEnabled(false);
-    m_actions.value(QStringLiteral("aFind"))->setEnabled(false);
+    m_actions.value(QStringLiteral("aFind"))->setEnabled(p.isEnabled(QStringLiteral("aSearch")));
     const bool master = p.isMasterList();
     m_band->setVisible(!master);
     m_tabs->setVisible(!master);
@@ -274,7 +279,7 @@ void ComJbzlView::syncState()
     m_actions.value(QStringLiteral("aSelectExit"))->setVisible(p.FSelectMode);
     m_actions.value(QStringLiteral("aExit"))
         ->setIconText(p.FSelectMode ? QStringLiteral("取消退出") : QStringLiteral("退出"));
-    m_treeSlot->setVisible(p.UseTree);
+    m_tree->setVisible(p.UseTree);
     m_label->setText(p.Caption);
     setWindowTitle(p.Caption);
 }

@@ -17,7 +17,8 @@ class QFrame;
 namespace zq::widgets
 {
 class DataGrid;
-}
+class TstDBTree;
+} // namespace zq::widgets
 
 namespace zq::masterdata
 {
@@ -38,8 +39,8 @@ public:
     TfrmComJbzl &part() { return *m_part; }
     zq::widgets::DataGrid *grid() const { return m_grid; }
     QAction *action(const QString &name) const { return m_actions.value(name); }
-    // The slot of the category tree (stDBTree1), hidden unless the list uses a tree.
-    QWidget *treeSlot() const { return m_treeSlot; }
+    // The category tree (stDBTree1), hidden unless the list uses a tree.
+    zq::widgets::TstDBTree *tree() const { return m_tree; }
     // Brings buttons, captions and visibility in line with the part.
     void syncState();
     void done(int result) override;
@@ -59,7 +60,7 @@ private:
     QFrame *m_band;
     QLabel *m_label;
     zq::widgets::DataGrid *m_grid;
-    QWidget *m_treeSlot;
+    zq::widgets::TstDBTree *m_tree;
     QTabBar *m_tabs;
     QMenu *m_popup;
     QMenu *m_popOut;

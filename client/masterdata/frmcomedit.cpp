@@ -1,11 +1,13 @@
 #include "client/masterdata/frmcomedit.h"
 
+#include "client/data/data.h"
 #include "client/data/datahelpers.h"
 #include "client/data/texthelpers.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/cursorguard.h"
 #include "platform/widgets/dbcontrol.h"
 #include "platform/widgets/messageservice.h"
+#include "platform/widgets/reconciledialog.h"
 
 #include <QDialog>
 #include <QKeyEvent>
@@ -100,8 +102,12 @@ void TfrmComEdit::installHandlers()
     e.beforeScroll = [this](ClientDataSet &d) { dsBeforeScroll(d); };
     e.afterScroll = [this](ClientDataSet &d) { dsAfterScroll(d); };
     e.afterApplyUpdates = [this](ClientDataSet &d) { dsAfterApplyUpdates(d); };
-    m_dataChange =
-        QObject::connect(&ds, &ClientDataSet::dataChanged, &ds, [this](Field *f) { sDataChange(f); });
+    if (!e.onReconcileError)
+        e.onReconcileError = zq::widgets::reconcileDialogHandler(m_view);
+    m_dataChange = QObject::connect(&ds, &ClientDataSet::dataChanged, &ds, [this](Field *f) {
+        copyLookupText(f);
+        sDataChange(f);
+    });
     m_closed = false;
 }
 
@@ -118,11 +124,40 @@ void TfrmComEdit::FormClose()
 
 void TfrmComEdit::dsOnNewRecord(ClientDataSet &ds)
 {
-    if (ds.state() != ClientDataSet::State::Insert || FIdTable.isEmpty() ||
-        !ds.findField(QStringLiteral("ID")))
+    if (ds.state() != ClientDataSet::State::Insert)
         return;
     // The server hands out IDs atomically, so two users adding at once never share one.
-    zq::session::NextId(FIdTable, ds);
+    if (!FIdTable.isEmpty() && ds.findField(QStringLiteral("ID")))
+        zq::session::NextId(FIdTable, ds);
+    if (!SequenceField.isEmpty() && ds.findField(SequenceField))
+        zq::session::QueryIntoFields(QStringLiteral("select iif(isnull(max(%1)), 1, max(%1)+1) as %1 from %2")
+                                         .arg(SequenceField, SequenceTable),
+                                     ds, SequenceField, false);
+}
+
+void TfrmComEdit::SetDuplicateValue()
+{
+    if (DuplicateTable.isEmpty() || !FDataSet)
+        return;
+    FDuplicateCheck = DuplicateLabel +
+                      QStringLiteral("|select %1 from %2 where %1 = ?").arg(DuplicateField, DuplicateTable);
+    FDuplicateParams = {FDataSet->fieldByName(DuplicateField).asString()};
+}
+
+void TfrmComEdit::copyLookupText(Field *field)
+{
+    if (!field || !FDataSet)
+        return;
+    for (const EditField &e : Fields) {
+        if (e.kind != EditorKind::Lookup || e.lookupCopyTo.isEmpty() ||
+            e.fieldName.compare(field->fieldName(), Qt::CaseInsensitive) != 0 || field->isNull())
+            continue;
+        zq::session::TData *data = zq::session::TData::instance();
+        zq::dataset::ClientDataSet *lookup = data ? data->dataSet(e.lookupDataSet) : nullptr;
+        Field *target = FDataSet->findField(e.lookupCopyTo);
+        if (lookup && lookup->isActive() && target)
+            target->setValue(lookup->lookup(e.lookupKey, {field->value()}, e.lookupDisplay));
+    }
 }
 
 void TfrmComEdit::dsAfterInsert(ClientDataSet &ds)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/dataset/clientdataset.h"
 #include "platform/dataset/datasetscope.h"
 
+#include <QDialog>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -41,6 +43,7 @@ struct EditField {
     QString lookupKey = {};        // Lookup: its key field ("ID")
     QString lookupDisplay = {};    // Lookup: its shown field ("MC")
     QString checkText = {};        // Check: the text beside the box
+    QString lookupCopyTo = {};     // Lookup: the field that takes the shown text when the key changes
     bool picker = false;           // Line: F4/Alt+Down/double-click opens the field's picker
     std::optional<int> width = {}; // fixed width in pixels
 };
@@ -70,6 +73,11 @@ public:
     QList<EditField> Fields;    // the controls, in tab order
     QStringList Pages;          // captions of the pages after "基本信息"
     bool ShowNavigation = true; // 前一, 后一 and 新增 (新增 only while adding)
+    // The usual duplicate check as settings: rows of DuplicateTable whose DuplicateField equals
+    // the entered value; the message starts with DuplicateLabel ("【地区】").
+    QString DuplicateLabel, DuplicateTable, DuplicateField = QStringLiteral("MC");
+    // A sequence number for new rows: max + 1 of SequenceField in SequenceTable (1 when empty).
+    QString SequenceField, SequenceTable;
 
     // ---- state ----
     zq::dataset::ClientDataSet *FDataSet = nullptr;
@@ -98,7 +106,8 @@ public:
     virtual void sDataChange(zq::dataset::Field *) {}
     virtual void MyAfterApplyUpdates() {}
     QVariant OldValue(const QString &fieldName) const;
-    virtual void SetDuplicateValue() {}
+    // Builds FDuplicateCheck; the base builds it from the Duplicate* settings (nothing when unset).
+    virtual void SetDuplicateValue();
     // A picker field's F4/Alt+Down/double-click (EditField::picker).
     virtual void FieldPicker(const QString &) {}
     // Controls beyond the field list (a grid, a picture, a button), added once the field
@@ -137,6 +146,7 @@ private:
     void roundNumbers(zq::dataset::ClientDataSet &ds);
     void checkRequired(zq::dataset::ClientDataSet &ds);
     void commitControls();
+    void copyLookupText(zq::dataset::Field *field);
 
     QPointer<QDialog> m_view;
     QList<QPointer<QWidget>> m_controls;

@@ -6,12 +6,17 @@
 #include "client/data/systemfunctionright.h"
 #include "client/data/texthelpers.h"
 #include "client/masterdata/comeditview.h"
+#include "client/masterdata/frmfindpublic.h"
+#include "client/masterdata/kingfilterdialog.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/remote/remoteconnection.h"
 #include "platform/widgets/cursorguard.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/gridexport.h"
 #include "platform/widgets/gridprinter.h"
 #include "platform/widgets/messageservice.h"
+#include "platform/widgets/reconciledialog.h"
+#include "platform/widgets/stdbtree.h"
 #include "wire/remoteerror.h"
 
 #include <QApplication>
@@ -77,10 +82,16 @@ TfrmComJbzl::~TfrmComJbzl()
         FormClose();
 }
 
-void TfrmComJbzl::attachView(QDialog *view, zq::widgets::DataGrid *grid)
+void TfrmComJbzl::attachView(QDialog *view, zq::widgets::DataGrid *grid, zq::widgets::TstDBTree *tree)
 {
     m_view = view;
     m_grid = grid;
+    m_tree = tree;
+}
+
+zq::widgets::TstDBTree *TfrmComJbzl::tree() const
+{
+    return static_cast<zq::widgets::TstDBTree *>(m_tree.data());
 }
 
 void TfrmComJbzl::stateChanged()
@@ -113,10 +124,19 @@ void TfrmComJbzl::FormClose()
     m_scope.reset();
     if (m_grid)
         m_grid->setDataSet(nullptr);
+    if (tree())
+        tree()->setDataSet(nullptr);
+    if (UseTree && FTreeDataSet && FTreeDataSet->isActive())
+        FTreeDataSet->close();
     if (m_dataSet && m_dataSet->isActive()) {
         if (m_dataSet->isEditing())
             m_dataSet->cancel();
         m_dataSet->close();
+    }
+    if (m_dataSet && m_textSaved) {
+        m_dataSet->setCommandText(m_savedCommandText);
+        m_dataSet->setParams(m_savedParams);
+        m_textSaved = false;
     }
 }
 
@@ -137,6 +157,8 @@ void TfrmComJbzl::SetButton()
 
 void TfrmComJbzl::LoadEditForm(const QString &mode)
 {
+    if (!FEditForm && EditDialog)
+        FEditForm = EditDialog();
     if (!FEditForm)
         return;
     FEditForm->FEditMode = mode;
@@ -172,6 +194,10 @@ void TfrmComJbzl::OpenDataSet()
         return;
     zq::widgets::CursorGuard hourglass;
     m_dataSet->close();
+    if (!CommandText.isEmpty()) {
+        m_dataSet->setCommandText(CommandText);
+        m_dataSet->setParams({});
+    }
     m_dataSet->open();
     FCommandText = m_dataSet->commandText();
     SetButton();
@@ -186,6 +212,10 @@ void TfrmComJbzl::FormShow()
             messages().error(QStringLiteral("没有指定数据表的名称,数据不能导出为文本文件！"), {}, m_view);
     }
     SetTreeParam();
+    if (UseTree && tree() && FTreeDataSet) {
+        tree()->setDataSet(FTreeDataSet);
+        tree()->rebuild();
+    }
     if (!m_dataSet && !DataSetName.isEmpty() && zq::session::TData::instance())
         m_dataSet = zq::session::TData::instance()->dataSet(DataSetName);
     if (!m_dataSet) {
@@ -195,6 +225,11 @@ void TfrmComJbzl::FormShow()
     }
     ClientDataSet &ds = *m_dataSet;
     m_scope = std::make_unique<zq::dataset::DataSetScope>(ds);
+    m_savedCommandText = ds.commandText();
+    m_savedParams = ds.params();
+    m_textSaved = true;
+    if (!ds.events().onReconcileError)
+        ds.events().onReconcileError = zq::widgets::reconcileDialogHandler(m_view);
     ds.events().onNewRecord = [this](ClientDataSet &d) { dsOnNewRecord(d); };
     ds.events().afterScroll = [this](ClientDataSet &d) {
         dsAfterScroll(d);
@@ -358,12 +393,21 @@ void TfrmComJbzl::aRefreshExecute()
 
 void TfrmComJbzl::aSearchExecute()
 {
-    // The finder joins the list when it is built; until then the command stays disabled.
+    if (m_grid && m_dataSet && m_dataSet->isActive())
+        TfrmFindPublic::findInGrid(*m_grid, m_view);
 }
 
 void TfrmComJbzl::aAllExecute()
 {
-    // The filter joins the list when it is built; until then the command stays disabled.
+    if (m_grid && m_dataSet && m_dataSet->isActive())
+        TKingFilterDialog::filterGrid(*m_grid, m_view);
+    SetButton();
+}
+
+void TfrmComJbzl::pmnExcelClick()
+{
+    if (m_grid)
+        zq::widgets::exportGrid(*m_grid, m_view, Caption);
 }
 
 bool TfrmComJbzl::FormKeyDown(int key, Qt::KeyboardModifiers modifiers, bool gridFocused)

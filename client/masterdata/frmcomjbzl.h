@@ -2,7 +2,7 @@
 
 #include "client/masterdata/frmcomedit.h"
 #include "platform/dataset/datasetscope.h"
-#include "platform/widgets/datagridmodel.h"
+#include "platform/widgets/datagrid.h"
 
 #include <QHash>
 #include <QPointer>
@@ -22,7 +22,8 @@ class Field;
 namespace zq::widgets
 {
 class DataGrid;
-}
+class TstDBTree;
+} // namespace zq::widgets
 
 namespace zq::masterdata
 {
@@ -50,9 +51,13 @@ public:
     QString Hint;        // when set, the caption after showing
     QString FTableName;  // table of the SQL-text export
     QString DataSetName; // the shared dataset of the grid ("Dq")
+    QString CommandText; // the list's query; empty: the one the dataset has
     QList<zq::widgets::GridColumn> Columns;
-    bool UseTree = false;  // the category tree on the left
-    QString NewHint;       // "A": new rows are appended, else inserted
+    bool UseTree = false; // the category tree on the left (SetTreeParam sets it up)
+    zq::dataset::ClientDataSet *FTreeDataSet = nullptr; // the tree's rows
+    QString NewHint;                                    // "A": new rows are appended, else inserted
+    // The list's edit dialog; LoadEditForm creates it as FEditForm unless an override did.
+    std::function<std::unique_ptr<TfrmComEdit>()> EditDialog;
     QString ReferenceKind; // kind of the reference check on delete ("CUST", "PUR", "CK"...)
     QString ReferenceKeyField = QStringLiteral("ID");
     QHash<QString, ListAction> Actions; // by action name: aModify, aNew, aDel, aTotal, ...
@@ -106,6 +111,8 @@ public:
     // Status tabs: 0 "全部", 1 "草稿", 2 "审核".
     void setStatusTab(int tab);
     int statusTab() const { return m_statusTab; }
+    // "导出为Excel": the grid export.
+    void pmnExcelClick();
     // "导出为SQL文本" (asks for the file) and its writer.
     void pmnTextClick();
     void exportSqlText(const QString &fileName);
@@ -122,7 +129,8 @@ public:
     bool isVisible(const QString &name) const;
 
     // ---- the view's side ----
-    void attachView(QDialog *view, zq::widgets::DataGrid *grid);
+    void attachView(QDialog *view, zq::widgets::DataGrid *grid, zq::widgets::TstDBTree *tree = nullptr);
+    zq::widgets::TstDBTree *tree() const;
     QDialog *view() const { return m_view; }
     zq::widgets::DataGrid *grid() const { return m_grid; }
     // The view's hook to bring its controls in line with the state (buttons, caption).
@@ -140,8 +148,12 @@ private:
 
     QPointer<QDialog> m_view;
     QPointer<zq::widgets::DataGrid> m_grid;
+    QPointer<QWidget> m_tree;
     std::unique_ptr<zq::dataset::DataSetScope> m_scope;
     QMetaObject::Connection m_dataChange;
+    QString m_savedCommandText; // the dataset's own text, given back on close
+    QVariantList m_savedParams;
+    bool m_textSaved = false;
     int m_statusTab = 0;
     bool m_closed = false;
 };

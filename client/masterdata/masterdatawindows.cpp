@@ -1,13 +1,52 @@
 #include "client/masterdata/masterdatawindows.h"
 
 #include "client/data/windowregistry.h"
+#include "client/masterdata/comjbzlview.h"
+#include "client/masterdata/departfrm.h"
+#include "client/masterdata/frmarea.h"
+#include "client/masterdata/frmcjcode.h"
+#include "client/masterdata/frmcust.h"
+#include "client/masterdata/frmstockcode.h"
+#include "client/masterdata/frmvendcust.h"
+#include "client/masterdata/itemtypefrm.h"
+#include "client/masterdata/pub_projectfrm.h"
+#include "client/masterdata/treemodelfrm.h"
 
 namespace zq::masterdata
 {
 
+namespace
+{
+
+// A list window class: its part shown in the list view.
+template <class List> void registerList(const char *className)
+{
+    zq::session::RegisterWindowClass(QLatin1String(className), [](const zq::session::WindowRequest &request) {
+        return new ComJbzlView(std::make_unique<List>(), request.parent);
+    });
+}
+
+// A tree code-table window class: its part shown in the tree window.
+template <class Part> void registerTree(const char *className)
+{
+    zq::session::RegisterWindowClass(QLatin1String(className),
+                                     [](const zq::session::WindowRequest &request) -> QDialog * {
+                                         return new TTreeModelFrm(std::make_unique<Part>(), request.parent);
+                                     });
+}
+
+} // namespace
+
 void registerMasterDataWindows()
 {
-    // One line per window class: RegisterWindowClass(name, factory).
+    registerList<TfrmArea>("TfrmArea");
+    registerList<TfrmCust>("TfrmCust");
+    registerList<TfrmVendCust>("TfrmVendCust");
+    registerList<TfrmStockCode>("TfrmStockCode");
+    registerList<TfrmCjCode>("TfrmCjCode");
+    registerTree<TItemTypeFrm>("TItemTypeFrm");
+    registerTree<TDepartFrm>("TDepartFrm");
+    registerTree<TPub_ProjectFrm>("TPub_ProjectFrm");
 }
 
 } // namespace zq::masterdata

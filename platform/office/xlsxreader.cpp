@@ -46,7 +46,8 @@ public:
         const QByteArray n = name.toUtf8();
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat(m_zip, n.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > kMaxPartSize)
+        if (zip_stat(m_zip, n.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+            st.size > kMaxPartSize)
             return std::nullopt;
         zip_file_t *f = zip_fopen(m_zip, n.constData(), 0);
         if (!f)

@@ -52,7 +52,7 @@ private:
     const Cell *cellAt(int row, int column, int sheet) const;
     QList<Sheet> m_sheets;
     QStringList m_sharedStrings;
-    QList<int> m_cellFormats;       // style index -> number format id
+    QList<int> m_cellFormats;      // style index -> number format id
     QHash<int, QString> m_numFmts; // custom number formats by id
     QString m_error;
 };

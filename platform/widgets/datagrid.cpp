@@ -531,6 +531,17 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     viewport()->update();
 }
 
+void DataGrid::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    // The view moves its current cell off the rows that go; that is no move of the dataset's
+    // cursor (which would post the very row a cancel is discarding). The dataset says where
+    // its cursor is once the rows are gone.
+    const bool wasSyncing = m_syncing;
+    m_syncing = true;
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
+    m_syncing = wasSyncing;
+}
+
 void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     QTableView::closeEditor(

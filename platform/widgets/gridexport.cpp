@@ -111,7 +111,8 @@ QByteArray rtfText(const QString &text)
 class Export
 {
 public:
-    Export(DataGrid &grid, const QString &title, const ProgressReport &progress, const std::function<bool()> &cancelled)
+    Export(DataGrid &grid, const QString &title, const ProgressReport &progress,
+           const std::function<bool()> &cancelled)
         : m_grid(grid), m_title(title), m_progress(progress), m_cancelled(cancelled)
     {
         m_ds = grid.dataSet();
@@ -260,7 +261,8 @@ private:
             file.write(line(format, [&](const Column &c) { return cellText(r, c); }));
         }
         if (m_footer)
-            file.write(line(format, [&](const Column &c) { return footerText(c); }, true));
+            file.write(line(
+                format, [&](const Column &c) { return footerText(c); }, true));
         if (format == ExportFormat::Html)
             file.write("</tbody>\n</table>\n</body>\n</html>\n");
         else if (format == ExportFormat::Rtf)
@@ -272,7 +274,8 @@ private:
         return true;
     }
 
-    QByteArray line(ExportFormat format, const std::function<QString(const Column &)> &text, bool footer = false) const
+    QByteArray line(ExportFormat format, const std::function<QString(const Column &)> &text,
+                    bool footer = false) const
     {
         switch (format) {
         case ExportFormat::Csv: {
@@ -340,7 +343,8 @@ private:
         int right = 0;
         for (const Column &c : m_columns) {
             right += std::max(c.width, 30) * 15;
-            row += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10"
+            row += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brd"
+                   "rs\\brdrw10"
                    "\\cellx" +
                    QByteArray::number(right);
         }

@@ -494,6 +494,7 @@ void TstDBTree::onRowChanged(int row)
     const ClientDataSet::Bookmark bookmark = ds->bookmarkAt(row);
     if (!bookmark)
         return;
+    const QString selectedBefore = selectedKey();
     Node *node = m_byRow.value(bookmark);
     if (!node) {
         // A posted new row.
@@ -542,12 +543,12 @@ void TstDBTree::onRowChanged(int row)
     if (m_options.testFlag(TTreeOption::TraceDataChange) && row == ds->currentRow()) {
         const bool wasSyncing = m_syncing;
         m_syncing = true;
-        const QString before = selectedKey();
         setCurrentItem(node);
         m_syncing = wasSyncing;
-        if (before != selectedKey())
-            Q_EMIT selectedNodeChanged(selectedKey());
     }
+    // Also when the selected node's own key changed.
+    if (selectedBefore != selectedKey())
+        Q_EMIT selectedNodeChanged(selectedKey());
 }
 
 void TstDBTree::onRowsInserted(int first, int last)
@@ -723,13 +724,24 @@ void TstDBTree::onCurrentItemChanged(QTreeWidgetItem *current)
 
 void TstDBTree::onItemExpanded(QTreeWidgetItem *item)
 {
-    if (m_options.testFlag(TTreeOption::MutexExpand)) {
-        QTreeWidgetItem *parent = item->parent() ? item->parent() : invisibleRootItem();
-        for (int i = 0; i < parent->childCount(); ++i)
-            if (parent->child(i) != item && parent->child(i)->isExpanded())
-                parent->child(i)->setExpanded(false);
-    }
     updateIcons(item);
+    if (!m_options.testFlag(TTreeOption::MutexExpand))
+        return;
+    // The view is still inside its expand when it signals; the siblings are collapsed right
+    // after it, from the event loop.
+    const QPersistentModelIndex index(indexFromItem(item));
+    QMetaObject::invokeMethod(
+        this,
+        [this, index] {
+            QTreeWidgetItem *expanded = index.isValid() ? itemFromIndex(index) : nullptr;
+            if (!expanded || !expanded->isExpanded())
+                return;
+            QTreeWidgetItem *parent = expanded->parent() ? expanded->parent() : invisibleRootItem();
+            for (int i = 0; i < parent->childCount(); ++i)
+                if (parent->child(i) != expanded && parent->child(i)->isExpanded())
+                    parent->child(i)->setExpanded(false);
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- user input ------------------------------------------------------------------------------

@@ -152,11 +152,19 @@ std::function<void(const QString &)> Session::Impl::guardFn()
     return [this](const QString &text) { guard(text); };
 }
 
-// Runs SQLite text on the account connection after the guard.
-int Session::Impl::execGuarded(const QString &sql, const QVariantList &params)
+AccountWriter &Session::Impl::accountWriter()
 {
-    guard(sql);
-    return account().exec(sql, params);
+    account();
+    if (!writer) {
+        try {
+            writer = AccountWriter::forFile(folder.accountDbPath(accountNo),
+                                            [](storage::Connection &c) { c.setAccessCheck(clientAccess); });
+        } catch (const storage::StorageError &) {
+            throw RemoteError(QStringLiteral("帐套 %1 的数据库不存在或无法打开").arg(accountNo),
+                              wire::ErrorCode::UnknownAccount);
+        }
+    }
+    return *writer;
 }
 
 const schema::ProviderDef &Session::Impl::provider(Module m, const QString &name) const

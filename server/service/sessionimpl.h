@@ -1,8 +1,9 @@
 #pragma once
 
+#include "server/service/accountwriter.h"
 #include "server/service/providerdataset.h"
-#include "server/storage/connection.h"
 #include "server/service/session.h"
+#include "server/storage/connection.h"
 
 #include <QString>
 #include <functional>
@@ -35,8 +36,9 @@ struct Session::Impl {
     mutable std::mutex mutex;
 
     std::unique_ptr<storage::Connection> sys;
-    std::unique_ptr<storage::Connection> acct;
-    QString accountNo; // bound account set; empty = unbound
+    std::unique_ptr<storage::Connection> acct; // reads
+    std::shared_ptr<AccountWriter> writer;     // writes, shared with the account set's other sessions
+    QString accountNo;                         // bound account set; empty = unbound
     // The listener of the named method running now (Session::call), or nullptr.
     const CallProgress *progress = nullptr;
 
@@ -48,11 +50,11 @@ struct Session::Impl {
     // ---- connections, guard and log (session.cpp) ---------------------------------------
     storage::Connection &system();
     storage::Connection &account();
+    // The account set's writer; the account connection is open too.
+    AccountWriter &accountWriter();
     void requireLogin() const;
     void guard(const QString &text);
     std::function<void(const QString &)> guardFn();
-    // Runs SQLite text on the account connection after the guard.
-    int execGuarded(const QString &sql, const QVariantList &params);
     const schema::ProviderDef &provider(schema::Module m, const QString &name) const;
     ProviderDataset &dataset(const schema::ProviderDef &def);
 
@@ -79,8 +81,11 @@ struct Session::Impl {
     int execute(schema::Module m, const QString &providerName, const QString &commandText,
                 const QVariantList &params);
     QList<QVariant> applyBatch(schema::Module m, const QList<wire::BatchStep> &steps);
+    // The batch's work on the writer's connection, all or nothing.
+    QList<QVariant> runBatch(storage::Connection &conn, schema::Module m,
+                             const QList<wire::BatchStep> &steps);
     // Whether a batch's guard query finds rows (a guard must be a query).
-    bool guardFindsRows(const QString &jet, const QVariantList &params);
+    bool guardFindsRows(storage::Connection &conn, const QString &jet, const QVariantList &params);
     QVariant nextBillNo(const QVariantList &args);
     QVariant nextId(const QVariantList &args);
 

@@ -12,6 +12,18 @@ namespace zq::service
 using schema::Module;
 using wire::RemoteError;
 
+namespace
+{
+
+// Whether client text could end the whole transaction by itself (a ROLLBACK conflict clause):
+// such a write runs in a transaction of its own, never beside another session's.
+bool mayEndTransaction(const QString &text)
+{
+    return text.contains(QLatin1StringView("rollback"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 const schema::ProviderDef &Session::Impl::writableProvider(Module m, const QString &name) const
 {
     const schema::ProviderDef &def = provider(m, name);
@@ -29,15 +41,18 @@ wire::ApplyResult Session::Impl::apply(Module m, const QString &providerName, co
     const schema::ProviderDef &def = writableProvider(m, providerName);
     refusePasswordChanges(changes);
     ProviderDataset &ds = dataset(def);
-    storage::Connection &conn = account();
+    AccountWriter &writer = accountWriter();
     drainCursors();
-    ServerTransaction tx(conn, true);
-    const wire::ApplyResult result = applyChangeSet(conn, ds, changes, maxErrors, guardFn());
-    // Like a dataset provider: too many errors undo the whole change set.
-    if (maxErrors >= 0 && result.errorCount > maxErrors)
-        tx.rollback();
-    else
-        tx.commit();
+    wire::ApplyResult result;
+    writer.run([&](storage::Connection &conn) {
+        ServerTransaction tx(conn, true);
+        result = applyChangeSet(conn, ds, changes, maxErrors, guardFn());
+        // Like a dataset provider: too many errors undo the whole change set.
+        if (maxErrors >= 0 && result.errorCount > maxErrors)
+            tx.rollback();
+        else
+            tx.commit();
+    });
     return result;
 }
 
@@ -52,27 +67,44 @@ int Session::Impl::execute(Module m, const QString &providerName, const QString 
         jet = ds.text.isEmpty() ? def.defaultSql : ds.text;
     if (jet.trimmed().isEmpty())
         throw RemoteError(QStringLiteral("没有要执行的语句"), wire::ErrorCode::BadRequest);
-    storage::Connection &conn = account();
+    AccountWriter &writer = accountWriter();
     guard(jet);
     const QString sql = storage::translateJet(jet);
     drainCursors();
-    // A query run as a command would read its whole result only to throw it away (and a
-    // runaway one would hold this thread for good); that also covers a blank text that falls
-    // back to the query the dataset last opened.
-    {
-        storage::Statement st = conn.prepare(sql);
-        if (st.columnCount() > 0 && st.isReadOnly())
-            throw RemoteError(QStringLiteral("查询语句不能作为命令执行，请用打开数据集读取结果"),
-                              wire::ErrorCode::StatementRefused);
-    }
-    return conn.exec(sql, params);
+    int changed = 0;
+    writer.run(
+        [&](storage::Connection &conn) {
+            // A query run as a command would read its whole result only to throw it away (and a
+            // runaway one would hold every writer for good); that also covers a blank text that
+            // falls back to the query the dataset last opened.
+            {
+                storage::Statement st = conn.prepare(sql);
+                if (st.columnCount() > 0 && st.isReadOnly())
+                    throw RemoteError(QStringLiteral("查询语句不能作为命令执行，请用打开数据集读取结果"),
+                                      wire::ErrorCode::StatementRefused);
+            }
+            changed = conn.exec(sql, params);
+        },
+        mayEndTransaction(jet));
+    return changed;
 }
 
 QList<QVariant> Session::Impl::applyBatch(Module m, const QList<wire::BatchStep> &steps)
 {
     requireLogin();
-    storage::Connection &conn = account();
+    AccountWriter &writer = accountWriter();
     drainCursors();
+    bool alone = false;
+    for (const wire::BatchStep &step : steps)
+        alone = alone || mayEndTransaction(step.commandText) || mayEndTransaction(step.guardText);
+    QList<QVariant> results;
+    writer.run([&](storage::Connection &conn) { results = runBatch(conn, m, steps); }, alone);
+    return results;
+}
+
+QList<QVariant> Session::Impl::runBatch(storage::Connection &conn, Module m,
+                                        const QList<wire::BatchStep> &steps)
+{
     QList<QVariant> results;
     int stepIndex = 0;
     auto stepError = [&](const RemoteError &e) {
@@ -114,7 +146,7 @@ QList<QVariant> Session::Impl::applyBatch(Module m, const QList<wire::BatchStep>
             continue;
         bool found = false;
         try {
-            found = guardFindsRows(step.guardText, step.params);
+            found = guardFindsRows(conn, step.guardText, step.params);
         } catch (...) {
             throw stepError(clientError(std::current_exception()));
         }
@@ -129,10 +161,10 @@ QList<QVariant> Session::Impl::applyBatch(Module m, const QList<wire::BatchStep>
     return results;
 }
 
-bool Session::Impl::guardFindsRows(const QString &jet, const QVariantList &params)
+bool Session::Impl::guardFindsRows(storage::Connection &conn, const QString &jet, const QVariantList &params)
 {
     guard(jet);
-    storage::Statement st = account().prepare(storage::translateJet(jet));
+    storage::Statement st = conn.prepare(storage::translateJet(jet));
     if (!st.isReadOnly() || st.columnCount() == 0)
         throw RemoteError(QStringLiteral("批处理的检查步骤只能是查询语句"),
                           wire::ErrorCode::StatementRefused);
@@ -146,20 +178,26 @@ QVariant Session::Impl::nextBillNo(const QVariantList &args)
     if (args.size() != 1 || args.at(0).toString().trimmed().isEmpty())
         throw RemoteError(QStringLiteral("取单据号需要一个参数：编号的类别"), wire::ErrorCode::BadRequest);
     const QString key = args.at(0).toString();
-    storage::Connection &c = account();
+    AccountWriter &writer = accountWriter();
     drainCursors();
-    ServerTransaction tx(c, true);
-    const QString select = QStringLiteral("SELECT MaxNo FROM MaxBillNo WHERE TableName = ?");
-    guard(select);
-    const QVariant v = c.scalar(select, {key});
     qint64 n = 1;
-    if (v.isNull()) {
-        execGuarded(QStringLiteral("INSERT INTO MaxBillNo (TableName, MaxNo) VALUES (?, 2)"), {key});
-    } else {
-        n = qMax<qint64>(1, v.toLongLong()); // 0 counts as 1
-        execGuarded(QStringLiteral("UPDATE MaxBillNo SET MaxNo = ? WHERE TableName = ?"), {n + 1, key});
-    }
-    tx.commit();
+    writer.run([&](storage::Connection &c) {
+        ServerTransaction tx(c, true);
+        const QString select = QStringLiteral("SELECT MaxNo FROM MaxBillNo WHERE TableName = ?");
+        guard(select);
+        const QVariant v = c.scalar(select, {key});
+        if (v.isNull()) {
+            const QString insert = QStringLiteral("INSERT INTO MaxBillNo (TableName, MaxNo) VALUES (?, 2)");
+            guard(insert);
+            c.exec(insert, {key});
+        } else {
+            n = qMax<qint64>(1, v.toLongLong()); // 0 counts as 1
+            const QString update = QStringLiteral("UPDATE MaxBillNo SET MaxNo = ? WHERE TableName = ?");
+            guard(update);
+            c.exec(update, {n + 1, key});
+        }
+        tx.commit();
+    });
     return n;
 }
 
@@ -179,30 +217,33 @@ QVariant Session::Impl::nextId(const QVariantList &args)
         throw RemoteError(QStringLiteral("表“%1”中没有字段“%2”").arg(clipped(tableArg), clipped(columnArg)),
                           wire::ErrorCode::BadRequest);
     const QString table = td->name, column = cd->name;
-    storage::Connection &c = account();
+    AccountWriter &writer = accountWriter();
     drainCursors();
-    ServerTransaction tx(c, true);
-    // Reservations survive in the account database, so sessions of other server processes on
-    // the same file see them too.
-    // The server's own table: created past the client authorizer.
-    ServerTransaction::run([&] {
-        c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ZqIdReservation (TableName TEXT NOT NULL, "
-                              "ColumnName TEXT NOT NULL, LastId INTEGER NOT NULL, "
-                              "PRIMARY KEY (TableName, ColumnName))"));
+    qint64 next = 0;
+    writer.run([&](storage::Connection &c) {
+        ServerTransaction tx(c, true);
+        // Reservations survive in the account database, so sessions of other server processes on
+        // the same file see them too.
+        // The server's own table: created past the client authorizer.
+        ServerTransaction::run([&] {
+            c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ZqIdReservation (TableName TEXT NOT NULL, "
+                                  "ColumnName TEXT NOT NULL, LastId INTEGER NOT NULL, "
+                                  "PRIMARY KEY (TableName, ColumnName))"));
+        });
+        const QString maxSql = QStringLiteral("SELECT max(%1) FROM %2 WHERE %1 > 0")
+                                   .arg(quoteIdentifier(column), quoteIdentifier(table));
+        guard(maxSql);
+        const qint64 maxValue = c.scalar(maxSql).toLongLong();
+        const qint64 reserved = c.scalar(QStringLiteral("SELECT LastId FROM ZqIdReservation "
+                                                        "WHERE TableName = ? AND ColumnName = ?"),
+                                         {table.toLower(), column.toLower()})
+                                    .toLongLong();
+        next = qMax(maxValue, reserved) + 1;
+        c.exec(QStringLiteral("INSERT INTO ZqIdReservation (TableName, ColumnName, LastId) VALUES (?, ?, ?) "
+                              "ON CONFLICT (TableName, ColumnName) DO UPDATE SET LastId = excluded.LastId"),
+               {table.toLower(), column.toLower(), next});
+        tx.commit();
     });
-    const QString maxSql = QStringLiteral("SELECT max(%1) FROM %2 WHERE %1 > 0")
-                               .arg(quoteIdentifier(column), quoteIdentifier(table));
-    guard(maxSql);
-    const qint64 maxValue = c.scalar(maxSql).toLongLong();
-    const qint64 reserved = c.scalar(QStringLiteral("SELECT LastId FROM ZqIdReservation "
-                                                    "WHERE TableName = ? AND ColumnName = ?"),
-                                     {table.toLower(), column.toLower()})
-                                .toLongLong();
-    const qint64 next = qMax(maxValue, reserved) + 1;
-    c.exec(QStringLiteral("INSERT INTO ZqIdReservation (TableName, ColumnName, LastId) VALUES (?, ?, ?) "
-                          "ON CONFLICT (TableName, ColumnName) DO UPDATE SET LastId = excluded.LastId"),
-           {table.toLower(), column.toLower(), next});
-    tx.commit();
     return next;
 }
 

@@ -7,13 +7,17 @@
 #include "client/data/systemfunctionright.h"
 #include "client/masterdata/comjbzlview.h"
 #include "client/masterdata/frmcomjbzl.h"
+#include "client/masterdata/frmfindpublic.h"
 #include "client/support/sessionfixture.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/gridexport.h"
 #include "platform/widgets/messageservice.h"
+#include "platform/widgets/stdbtree.h"
 
 #include <QAction>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QTabBar>
 #include <QTest>
@@ -148,10 +152,10 @@ TEST_F(ComJbzlTest, TheCaptionDecidesTheLayoutOfMasterListsAndRegisters)
         EXPECT_FALSE(view.action(QStringLiteral("aSelectExit"))->isVisible());
         EXPECT_TRUE(messages->shown().isEmpty());
         EXPECT_GT(view.grid()->model()->rowCount(), 0);
-        // The finder, the filter and the workbook export are not there yet: present, disabled.
-        EXPECT_FALSE(view.action(QStringLiteral("aSearch"))->isEnabled());
-        EXPECT_FALSE(view.action(QStringLiteral("aAll"))->isEnabled());
-        EXPECT_FALSE(view.findChild<QAction *>(QStringLiteral("pmnExcel"))->isEnabled());
+        EXPECT_TRUE(view.action(QStringLiteral("aSearch"))->isEnabled());
+        EXPECT_TRUE(view.action(QStringLiteral("aAll"))->isEnabled());
+        EXPECT_TRUE(view.findChild<QAction *>(QStringLiteral("pmnExcel"))->isEnabled());
+        EXPECT_FALSE(view.tree()->isVisibleTo(&view));
         view.reject();
         EXPECT_FALSE(m_data->ds(QStringLiteral("Dq")).isActive()); // closing gives the dataset back closed
     }
@@ -367,4 +371,72 @@ TEST_F(ComJbzlTest, CancellingAPickerChoosesNothing)
     EXPECT_TRUE(view.part().FSelectedId.isEmpty());
     EXPECT_EQ(view.result(), QDialog::Rejected);
     EXPECT_FALSE(view.isVisible());
+}
+
+TEST_F(ComJbzlTest, FindFilterAndExportWorkOnTheListGrid)
+{
+    ComJbzlView view(std::make_unique<AreaList>());
+    view.show();
+    bool found = false;
+    whenModal<zq::masterdata::TfrmFindPublic>([&found](zq::masterdata::TfrmFindPublic *finder) {
+        found = true;
+        finder->reject();
+    });
+    view.action(QStringLiteral("aSearch"))->trigger();
+    EXPECT_TRUE(found);
+
+    bool filtered = false;
+    whenModal<QDialog>([&filtered, &view](QDialog *filter) {
+        filtered = filter != &view;
+        filter->reject();
+    });
+    view.action(QStringLiteral("aAll"))->trigger();
+    EXPECT_TRUE(filtered);
+
+    const QString file = m_dir.filePath(QStringLiteral("areas.csv"));
+    zq::widgets::setSaveDialogHook([&file](QFileDialog &dialog) {
+        dialog.selectNameFilter(zq::widgets::exportFilters().at(1));
+        dialog.selectFile(file);
+        return true;
+    });
+    view.findChild<QAction *>(QStringLiteral("pmnExcel"))->trigger();
+    zq::widgets::setSaveDialogHook({});
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(written.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("地区名称")));
+    EXPECT_EQ(text.count(QLatin1Char('\n')), view.part().dataSet()->recordCount() + 1);
+}
+
+TEST_F(ComJbzlTest, TheCategoryTreeFiltersTheList)
+{
+    // A list with the item-category tree: selecting a node asks for the rows under it.
+    class TreeList : public AreaList
+    {
+    public:
+        TreeList() : AreaList(QStringLiteral("货品登记表")) {}
+        void SetTreeParam() override
+        {
+            UseTree = true;
+            FTreeDataSet = &zq::session::TData::instance()->ds(QStringLiteral("ItemType"));
+            FTreeDataSet->open();
+        }
+        void FilterByTreeNode(bool all) override
+        {
+            asked << (all ? QStringLiteral("*") : tree()->selectedKey());
+        }
+        QStringList asked;
+    };
+    ComJbzlView view(std::make_unique<TreeList>());
+    view.show();
+    auto &list = static_cast<TreeList &>(view.part());
+    ASSERT_TRUE(view.tree()->isVisibleTo(&view));
+    EXPECT_EQ(view.tree()->width(), 177);
+    ASSERT_GT(view.tree()->nodeCount(), 0);
+    const QString key = zq::widgets::TstDBTree::keyOf(view.tree()->rootNode()->child(0));
+    view.tree()->selectKey(key);
+    view.tree()->selectRoot();
+    EXPECT_EQ(list.asked, (QStringList{key, QStringLiteral("*")}));
+    view.reject();
+    EXPECT_FALSE(m_data->ds(QStringLiteral("ItemType")).isActive());
 }

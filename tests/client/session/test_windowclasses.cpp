@@ -16,7 +16,6 @@ namespace
 // Window classes the menu names whose windows are not built yet. Remove a line when its window
 // is registered; never add one.
 const char *const kNotBuiltYet[] = {
-    "TDepartFrm",
     "TFrmPdWork",
     "TFrmRPTCkMx",
     "TFrmRPTCkkcBj",
@@ -45,8 +44,6 @@ const char *const kNotBuiltYet[] = {
     "TFrmYfkMx",
     "TFrmYskMx",
     "TGzItemFrm",
-    "TItemTypeFrm",
-    "TPub_ProjectFrm",
     "TRs_DDFrm",
     "TRs_JCFrm",
     "TRs_KHFrm",
@@ -62,10 +59,7 @@ const char *const kNotBuiltYet[] = {
     "TfrmArapYhck",
     "TfrmArapZcLb",
     "TfrmArapZh",
-    "TfrmArea",
     "TfrmCgddzb",
-    "TfrmCjCode",
-    "TfrmCust",
     "TfrmEemployee",
     "TfrmGz_MonthWork",
     "TfrmHp",
@@ -82,13 +76,11 @@ const char *const kNotBuiltYet[] = {
     "TfrmSC_wlxqjhzbWork",
     "TfrmSalInWork",
     "TfrmSalOuntWork",
-    "TfrmStockCode",
     "TfrmStockLlWork",
     "TfrmStockTlWork",
     "TfrmStockdbWork",
     "TfrmSysPassword",
     "TfrmSysUser",
-    "TfrmVendCust",
     "TfrmXsddzb",
     "TfrmZTManager",
 };

@@ -134,10 +134,10 @@ TEST(Xlsx, CellReferences)
         bool ok;
         int row;
         int column;
-    } cases[] = {{"A1", true, 0, 0},     {"B3", true, 2, 1},        {"Z10", true, 9, 25},
-                 {"AA1", true, 0, 26},   {"AB12", true, 11, 27},    {"XFD1048576", true, 1048575, 16383},
-                 {"XFE1", false, 0, 0},  {"A0", false, 0, 0},       {"1A", false, 0, 0},
-                 {"A", false, 0, 0},     {"", false, 0, 0},         {"A1048577", false, 0, 0}};
+    } cases[] = {{"A1", true, 0, 0},    {"B3", true, 2, 1},     {"Z10", true, 9, 25},
+                 {"AA1", true, 0, 26},  {"AB12", true, 11, 27}, {"XFD1048576", true, 1048575, 16383},
+                 {"XFE1", false, 0, 0}, {"A0", false, 0, 0},    {"1A", false, 0, 0},
+                 {"A", false, 0, 0},    {"", false, 0, 0},      {"A1048577", false, 0, 0}};
     for (const Case &c : cases) {
         int row = -1;
         int column = -1;

@@ -38,10 +38,11 @@ protected:
         ASSERT_TRUE(s_server->start({QStringLiteral("--demo")})) << s_server->error().toStdString();
         s_connection = std::make_unique<zq::remote::RemoteConnection>();
         s_connection->connectTo(s_server->host(), s_server->port(), QStringLiteral("datas"));
-        ASSERT_EQ(s_connection
-                      ->call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()})
-                      .toInt(),
-                  0);
+        ASSERT_EQ(
+            s_connection
+                ->call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()})
+                .toInt(),
+            0);
         s_connection->call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
     }
     static void TearDownTestSuite()
@@ -120,17 +121,18 @@ TEST_F(GridExportTest, WorkbookHoldsAllRowsVisibleColumnsAndNumbersAsNumbers)
     ASSERT_FALSE(m_ds->allFetched());
     const QString file = m_dir.filePath(QStringLiteral("货品.xlsx"));
     QString error;
-    ASSERT_TRUE(zq::widgets::writeGrid(*m_grid, ExportFormat::Excel, file, kTitle, &error)) << error.toStdString();
+    ASSERT_TRUE(zq::widgets::writeGrid(*m_grid, ExportFormat::Excel, file, kTitle, &error))
+        << error.toStdString();
     const int rows = allRows();
     ASSERT_GT(rows, 20);
 
     zq::office::XlsxReader r;
     ASSERT_TRUE(r.open(file)) << r.error().toStdString();
     EXPECT_EQ(r.sheetNames(), QStringList{kTitle});
-    EXPECT_EQ(r.columnCount(), 5); // GG is hidden
+    EXPECT_EQ(r.columnCount(), 5);     // GG is hidden
     EXPECT_EQ(r.rowCount(), rows + 2); // titles, rows, footer
-    const QStringList titles{QStringLiteral("货品编号"), QStringLiteral("货品名称"), QStringLiteral("价格 采购价"),
-                             QStringLiteral("类别"), QStringLiteral("次数")};
+    const QStringList titles{QStringLiteral("货品编号"), QStringLiteral("货品名称"),
+                             QStringLiteral("价格 采购价"), QStringLiteral("类别"), QStringLiteral("次数")};
     for (int c = 0; c < titles.size(); ++c)
         EXPECT_EQ(r.cell(0, c).toString(), titles.at(c));
     double sum = 0;
@@ -174,7 +176,8 @@ TEST_F(GridExportTest, TextFormatsHoldEveryRowWithQuotingAndChinese)
         switch (c.format) {
         case ExportFormat::Csv: {
             EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "UTF-8 byte-order mark";
-            EXPECT_TRUE(QString::fromUtf8(bytes.mid(3)).startsWith(QStringLiteral("货品编号,货品名称,价格 采购价,类别,次数\r\n")));
+            EXPECT_TRUE(QString::fromUtf8(bytes.mid(3))
+                            .startsWith(QStringLiteral("货品编号,货品名称,价格 采购价,类别,次数\r\n")));
             EXPECT_TRUE(text.contains(QStringLiteral("A001,\"钢板, \"\"特级\"\" <A&B>\n第二行\",")));
             EXPECT_FALSE(text.contains(QStringLiteral("Φ20mm"))) << "the hidden column";
             EXPECT_TRUE(text.contains(QStringLiteral("\r\nA002,圆钢,4.80,钢材,0\r\n")));
@@ -195,7 +198,8 @@ TEST_F(GridExportTest, TextFormatsHoldEveryRowWithQuotingAndChinese)
             EXPECT_TRUE(text.contains(QStringLiteral("<meta charset=\"utf-8\">")));
             EXPECT_TRUE(text.contains(QStringLiteral("<title>货品资料</title>")));
             EXPECT_TRUE(text.contains(QStringLiteral("<th>价格<br>采购价</th>")));
-            EXPECT_TRUE(text.contains(QStringLiteral("<td>钢板, &quot;特级&quot; &lt;A&amp;B&gt;<br>第二行</td>")));
+            EXPECT_TRUE(
+                text.contains(QStringLiteral("<td>钢板, &quot;特级&quot; &lt;A&amp;B&gt;<br>第二行</td>")));
             EXPECT_TRUE(text.contains(QStringLiteral("<td align=\"right\">4.80</td>")));
             EXPECT_EQ(text.count(QStringLiteral("<tr>")), rows + 2);
             EXPECT_TRUE(text.trimmed().endsWith(QStringLiteral("</html>")));
@@ -234,15 +238,17 @@ TEST_F(GridExportTest, ExtensionRule)
                  {"/t/a.Txt", ExportFormat::Text, "/t/a.Txt"},
                  {"/t/2026.12", ExportFormat::Text, "/t/2026.12.txt"}};
     for (const Case &c : cases)
-        EXPECT_EQ(zq::widgets::exportFileName(QString::fromUtf8(c.chosen), c.format), QString::fromUtf8(c.written))
+        EXPECT_EQ(zq::widgets::exportFileName(QString::fromUtf8(c.chosen), c.format),
+                  QString::fromUtf8(c.written))
             << c.chosen;
 }
 
 TEST_F(GridExportTest, SaveDialogOffersTheFiveTypesAndTheChosenTypeDecides)
 {
-    const QStringList expected{QStringLiteral("Excel 工作簿 (*.xlsx)"), QStringLiteral("Comma separated values (*.csv)"),
-                               QStringLiteral("HTML file (*.htm)"), QStringLiteral("Rich Text Format (*.rtf)"),
-                               QStringLiteral("Text files (*.txt)")};
+    const QStringList expected{
+        QStringLiteral("Excel 工作簿 (*.xlsx)"), QStringLiteral("Comma separated values (*.csv)"),
+        QStringLiteral("HTML file (*.htm)"), QStringLiteral("Rich Text Format (*.rtf)"),
+        QStringLiteral("Text files (*.txt)")};
     struct Case {
         int filter;
         const char *name;

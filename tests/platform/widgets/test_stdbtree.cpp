@@ -283,6 +283,12 @@ TEST(StDBTree, SelectionSignalsAndTracing)
     EXPECT_EQ(f.tree.nodeOfCurrentRow(), f.tree.nodeOfKey(QStringLiteral("2")));
     EXPECT_EQ(spy.last().at(0).toString(), QStringLiteral("2"));
 
+    // A new key of the selected node is a selection change.
+    f.editRow(2, QStringLiteral("ItemType"), 12);
+    EXPECT_EQ(f.tree.selectedKey(), QStringLiteral("12"));
+    EXPECT_EQ(spy.last().at(0).toString(), QStringLiteral("12"));
+    f.editRow(12, QStringLiteral("ItemType"), 2);
+
     // The root is the empty key.
     f.tree.selectRoot();
     EXPECT_EQ(spy.last().at(0).toString(), QString());
@@ -318,7 +324,9 @@ TEST(StDBTree, MutexExpandCollapsesSiblings)
     TreeFixture f(rows, TTreeOptions(TTreeOption::RootNode) | TTreeOption::MutexExpand);
     f.tree.rootNode()->setExpanded(true);
     f.tree.nodeOfKey(QStringLiteral("1"))->setExpanded(true);
+    QCoreApplication::processEvents();
     f.tree.nodeOfKey(QStringLiteral("2"))->setExpanded(true);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(f.tree.nodeOfKey(QStringLiteral("1"))->isExpanded());
     EXPECT_TRUE(f.tree.nodeOfKey(QStringLiteral("2"))->isExpanded());
     EXPECT_TRUE(f.tree.rootNode()->isExpanded());
@@ -326,6 +334,7 @@ TEST(StDBTree, MutexExpandCollapsesSiblings)
     TreeFixture free(rows);
     free.tree.nodeOfKey(QStringLiteral("1"))->setExpanded(true);
     free.tree.nodeOfKey(QStringLiteral("2"))->setExpanded(true);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(free.tree.nodeOfKey(QStringLiteral("1"))->isExpanded());
 }
 

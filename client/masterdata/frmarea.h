@@ -1,0 +1,15 @@
+#pragma once
+
+#include "client/masterdata/frmcomjbzl.h"
+
+namespace zq::masterdata
+{
+
+// The sales areas "地区资料".
+class TfrmArea : public TfrmComJbzl
+{
+public:
+    void FormCreate() override;
+};
+
+} // namespace zq::masterdata
