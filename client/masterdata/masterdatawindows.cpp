@@ -6,6 +6,7 @@
 #include "client/masterdata/frmarea.h"
 #include "client/masterdata/frmcjcode.h"
 #include "client/masterdata/frmcust.h"
+#include "client/masterdata/frmhp.h"
 #include "client/masterdata/frmstockcode.h"
 #include "client/masterdata/frmvendcust.h"
 #include "client/masterdata/itemtypefrm.h"
@@ -44,6 +45,7 @@ void registerMasterDataWindows()
     registerList<TfrmVendCust>("TfrmVendCust");
     registerList<TfrmStockCode>("TfrmStockCode");
     registerList<TfrmCjCode>("TfrmCjCode");
+    registerList<TfrmHp>("TfrmHp");
     registerTree<TItemTypeFrm>("TItemTypeFrm");
     registerTree<TDepartFrm>("TDepartFrm");
     registerTree<TPub_ProjectFrm>("TPub_ProjectFrm");

@@ -62,7 +62,6 @@ const char *const kNotBuiltYet[] = {
     "TfrmCgddzb",
     "TfrmEemployee",
     "TfrmGz_MonthWork",
-    "TfrmHp",
     "TfrmPopedom",
     "TfrmProductInWork",
     "TfrmPurInWork",
