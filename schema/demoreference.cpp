@@ -145,7 +145,8 @@ QString digits(qint64 seed, int count)
 void appendPartners(QStringList &out)
 {
     // Areas beyond the five of the core data.
-    for (const auto &[id, name] : {std::pair{6, "海外"}, std::pair{7, "中原"}, std::pair{8, "西部"}})
+    for (const auto &[id, name] :
+         {std::pair{6, "华中片区"}, std::pair{7, "东北片区"}, std::pair{8, "西北片区"}})
         insert(out, QStringLiteral("DQ"), {QStringLiteral("ID"), QStringLiteral("MC")}, {id, u(name)});
 
     const QStringList khColumns{"ID",   "BH",   "MC",  "QC",   "DQID", "LXR",  "DH",   "CZ", "DZ", "YB",

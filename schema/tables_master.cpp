@@ -61,7 +61,7 @@ void addMasterTables(std::vector<TableDef> &t)
                   "QCJQJ f 期初加权价; QCJE f 期初金额; SX f 最低库存; XX f 最高库存; ZT b 非使用中; ITMP i;"
                   "IsMaterial b 材料; IsProduct b 产品; BARCODE t20 条码; S1 t50; S2 t50; S3 t50; F1 i; F2 i;"
                   "F3 i; XZBZ b",
-                  id, {plainIndex({"BH"}), plainIndex({"HPLBID"})}));
+                  id, {uniqueKey({"BH"}), plainIndex({"HPLBID"})}));
     t.push_back(makeTable("HPKC", "CKID i 仓库; HPID i 货品; QCS f 期初数量; JCS f 结存数量", {},
                           {uniqueKey({"HPID", "CKID"}), plainIndex({"CKID"})}));
     t.push_back(makeTable("SJZL", "ID i; XH s 序号; MC t16 名称; BZ t30 说明", id));

@@ -10,6 +10,7 @@
 #include "client/masterdata/frmcjcode.h"
 #include "client/masterdata/frmcust.h"
 #include "client/masterdata/frmeemployee.h"
+#include "client/masterdata/frmhp.h"
 #include "client/masterdata/frmqtkcbdlx.h"
 #include "client/masterdata/frmstockcode.h"
 #include "client/masterdata/frmvendcust.h"
@@ -50,6 +51,7 @@ void registerMasterDataWindows()
     registerList<TfrmStockCode>("TfrmStockCode");
     registerList<TfrmCjCode>("TfrmCjCode");
     registerList<TfrmEemployee>("TfrmEemployee");
+    registerList<TfrmHp>("TfrmHp");
     registerTree<TItemTypeFrm>("TItemTypeFrm");
     registerTree<TDepartFrm>("TDepartFrm");
     registerTree<TPub_ProjectFrm>("TPub_ProjectFrm");

@@ -146,6 +146,8 @@ struct ClientDataSet::Impl {
     mutable QHash<QString, LookupIndex> lookupCache;
     bool pendingNotify = false;
     bool inApply = false;
+    bool fetchingAll = false; // fetchAll sorts once at the end, not after every packet
+    int packetsRead = 0;      // packets read since open (the open's own included)
 };
 
 namespace
@@ -420,6 +422,7 @@ void ClientDataSet::open()
         const wire::DataPacket packet =
             d->connection->open(m_providerName, m_commandText, m_params, m_packetRecords);
         loadFromPacket(packet);
+        d->packetsRead = 1;
         m_allFetched = packet.eof;
         // A sorted dataset sorts all rows, so it reads them all.
         if (!m_allFetched && !m_sort.isEmpty())
@@ -563,6 +566,8 @@ void ClientDataSet::appendRows(const QList<wire::Row> &rows)
     }
     ++d->version;
     if (!m_sort.isEmpty()) {
+        if (d->fetchingAll)
+            return; // the view is rebuilt once all rows are in
         rebuildView();
         ZQ_NOTIFY(layoutChanged());
         return;
@@ -605,6 +610,7 @@ void ClientDataSet::close()
     m_cursor = -1;
     m_bof = m_eof = true;
     m_allFetched = true;
+    d->packetsRead = 0;
     m_bufferModified = false;
     // Fields created by the provider stay until the next open decides about them.
     ZQ_NOTIFY(layoutChanged());
@@ -685,10 +691,15 @@ int ClientDataSet::execute()
 
 bool ClientDataSet::fetchMore()
 {
+    return fetchPacket(m_packetRecords > 0 ? m_packetRecords : 50);
+}
+
+bool ClientDataSet::fetchPacket(int rows)
+{
     if (!isActive() || m_allFetched || !d->connection)
         return false;
-    const wire::DataPacket packet =
-        d->connection->fetch(m_providerName, m_packetRecords > 0 ? m_packetRecords : 50);
+    const wire::DataPacket packet = d->connection->fetch(m_providerName, rows);
+    ++d->packetsRead;
     // An empty packet ends the reading even if the server did not say so.
     m_allFetched = packet.eof || packet.rows.isEmpty();
     if (packet.rows.isEmpty())
@@ -702,18 +713,32 @@ void ClientDataSet::fetchAll()
     if (m_allFetched || !isActive())
         return;
     disableControls();
+    // The rest in one request (-1: every remaining row) rather than packet by packet: a list of
+    // 100,000 rows in packets of 50 took 2,000 round trips, and a sorted one re-sorted the whole
+    // view after each of them.
+    d->fetchingAll = true;
     try {
         while (!m_allFetched)
-            if (!fetchMore())
+            if (!fetchPacket(-1))
                 break;
     } catch (...) {
+        d->fetchingAll = false;
+        if (!m_sort.isEmpty())
+            rebuildView(); // the rows that did arrive take their places
+        d->pendingNotify = true;
         enableControls();
         throw;
     }
+    d->fetchingAll = false;
     if (!m_sort.isEmpty())
         rebuildView();
     d->pendingNotify = true;
     enableControls();
+}
+
+int ClientDataSet::packetsRead() const
+{
+    return d->packetsRead;
 }
 
 // ---- view ------------------------------------------------------------------------------------
@@ -1722,13 +1747,16 @@ void ClientDataSet::setSortFields(const QList<SortField> &fields)
         fieldByName(s.field); // unknown names refused before anything changes
     if (isActive())
         checkBrowseMode();
+    // The current row is taken before the remaining rows arrive: reading them re-sorts the
+    // view, after which the cursor's position would name another row.
+    RowRec *current = isActive() && m_cursor >= 0 ? d->view[size_t(m_cursor)] : nullptr;
     m_sort = fields;
     m_sortViaIndex = false;
     if (!isActive())
         return;
     if (!m_sort.isEmpty())
         fetchAll();
-    relayout(m_cursor >= 0 ? d->view[size_t(m_cursor)] : nullptr);
+    relayout(current);
 }
 
 void ClientDataSet::setIndexFieldNames(const QString &names)

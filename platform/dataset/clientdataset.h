@@ -142,8 +142,9 @@ public:
 
     // Packets
     bool allFetched() const { return m_allFetched; }
-    bool fetchMore(); // the next packet; false when nothing more came
-    void fetchAll();
+    bool fetchMore();        // the next packet; false when nothing more came
+    void fetchAll();         // every remaining row, in one request
+    int packetsRead() const; // packets read from the provider since the last open
 
     // ---- navigation ----
     void first();
@@ -274,6 +275,7 @@ Q_SIGNALS:
     void aboutToPost();
 
 private:
+    bool fetchPacket(int rows); // rows < 0: all that remain
     friend class Field;
     friend class Record;
     struct RowRec;

@@ -58,7 +58,6 @@ const char *const kNotBuiltYet[] = {
     "TfrmArapYhck",
     "TfrmCgddzb",
     "TfrmGz_MonthWork",
-    "TfrmHp",
     "TfrmPopedom",
     "TfrmProductInWork",
     "TfrmPurInWork",

@@ -94,6 +94,47 @@ TEST_F(DataSetServerTest, PacketsAreFetchedOnDemand)
     EXPECT_EQ(ds->recordCount(), 5);
 }
 
+// Reading the rest of a long list (a sort, last(), a search) takes one request, not one per
+// packet, and a sorted view is sorted once with the current row kept.
+TEST_F(DataSetServerTest, TheRestOfTheRowsComesInOneRequest)
+{
+    auto c = session();
+    auto ds = std::make_unique<ClientDataSet>(QStringLiteral("Hp"));
+    ds->setConnection(c.get());
+    ds->setProviderName(QStringLiteral("pHp"));
+    ds->setPacketRecords(3);
+    ds->open();
+    EXPECT_EQ(ds->packetsRead(), 1);
+    EXPECT_EQ(ds->recordCount(), 3);
+    ds->next();
+    const QString current = ds->fieldByName(QStringLiteral("BH")).asString();
+    ds->toggleSort(QStringLiteral("PM")); // a title click
+    EXPECT_TRUE(ds->allFetched());
+    EXPECT_EQ(ds->packetsRead(), 2);
+    const int rows = ds->recordCount();
+    EXPECT_GT(rows, 100);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("BH")).asString(), current);
+    const int pm = ds->fieldByName(QStringLiteral("PM")).index();
+    for (int r = 1; r < rows; ++r)
+        ASSERT_LE(QString::compare(ds->valueAt(r - 1, pm).toString(), ds->valueAt(r, pm).toString()), 0) << r;
+    const QString count =
+        QString::number(c->open(QStringLiteral("pTmp"), QStringLiteral("select count(*) as N from HP"))
+                            .rows.at(0)
+                            .at(0)
+                            .toInt());
+    EXPECT_EQ(QString::number(rows), count);
+
+    // last() and fetchAll() on an unsorted list the same way.
+    ds->close();
+    ds->setIndexFieldNames({});
+    ds->open();
+    ds->last();
+    EXPECT_EQ(ds->packetsRead(), 2);
+    EXPECT_EQ(ds->recordCount(), rows);
+    ds->close();
+    EXPECT_EQ(ds->packetsRead(), 0);
+}
+
 TEST_F(DataSetServerTest, ApplyRoundTripAndRefresh)
 {
     auto c = session();

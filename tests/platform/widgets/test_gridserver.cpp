@@ -36,5 +36,5 @@ TEST(DataGridServer, FetchesFurtherPacketsThroughTheModel)
     while (model.canFetchMore({}))
         model.fetchMore({});
     EXPECT_EQ(model.rowCount(), total);
-    EXPECT_EQ(model.index(total - 1, 1).data().toString(), QStringLiteral("西部"));
+    EXPECT_EQ(model.index(total - 1, 1).data().toString(), QStringLiteral("西北片区"));
 }

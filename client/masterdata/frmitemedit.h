@@ -1,0 +1,35 @@
+#pragma once
+
+#include "client/masterdata/frmcomedit.h"
+
+namespace zq::masterdata
+{
+
+// The item dialog: code, name, specification, category (picker and "新增货品类别"), unit from
+// the unit list, bar code, mnemonic code, prices, use flags; stock limits and preset prices on
+// "其他信息". The cost price follows the opening stock after each save.
+class TfrmItemEdit : public TfrmComEdit
+{
+public:
+    TfrmItemEdit();
+    void FormShow() override;
+    void btnInsert_NewClick() override;
+    void btnOk_NewClick() override;
+    void dsOnNewRecord(zq::dataset::ClientDataSet &ds) override;
+    void sDataChange(zq::dataset::Field *field) override;
+    void MyAfterApplyUpdates() override;
+    void FieldPicker(const QString &fieldName) override;
+    void CreateControls(ComEditView &view) override;
+
+    // The checks of "确定" and "新增" before saving; false (after the message) when they fail.
+    bool CheckItem();
+    // The category picker's choice put into the row (what its OK does).
+    void SetCategory(int code, const QString &name);
+    // "新增货品类别": the category window, modally.
+    void NewCategory();
+
+private:
+    bool m_openingChanged = false;
+};
+
+} // namespace zq::masterdata

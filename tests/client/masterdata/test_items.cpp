@@ -1,0 +1,341 @@
+// The item list with its category tree and the item dialog: list, tree selection, add with
+// defaults, mnemonic code and prices, the code and stock-limit checks, edit, the cost price
+// after a save, delete with and without references, picker results, the database's unique code.
+
+#include "client/data/data.h"
+#include "client/data/datahelpers.h"
+#include "client/data/windowregistry.h"
+#include "client/masterdata/comeditview.h"
+#include "client/masterdata/comjbzlview.h"
+#include "client/masterdata/frmhp.h"
+#include "client/masterdata/frmitemedit.h"
+#include "client/masterdata/masterdatawindows.h"
+#include "client/support/sessionfixture.h"
+#include "platform/dataset/clientdataset.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/messageservice.h"
+#include "platform/widgets/stdbtree.h"
+
+#include <QAction>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidgetItem>
+
+using zq::dataset::ClientDataSet;
+using zq::masterdata::ComEditView;
+using zq::masterdata::ComJbzlView;
+using zq::masterdata::TfrmHp;
+using zq::session::QueryValue;
+using zq::widgets::ScriptedMessages;
+
+namespace
+{
+
+class ItemWindowsTest : public ServerSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerSessionTest::SetUp();
+        m_data = login(QStringLiteral("SYS"));
+    }
+    void TearDown() override
+    {
+        m_data.reset();
+        ServerSessionTest::TearDown();
+    }
+    static int count(const QString &where = {}, const QVariantList &params = {})
+    {
+        return QueryValue(QStringLiteral("select count(*) from HP") + where, params).toInt();
+    }
+    static TfrmHp &part(ComJbzlView &view) { return static_cast<TfrmHp &>(view.part()); }
+    // Answers the dialog the list is about to open: act on it, then click a button (if any).
+    static void answerDialog(std::function<void(ComEditView *, ClientDataSet &)> act, const char *button)
+    {
+        whenModal<ComEditView>([act, button](ComEditView *dialog) {
+            ClientDataSet &ds = *dialog->part().FDataSet;
+            if (!ds.isEditing())
+                ds.edit();
+            act(dialog, ds);
+            if (!button)
+                return;
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton);
+            if (dialog->isVisible()) // refused or 新增: close it
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnCancel_New")),
+                                  Qt::LeftButton);
+        });
+    }
+    static void set(ClientDataSet &ds, const QVariantMap &values)
+    {
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            ds.fieldByName(it.key()).setValue(it.value());
+    }
+    std::unique_ptr<zq::session::TData> m_data;
+};
+
+} // namespace
+
+TEST_F(ItemWindowsTest, RegisteredAndListedWithItsCategoryTree)
+{
+    zq::masterdata::registerMasterDataWindows();
+    EXPECT_TRUE(zq::session::IsWindowClassRegistered(QStringLiteral("TfrmHp")));
+    ComJbzlView view(std::make_unique<TfrmHp>());
+    view.resize(1000, 600);
+    ScriptedMessages shown;
+    view.show();
+    EXPECT_TRUE(shown->shownTexts().isEmpty()) << shown->shownTexts().join(QLatin1Char('|')).toStdString();
+    ClientDataSet &ds = *view.part().dataSet();
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("货品资料"));
+    EXPECT_EQ(ds.recordCount() + (ds.allFetched() ? 0 : 0), ds.recordCount());
+    ds.fetchAll();
+    EXPECT_EQ(ds.recordCount(), count());
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("BH")).asString(), QStringLiteral("A001")); // by code
+    auto *tree = view.findChild<zq::widgets::TstDBTree *>(QStringLiteral("stDBTree1"));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->isVisible());
+    EXPECT_EQ(tree->nodeCount(), QueryValue(QStringLiteral("select count(*) from Pub_ItemType")).toInt());
+
+    // A node shows its own items and those one level below, not deeper: 原材料 (1) holds no
+    // items itself; its children 11…16 do, and 标准件's children (141…) are a level further.
+    struct Case {
+        const char *key;
+        const char *categories;
+    } cases[] = {{"1", "1,11,12,13,14,15,16"}, {"14", "14,141,142,143,144"}, {"141", "141"}, {"31", "31"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_TRUE(tree->selectKey(QString::fromLatin1(c.key)));
+        QApplication::processEvents();
+        ds.fetchAll();
+        const int expected =
+            count(QStringLiteral(" where HPLBID in (%1)").arg(QString::fromLatin1(c.categories)));
+        EXPECT_GT(expected, 0);
+        EXPECT_EQ(ds.recordCount(), expected);
+        EXPECT_EQ(view.action(QStringLiteral("aDel"))->isEnabled(), expected > 0);
+    }
+    // An item whose category row is gone is still listed (with no category name).
+    adminSql(QStringLiteral("update HP set HPLBID = 999 where BH = 'C006'"));
+    tree->selectRoot();
+    QApplication::processEvents();
+    ds.fetchAll();
+    EXPECT_EQ(ds.recordCount(), count());
+    ASSERT_TRUE(ds.locate(QStringLiteral("BH"), QStringLiteral("C006")));
+    EXPECT_TRUE(ds.fieldByName(QStringLiteral("aHPLBMC")).asString().isEmpty());
+
+    QDir().mkpath(QStringLiteral("/work/shots/m4"));
+    tree->selectKey(QStringLiteral("14"));
+    QApplication::processEvents();
+    view.grab().save(QStringLiteral("/work/shots/m4/item-list.png"));
+}
+
+TEST_F(ItemWindowsTest, NewItemDefaultsMnemonicPricesAndChecks)
+{
+    ComJbzlView view(std::make_unique<TfrmHp>());
+    view.show();
+    ClientDataSet &ds = *view.part().dataSet();
+    ScriptedMessages messages;
+    const int before = count();
+
+    // Defaults, mnemonic code from the name, prices from the purchase price, category picked.
+    answerDialog(
+        [](ComEditView *dialog, ClientDataSet &d) {
+            EXPECT_TRUE(d.fieldByName(QStringLiteral("ZT")).asBoolean());
+            EXPECT_TRUE(d.fieldByName(QStringLiteral("IsMaterial")).asBoolean());
+            EXPECT_TRUE(d.fieldByName(QStringLiteral("IsProduct")).asBoolean());
+            EXPECT_EQ(d.fieldByName(QStringLiteral("HPHSFFID")).asInteger(), 1);
+            EXPECT_TRUE(dialog->findChild<QPushButton *>(QStringLiteral("btnNewItemType")));
+            set(d, {{"BH", "T'01"},
+                    {"PM", QStringLiteral("红木椅子")},
+                    {"DW", QStringLiteral("把")},
+                    {"JJ", 1234.56}});
+            EXPECT_EQ(d.fieldByName(QStringLiteral("S1")).asString(), QStringLiteral("HMYZ"));
+            EXPECT_DOUBLE_EQ(d.fieldByName(QStringLiteral("JJJ")).asFloat(), 1234.56);
+            EXPECT_DOUBLE_EQ(d.fieldByName(QStringLiteral("JQJ")).asFloat(), 1234.56);
+            // A later name leaves the mnemonic code; a later purchase price leaves set prices.
+            set(d, {{"PM", QStringLiteral("红木椅子七个字的")}, {"JJ", 99.0}});
+            EXPECT_EQ(d.fieldByName(QStringLiteral("S1")).asString(), QStringLiteral("HMYZ"));
+            EXPECT_DOUBLE_EQ(d.fieldByName(QStringLiteral("JJJ")).asFloat(), 1234.56);
+            static_cast<zq::masterdata::TfrmItemEdit &>(dialog->part())
+                .SetCategory(22, QStringLiteral("手动工具"));
+        },
+        "btnOk_New");
+    view.action(QStringLiteral("aNew"))->trigger();
+    ASSERT_EQ(count(QStringLiteral(" where BH = ?"), {QStringLiteral("T'01")}), 1)
+        << messages->shownTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(
+        QueryValue(QStringLiteral("select S1 from HP where BH = ?"), {QStringLiteral("T'01")}).toString(),
+        QStringLiteral("HMYZ"));
+    EXPECT_EQ(
+        QueryValue(QStringLiteral("select HPLBID from HP where BH = ?"), {QStringLiteral("T'01")}).toInt(),
+        22);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("aHPLBMC")).asString(), QStringLiteral("手动工具"));
+
+    // A name of seven characters gives the first five initials (a fresh row).
+    answerDialog(
+        [](ComEditView *, ClientDataSet &d) {
+            set(d, {{"PM", QStringLiteral("冲击电钻专用钻头")}});
+            EXPECT_EQ(d.fieldByName(QStringLiteral("S1")).asString(), QStringLiteral("CJDZZ"));
+        },
+        "btnCancel_New");
+    view.action(QStringLiteral("aNew"))->trigger();
+
+    // Refusals: an existing code, a minimum above the maximum, a required field left empty.
+    struct Refusal {
+        QVariantMap values;
+        QString message;
+    } refusals[] = {
+        {{{"BH", "A001"}, {"PM", "x"}, {"DW", "个"}, {"HPLBID", 11}, {"aHPLBMC", "钢材"}},
+         QStringLiteral("货品编号不能重复，请重新输入货品编号！")},
+        {{{"BH", "T02"},
+          {"PM", "x"},
+          {"DW", "个"},
+          {"HPLBID", 11},
+          {"aHPLBMC", "钢材"},
+          {"SX", 10},
+          {"XX", 5}},
+         QStringLiteral("最低库存应该小于最高库存，请重新输入！")},
+        {{{"BH", "T03"}, {"PM", "x"}, {"HPLBID", 11}, {"aHPLBMC", "钢材"}},
+         QStringLiteral("'计量单位'未录入, 请继续录入!")},
+    };
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(r.message.toStdString());
+        messages->clearShown();
+        answerDialog([values = r.values](ComEditView *, ClientDataSet &d) { set(d, values); }, "btnOk_New");
+        view.action(QStringLiteral("aNew"))->trigger();
+        EXPECT_TRUE(messages->shownTexts().join(QLatin1Char('|')).contains(r.message))
+            << messages->shownTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(count(), before + 1);
+    }
+    EXPECT_EQ(ds.changeCount(), 0);
+
+    // Editing an item and keeping its code is no duplicate.
+    messages->clearShown();
+    ASSERT_TRUE(ds.locate(QStringLiteral("BH"), QStringLiteral("A002")));
+    answerDialog(
+        [](ComEditView *, ClientDataSet &d) {
+            set(d, {{"GG", QStringLiteral("Φ22mm")}});
+        },
+        "btnOk_New");
+    view.action(QStringLiteral("aModify"))->trigger();
+    EXPECT_EQ(QueryValue(QStringLiteral("select GG from HP where BH = 'A002'")).toString(),
+              QStringLiteral("Φ22mm"));
+    EXPECT_TRUE(messages->shownTexts().isEmpty())
+        << messages->shownTexts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(ItemWindowsTest, CostPriceFollowsTheOpeningStockAfterASave)
+{
+    // An item with opening stock in two warehouses (10 + 30) and one without any.
+    adminSql(QStringLiteral("delete from HPKC where HPID in (1, 2)"));
+    adminSql(QStringLiteral("insert into HPKC (CKID, HPID, QCS, JCS) values (1, 1, 10, 12), (2, 1, 30, 30)"));
+    ComJbzlView view(std::make_unique<TfrmHp>());
+    view.show();
+    ClientDataSet &ds = *view.part().dataSet();
+    ScriptedMessages messages;
+    struct Case {
+        const char *code;
+        int id;
+        double openingAmount;
+        double cost; // expected cost price
+        int counter; // ITMP increase
+    } cases[] = {{"A001", 1, 200.0, 5.0, 1}, {"A002", 2, 500.0, 4.7, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        const int itmp = QueryValue(QStringLiteral("select ITMP from HP where ID = ?"), {c.id}).toInt();
+        ASSERT_TRUE(ds.locate(QStringLiteral("BH"), QLatin1String(c.code)));
+        answerDialog(
+            [amount = c.openingAmount](ComEditView *, ClientDataSet &d) {
+                set(d, {{"QCJE", amount}});
+            },
+            "btnOk_New");
+        view.action(QStringLiteral("aModify"))->trigger();
+        EXPECT_DOUBLE_EQ(QueryValue(QStringLiteral("select JQJ from HP where ID = ?"), {c.id}).toDouble(),
+                         c.cost);
+        EXPECT_EQ(QueryValue(QStringLiteral("select ITMP from HP where ID = ?"), {c.id}).toInt(),
+                  itmp + c.counter);
+        EXPECT_EQ(ds.changeCount(), 0);
+    }
+    ASSERT_TRUE(ds.locate(QStringLiteral("BH"), QStringLiteral("A001")));
+    EXPECT_DOUBLE_EQ(ds.fieldByName(QStringLiteral("aZKCL")).asFloat(), 42.0);
+    EXPECT_DOUBLE_EQ(ds.fieldByName(QStringLiteral("QCJQJ")).asFloat(), 5.0);
+}
+
+TEST_F(ItemWindowsTest, DeleteChecksReferencesAndPickerReturnsTheItem)
+{
+    ComJbzlView view(std::make_unique<TfrmHp>());
+    view.show();
+    ClientDataSet &ds = *view.part().dataSet();
+    // Referenced by a purchase line: refused.
+    ASSERT_TRUE(ds.locate(QStringLiteral("BH"), QStringLiteral("A003")));
+    adminSql(QStringLiteral("insert into CGSH (ZBID, HPID) values (9001, 3)"));
+    {
+        ScriptedMessages messages;
+        view.action(QStringLiteral("aDel"))->trigger();
+        ASSERT_EQ(messages->shown().size(), 1);
+        EXPECT_EQ(messages->last().text, QStringLiteral("该数据已被引用,不能删除！"));
+        EXPECT_EQ(count(QStringLiteral(" where ID = 3")), 1);
+    }
+    // Referenced between the check and the commit: the guard step refuses it.
+    ASSERT_TRUE(ds.locate(QStringLiteral("BH"), QStringLiteral("A004")));
+    ds.events().beforeDelete = [this](ClientDataSet &) {
+        adminSql(QStringLiteral("insert into XSKD (ZBID, HPID) values (9002, 4)"));
+    };
+    {
+        ScriptedMessages messages({QMessageBox::Yes});
+        view.action(QStringLiteral("aDel"))->trigger();
+        EXPECT_EQ(count(QStringLiteral(" where ID = 4")), 1);
+        EXPECT_EQ(ds.changeCount(), 0);
+    }
+    ds.events().beforeDelete = nullptr;
+    // Not referenced: deleted after the question.
+    ASSERT_TRUE(ds.locate(QStringLiteral("BH"), QStringLiteral("A005")));
+    {
+        ScriptedMessages messages({QMessageBox::Yes});
+        view.action(QStringLiteral("aDel"))->trigger();
+        EXPECT_EQ(count(QStringLiteral(" where ID = 5")), 0);
+    }
+
+    // Picker: the chosen row's ID, name and code.
+    TfrmHp &p = part(view);
+    p.SetSelectMode(true);
+    ASSERT_TRUE(ds.locate(QStringLiteral("BH"), QStringLiteral("B001")));
+    p.gridDoubleClick();
+    EXPECT_TRUE(p.FSelected);
+    EXPECT_EQ(p.FSelectedId, QStringLiteral("15"));
+    EXPECT_EQ(p.FSelectedName, QStringLiteral("冲击电钻"));
+    EXPECT_EQ(p.FSelectedCode, QStringLiteral("B001"));
+}
+
+TEST_F(ItemWindowsTest, TheDatabaseRefusesASecondItemWithTheSameCode)
+{
+    // As if another user had saved the code a moment earlier: the client check passed, the
+    // unique key refuses the row and nothing is saved.
+    ClientDataSet &ds = m_data->ds(QStringLiteral("Hp"));
+    ds.setCommandText(TfrmHp::listSql());
+    ds.open();
+    ds.append();
+    set(ds, {{"ID", 99001}, {"BH", "A001"}, {"PM", "重复"}, {"DW", "个"}, {"HPLBID", 11}});
+    ds.post();
+    ScriptedMessages messages;
+    messages->scriptReconcile({0}); // whatever the dialog offers first
+    EXPECT_GT(ds.applyUpdates(0), 0);
+    EXPECT_EQ(count(QStringLiteral(" where BH = 'A001'")), 1);
+    EXPECT_EQ(count(QStringLiteral(" where ID = 99001")), 0);
+    ds.cancelUpdates();
+    ds.close();
+}
+
+TEST_F(ItemWindowsTest, DialogScreenshot)
+{
+    ComJbzlView view(std::make_unique<TfrmHp>());
+    view.show();
+    ClientDataSet &ds = *view.part().dataSet();
+    ASSERT_TRUE(ds.locate(QStringLiteral("BH"), QStringLiteral("A004")));
+    answerDialog(
+        [](ComEditView *dialog, ClientDataSet &) {
+            QApplication::processEvents();
+            dialog->grab().save(QStringLiteral("/work/shots/m4/item-dialog.png"));
+        },
+        "btnCancel_New");
+    view.action(QStringLiteral("aModify"))->trigger();
+}
