@@ -13,7 +13,9 @@
 #include "client/masterdata/frmcustomedit.h"
 #include "client/masterdata/frmkhxx.h"
 #include "client/masterdata/frmstockcode.h"
+#include "client/masterdata/frmstockedit.h"
 #include "client/masterdata/frmvendcust.h"
+#include "client/masterdata/frmvendcustedit.h"
 #include "client/masterdata/masterdatawindows.h"
 #include "client/masterdata/treemodelfrm.h"
 #include "client/support/sessionfixture.h"
@@ -667,4 +669,56 @@ TEST_F(PartnerWindowsTest, ADepartmentThatGainsAWarehouseAtTheLastMomentIsNotDel
     EXPECT_EQ(count(QStringLiteral("BM"), QStringLiteral(" where ID = 9373")), 0);
     adminSql(QStringLiteral("delete from CK where ID = 9372"));
     adminSql(QStringLiteral("delete from BM where ID = 9372"));
+}
+
+TEST_F(PartnerWindowsTest, ASupplierCodeOrWarehouseNameThatSlipsPastTheCheckIsRefusedByTheDatabase)
+{
+    // Another user saved the same value a moment after this dialog's check: the dialog's check
+    // is left out here, so the database's refusal is what the save meets.
+    const struct {
+        const char *dataSet;
+        std::function<std::unique_ptr<zq::masterdata::TfrmComEdit>()> make;
+        QVariantMap row;
+        const char *taken; // the existing row's statement
+        const char *where; // the attempted row, never saved
+    } cases[] = {
+        {"Gys",
+         [] { return std::make_unique<zq::masterdata::TfrmVendCustEdit>(); },
+         {{"BH", "RG1"}, {"MC", "后到供应商"}},
+         "insert into GYS (ID, BH, MC) values (80711, 'RG1', '抢先供应商')",
+         "MC = '后到供应商'"},
+        {"Ck",
+         [] { return std::make_unique<zq::masterdata::TfrmStockEdit>(); },
+         {{"MC", "抢先仓库"}, {"F1", 7}},
+         "insert into CK (ID, XH, MC, F1) values (80712, 80712, '抢先仓库', 7)",
+         "MC = '抢先仓库' and ID <> 80712"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dataSet);
+        ClientDataSet &ds = m_data->ds(QLatin1String(c.dataSet));
+        ds.open();
+        std::unique_ptr<zq::masterdata::TfrmComEdit> part = c.make();
+        part->DuplicateTable.clear();
+        part->FEditMode = QStringLiteral("A");
+        part->FDataSet = &ds;
+        ComEditView dialog(*part);
+        dialog.show();
+        adminSql(QString::fromUtf8(c.taken));
+        for (auto it = c.row.cbegin(); it != c.row.cend(); ++it)
+            ds.fieldByName(it.key()).setValue(it.value());
+        ScriptedMessages messages;
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnOk_New")), Qt::LeftButton);
+        ASSERT_EQ(messages->shown().size(), 1);
+        EXPECT_EQ(messages->last().kind, zq::widgets::MessageKind::Reconcile);
+        EXPECT_TRUE(messages->last().text.contains(QStringLiteral("不能重复")))
+            << messages->last().text.toStdString();
+        EXPECT_EQ(count(QString::fromLatin1(c.dataSet).toUpper(),
+                        QStringLiteral(" where ") + QString::fromUtf8(c.where)),
+                  0);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(part->FSaved);
+        dialog.reject();
+        EXPECT_EQ(ds.changeCount(), 0);
+        ds.close();
+    }
 }
