@@ -13,6 +13,7 @@
 #include "client/masterdata/frmcust.h"
 #include "client/masterdata/frmcustomedit.h"
 #include "client/masterdata/frmkhxx.h"
+#include "client/masterdata/frmsrzclbhelp.h"
 #include "client/masterdata/frmstockcode.h"
 #include "client/masterdata/frmstockedit.h"
 #include "client/masterdata/frmvendcust.h"
@@ -199,4 +200,34 @@ TEST_F(PartnerShotsTest, DepartmentTreeAndCustomerCard)
     EXPECT_FALSE(card.text(QStringLiteral("QC")).isEmpty());
     expectNothingCut(card);
     EXPECT_TRUE(card.grab().toImage().save(shot("zq-customer-card.png")));
+}
+
+TEST_F(PartnerShotsTest, CustomerAndCategoryPickers)
+{
+    const struct {
+        std::function<std::unique_ptr<zq::masterdata::TfrmComJbzl>()> make;
+        const char *file;
+    } pickers[] = {
+        {[] {
+             auto p = std::make_unique<zq::masterdata::TfrmCust>();
+             p->SetSelectMode(true);
+             return p;
+         },
+         "zq-customer-picker.png"},
+        {[] {
+             return std::make_unique<zq::masterdata::TfrmSrzclbHelp>(
+                 zq::masterdata::TfrmSrzclbHelp::kExpenseCaption);
+         },
+         "zq-category-picker.png"},
+    };
+    for (const auto &p : pickers) {
+        SCOPED_TRACE(p.file);
+        ComJbzlView list(p.make());
+        list.resize(900, 480);
+        list.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(list.action(QStringLiteral("aSelectExit"))->isVisible());
+        EXPECT_GT(list.grid()->model()->rowCount(), 0);
+        EXPECT_TRUE(list.grab().toImage().save(shot(p.file)));
+    }
 }
