@@ -1,10 +1,5 @@
 #include "client/masterdata/frmpartneredit.h"
 
-#include "client/data/datahelpers.h"
-#include "platform/dataset/clientdataset.h"
-
-#include <cmath>
-
 namespace zq::masterdata
 {
 
@@ -43,29 +38,9 @@ TfrmPartnerEdit::TfrmPartnerEdit(const QString &table, bool withArea) : m_table(
 
 void TfrmPartnerEdit::MyAfterApplyUpdates()
 {
-    zq::dataset::ClientDataSet &ds = *FDataSet;
-    const QVariant id = ds.fieldByName(QStringLiteral("ID")).value();
-    const double balance =
-        zq::session::QueryValue(QStringLiteral("select QMJE from %1 where ID = ?").arg(m_table), {id})
-            .toDouble();
-    const double owed =
-        zq::session::QueryValue(QStringLiteral("select QMJE - YXJE from %1 where ID = ?").arg(m_table), {id})
-            .toDouble();
-    auto differs = [&ds](const char *field, double value) {
-        const zq::dataset::Field *f = ds.findField(QLatin1String(field));
-        return f && std::abs(f->asFloat() - value) > 1e-9;
-    };
-    if (!differs("QMJE", balance) && !differs("aSJJE", owed))
-        return;
-    ds.edit();
-    ds.fieldByName(QStringLiteral("ITMP"))
-        .setAsInteger(ds.fieldByName(QStringLiteral("ITMP")).asInteger() + 1);
-    ds.fieldByName(QStringLiteral("QMJE")).setAsFloat(balance);
-    if (zq::dataset::Field *f = ds.findField(QStringLiteral("aSJJE")))
-        f->setAsFloat(owed);
-    ds.post();
-    if (ds.applyUpdates(0) > 0)
-        zq::dataset::abortSilently();
+    // Documents change the balance with their own statements.
+    KeepStoredValues(m_table, {{QStringLiteral("QMJE"), QStringLiteral("QMJE")},
+                               {QStringLiteral("aSJJE"), QStringLiteral("QMJE - YXJE")}});
 }
 
 } // namespace zq::masterdata

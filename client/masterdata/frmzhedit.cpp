@@ -1,6 +1,5 @@
 #include "client/masterdata/frmzhedit.h"
 
-#include "client/data/datahelpers.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/dbcontrol.h"
 
@@ -52,21 +51,8 @@ void TfrmZhEdit::followKind()
 
 void TfrmZhEdit::MyAfterApplyUpdates()
 {
-    // Documents change the balance with their own statements; show what they wrote.
-    zq::dataset::ClientDataSet &ds = *FDataSet;
-    const QVariant stored = zq::session::QueryValue(QStringLiteral("select QMJE from ZH where ID = ?"),
-                                                    {ds.fieldByName(QStringLiteral("ID")).value()});
-    zq::dataset::Field &balance = ds.fieldByName(QStringLiteral("QMJE"));
-    const bool storedNull = !stored.isValid() || stored.isNull();
-    if (storedNull == balance.isNull() && (storedNull || stored.toDouble() == balance.asFloat()))
-        return;
-    zq::dataset::Field &counter = ds.fieldByName(QStringLiteral("ITMP"));
-    ds.edit();
-    counter.setAsInteger(counter.asInteger() + 1);
-    balance.setValue(storedNull ? QVariant() : QVariant(stored.toDouble()));
-    ds.post();
-    if (ds.applyUpdates(0) > 0)
-        zq::dataset::abortSilently();
+    // Payments and cash documents change the balance with their own statements.
+    KeepStoredValues(QStringLiteral("ZH"), {{QStringLiteral("QMJE"), QStringLiteral("QMJE")}});
 }
 
 } // namespace zq::masterdata

@@ -365,6 +365,29 @@ TEST_F(PartnerWindowsTest, SavingAPartnerKeepsTheBalanceDocumentsWroteMeanwhile)
         EXPECT_DOUBLE_EQ(ds.fieldByName(QStringLiteral("QMJE")).asFloat(), 777);
         EXPECT_DOUBLE_EQ(ds.fieldByName(QStringLiteral("aSJJE")).asFloat(), 770);
         EXPECT_EQ(ds.changeCount(), 0);
+
+        // Only the advance changed (a receipt booked as advance): the debt shown follows, the
+        // change counter moves on.
+        const int counter = count(table, QStringLiteral(" where ID = ? and ITMP = ?"),
+                                  {id, ds.fieldByName(QStringLiteral("ITMP")).asInteger()});
+        EXPECT_EQ(counter, 1);
+        const qint64 itmp = ds.fieldByName(QStringLiteral("ITMP")).asInteger();
+        whenModal<ComEditView>([this, &ds, table, id](ComEditView *dialog) {
+            adminSql(QStringLiteral("update %1 set YXJE = 77 where ID = %2").arg(table).arg(id));
+            ds.edit();
+            ds.fieldByName(QStringLiteral("CZ")).setAsString(QStringLiteral("010-9999"));
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOk_New")), Qt::LeftButton);
+        });
+        view.action(QStringLiteral("aModify"))->trigger();
+        EXPECT_TRUE(messages->shown().isEmpty())
+            << messages->shownTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(count(table,
+                        QStringLiteral(" where ID = ? and QMJE = 777 and YXJE = 77 and CZ = '010-9999'"),
+                        {id}),
+                  1);
+        EXPECT_DOUBLE_EQ(ds.fieldByName(QStringLiteral("aSJJE")).asFloat(), 700);
+        EXPECT_EQ(ds.fieldByName(QStringLiteral("ITMP")).asInteger(), itmp + 1);
+        EXPECT_EQ(ds.changeCount(), 0);
     }
 }
 
