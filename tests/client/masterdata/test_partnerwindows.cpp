@@ -745,3 +745,40 @@ TEST_F(PartnerWindowsTest, ASupplierCodeOrWarehouseNameThatSlipsPastTheCheckIsRe
         ds.close();
     }
 }
+
+namespace
+{
+
+// The department window with its client-side code checks left out, as when another user saves
+// the same code between this window's check and its save.
+class UncheckedDepartments : public zq::masterdata::TDepartFrm
+{
+protected:
+    void checkRecord(ClientDataSet &) override {}
+};
+
+} // namespace
+
+TEST_F(PartnerWindowsTest, ADepartmentCodeTakenMeanwhileIsRefusedAndTheOldCodeComesBack)
+{
+    adminSql(QStringLiteral("insert into BM (ID, ParentCode, MC, ZT) values (9374, 0, '改码部门', 0)"));
+    auto w = std::make_unique<zq::masterdata::TTreeModelFrm>(std::make_unique<UncheckedDepartments>());
+    w->show();
+    ScriptedMessages messages;
+    ASSERT_TRUE(w->tree()->selectKey(QStringLiteral("9374")));
+    triggerTree(*w, "acModify");
+    setTree(*w, "ID", 9375);
+    adminSql(QStringLiteral("insert into BM (ID, ParentCode, MC, ZT) values (9375, 0, '抢先部门', 0)"));
+    triggerTree(*w, "acSave");
+    ASSERT_FALSE(messages->shown().isEmpty());
+    EXPECT_EQ(messages->shown().first().kind, zq::widgets::MessageKind::Reconcile);
+    EXPECT_TRUE(w->part().isEditing());
+    EXPECT_EQ(w->part().dataSet().fieldByName(QStringLiteral("ID")).asInteger(), 9374);
+    EXPECT_EQ(QueryValue(QStringLiteral("select MC from BM where ID = 9374")).toString(),
+              QStringLiteral("改码部门"));
+    EXPECT_EQ(QueryValue(QStringLiteral("select MC from BM where ID = 9375")).toString(),
+              QStringLiteral("抢先部门"));
+    w->part().cancel();
+    EXPECT_FALSE(w->part().hasChanges());
+    adminSql(QStringLiteral("delete from BM where ID in (9374, 9375)"));
+}
