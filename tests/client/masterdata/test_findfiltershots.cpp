@@ -82,8 +82,9 @@ protected:
                 EXPECT_GE(box->width(), textWidth + 24) << name << ": " << box->objectName().toStdString();
             }
         }
-        const QString dir = qEnvironmentVariableIsEmpty("ZQ_SHOTS_DIR") ? QStringLiteral("/tmp")
-                                                                        : qEnvironmentVariable("ZQ_SHOTS_DIR");
+        const QString dir = qEnvironmentVariableIsEmpty("ZQ_SHOTS_DIR")
+                                ? QStringLiteral("/tmp")
+                                : qEnvironmentVariable("ZQ_SHOTS_DIR");
         QDir().mkpath(dir);
         EXPECT_TRUE(window.grab().save(QDir(dir).filePath(QLatin1String(name))));
     }
@@ -93,7 +94,10 @@ protected:
         ASSERT_NE(button, nullptr) << name;
         button->click();
     }
-    static QComboBox *box(QWidget *w, const char *name) { return w->findChild<QComboBox *>(QLatin1String(name)); }
+    static QComboBox *box(QWidget *w, const char *name)
+    {
+        return w->findChild<QComboBox *>(QLatin1String(name));
+    }
 
     QFont m_font;
     QPalette m_palette;
