@@ -129,7 +129,12 @@ TTreeModelFrm::TTreeModelFrm(std::unique_ptr<TreeModelPart> part, QWidget *paren
 
     m_pages = new zq::widgets::PageControl(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
-    m_pages->addPage(m_grid, QStringLiteral("列表"), QStringLiteral("TabSheet1"));
+    // The grid sits in a page of its own, so it keeps its name.
+    auto *listPage = new QWidget(this);
+    auto *listLayout = new QVBoxLayout(listPage);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->addWidget(m_grid);
+    m_pages->addPage(listPage, QStringLiteral("列表"), QStringLiteral("TabSheet1"));
     m_pages->addPage(buildDetails(), QStringLiteral("详细资料"), QStringLiteral("TabSheet2"));
 
     auto *split = new QSplitter(Qt::Horizontal, this);
