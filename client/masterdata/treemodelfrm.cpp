@@ -2,6 +2,7 @@
 
 #include "client/data/sessioninfo.h"
 #include "client/masterdata/frmfindpublic.h"
+#include "client/masterdata/gridcolumns.h"
 #include "client/masterdata/kingfilterdialog.h"
 #include "client/masterdata/searchitemtypefrm.h"
 #include "platform/widgets/actionrunner.h"
@@ -120,6 +121,7 @@ TTreeModelFrm::TTreeModelFrm(std::unique_ptr<TreeModelPart> part, QWidget *paren
     m_grid->setColumns(s.columns);
     m_grid->setReadOnly(true);
     m_grid->setRowSelect(true);
+    m_grid->setTitleColor(listTitleColor());
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] {
         if (m_part->selectMode())
             m_actions.value(QStringLiteral("aSelectExit"))->trigger();

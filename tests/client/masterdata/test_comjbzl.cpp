@@ -15,10 +15,13 @@
 #include "platform/widgets/gridexport.h"
 #include "platform/widgets/messageservice.h"
 #include "platform/widgets/stdbtree.h"
+#include "platform/widgets/visualsystem.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QMultiHash>
 #include <QSet>
@@ -622,4 +625,40 @@ TEST_F(ComJbzlTest, ATreeFromTheSettingsOpensItsOwnRowsAndGivesTheSelectedKeys)
     view.reject();
     ASSERT_NE(list.FTreeDataSet, nullptr);
     EXPECT_FALSE(list.FTreeDataSet->isActive());
+}
+
+TEST_F(ComJbzlTest, Screenshots)
+{
+    const QFont font = QApplication::font();
+    const QPalette palette = QApplication::palette();
+    zq::widgets::applyVisualSystem(*qApp);
+    if (QFontDatabase::families().contains(QStringLiteral("WenQuanYi Micro Hei"))) {
+        QFont f(QStringLiteral("WenQuanYi Micro Hei"));
+        f.setPointSize(10);
+        QApplication::setFont(f);
+    }
+    QDir().mkpath(QStringLiteral("/work/shots/h5"));
+    {
+        // A plain master list.
+        ComJbzlView view(std::make_unique<zq::masterdata::TfrmArea>());
+        view.resize(720, 480);
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+        QTest::qWait(50);
+        EXPECT_TRUE(view.grab().save(QStringLiteral("/work/shots/h5/area-list.png")));
+    }
+    {
+        // A register: picture band, status tabs and the "合计" footer.
+        ComJbzlView view(std::make_unique<AmountList>(
+            QStringLiteral("测试登记表"),
+            QList<GridColumn>{column("MC", "名称", 160), column("SL", "数量"), column("JE", "金额", 100)}));
+        view.resize(720, 360);
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+        QTest::qWait(50);
+        EXPECT_TRUE(view.grab().save(QStringLiteral("/work/shots/h5/register-list.png")));
+    }
+    QApplication::setFont(font);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setPalette(palette);
 }

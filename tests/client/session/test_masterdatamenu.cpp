@@ -80,7 +80,8 @@ TEST_F(MasterDataMenuTest, EveryMasterDataEntryAndTileOpensAWorkingWindow)
         ASSERT_TRUE(action->isEnabled());
         zq::widgets::ScriptedMessages messages;
         const Opened opened = open([action] { action->trigger(); });
-        EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(messages->shown().isEmpty())
+            << messages->shownTexts().join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(opened.className == QLatin1String("zq::masterdata::ComJbzlView") ||
                     opened.className == QLatin1String("zq::masterdata::TTreeModelFrm"))
             << opened.className.toStdString();
