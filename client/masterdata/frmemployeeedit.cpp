@@ -5,6 +5,7 @@
 #include "client/data/texthelpers.h"
 #include "client/masterdata/comeditview.h"
 #include "client/masterdata/departfrm.h"
+#include "client/masterdata/editfields.h"
 #include "client/masterdata/gridcolumns.h"
 #include "client/masterdata/treemodelfrm.h"
 #include "platform/widgets/actionrunner.h"
@@ -27,46 +28,6 @@ using zq::widgets::messages;
 namespace
 {
 
-EditField line(const char *field, const char *label)
-{
-    EditField f;
-    f.fieldName = QLatin1String(field);
-    f.label = QString::fromUtf8(label);
-    return f;
-}
-
-EditField ofKind(const char *field, const char *label, EditorKind kind)
-{
-    EditField f = line(field, label);
-    f.kind = kind;
-    return f;
-}
-
-EditField combo(const char *field, const char *label, const QStringList &items = {})
-{
-    EditField f = ofKind(field, label, EditorKind::Combo);
-    f.items = items;
-    return f;
-}
-
-EditField check(const char *field, const char *text)
-{
-    EditField f = ofKind(field, "", EditorKind::Check);
-    f.checkText = QString::fromUtf8(text);
-    return f;
-}
-
-// A lookup of ID -> MC whose name is copied into the row's name field.
-EditField lookup(const char *field, const char *label, const char *dataSet, const char *nameField)
-{
-    EditField f = ofKind(field, label, EditorKind::Lookup);
-    f.lookupDataSet = QLatin1String(dataSet);
-    f.lookupKey = QStringLiteral("ID");
-    f.lookupDisplay = QStringLiteral("MC");
-    f.lookupCopyTo = QLatin1String(nameField);
-    return f;
-}
-
 // The option lists of the drop-downs: field -> the short name the code lists know it by.
 const struct {
     const char *field;
@@ -81,59 +42,53 @@ TfrmEmployeeEdit::TfrmEmployeeEdit()
     DesignCaption = QStringLiteral("员工信息");
     FCaptionText = QStringLiteral("员工信息");
     Pages = {QStringLiteral("培训"), QStringLiteral("奖惩"), QStringLiteral("调动"), QStringLiteral("考评")};
-    EditField grjl = ofKind("GRJL", "个人简历", EditorKind::Memo);
-    grjl.wide = true;
-    EditField bz = line("BZ", "备注");
-    bz.wide = true;
-    EditField lzyy = line("LZYY", "离职原因");
-    lzyy.wide = true;
-    Fields = {
-        line("BH", "编号"),
-        line("XM", "姓名"),
-        line("S1", "助记码"),
-        combo("XB", "性别", {QStringLiteral("男"), QStringLiteral("女")}),
-        lookup("BMID", "部门", "Bm", "aBMMC"),
-        lookup("YGLBID", "类别", "Yglb", "aYGLBMC"),
-        combo("MZ", "民族"),
-        ofKind("CSRQ", "出生日期", EditorKind::Date),
-        combo("XL", "学历"),
-        combo("XLLB", "学历类别"),
-        combo("ZZMM", "政治面貌"),
-        line("JG", "籍贯"),
-        combo("ZW", "职务"),
-        combo("JSZC", "技术职称"),
-        combo("ZUANYE", "专业"),
-        line("XUEXIAO", "毕业院校"),
-        ofKind("BYRQ", "毕业时间", EditorKind::Date),
-        line("SFZCODE", "身份证号"),
-        line("ZZ", "现居住地"),
-        line("LXDH", "联系电话"),
-        line("MOVEPHONE", "手机"),
-        line("S2", "电子邮件"),
-        combo("PYXS", "聘用形式"),
-        combo("LAIYUAN", "录用来源"),
-        ofKind("RZRQ", "入职日期", EditorKind::Date),
-        ofKind("ZZRQ", "转正日期", EditorKind::Date),
-        ofKind("QDRQ", "合同签订", EditorKind::Date),
-        ofKind("HTDQSJ", "合同到期", EditorKind::Date),
-        line("JBGZ", "基本工资"),
-        ofKind("JSFF", "计薪方式", EditorKind::Radio),
-        line("GZKH", "工资卡号"),
-        line("YBH", "医保号"),
-        line("SBH", "社保号"),
-        line("GJJ", "公积金"),
-        line("DAH", "员工档案号"),
-        ofKind("DWGL", "本单位工龄", EditorKind::Spin),
-        ofKind("GL", "工龄", EditorKind::Spin),
-        check("HF", "已 参 保"),
-        check("CB", "已   婚"),
-        check("YWYBZ", "业 务 员"),
-        check("LZ", "已 离 职"),
-        ofKind("LZRQ", "离职日期", EditorKind::Date),
-        combo("LZLX", "离职类型", {QStringLiteral("辞职"), QStringLiteral("辞退"), QStringLiteral("退休")}),
-        lzyy,
-        grjl,
-        bz};
+    Fields = {editField("BH", "编号"),
+              editField("XM", "姓名"),
+              editField("S1", "助记码"),
+              comboField("XB", "性别", {QStringLiteral("男"), QStringLiteral("女")}),
+              lookupField("BMID", "部门", "Bm", "aBMMC"),
+              lookupField("YGLBID", "类别", "Yglb", "aYGLBMC"),
+              comboField("MZ", "民族"),
+              editField("CSRQ", "出生日期", EditorKind::Date),
+              comboField("XL", "学历"),
+              comboField("XLLB", "学历类别"),
+              comboField("ZZMM", "政治面貌"),
+              editField("JG", "籍贯"),
+              comboField("ZW", "职务"),
+              comboField("JSZC", "技术职称"),
+              comboField("ZUANYE", "专业"),
+              editField("XUEXIAO", "毕业院校"),
+              editField("BYRQ", "毕业时间", EditorKind::Date),
+              editField("SFZCODE", "身份证号"),
+              editField("ZZ", "现居住地"),
+              editField("LXDH", "联系电话"),
+              editField("MOVEPHONE", "手机"),
+              editField("S2", "电子邮件"),
+              comboField("PYXS", "聘用形式"),
+              comboField("LAIYUAN", "录用来源"),
+              editField("RZRQ", "入职日期", EditorKind::Date),
+              editField("ZZRQ", "转正日期", EditorKind::Date),
+              editField("QDRQ", "合同签订", EditorKind::Date),
+              editField("HTDQSJ", "合同到期", EditorKind::Date),
+              editField("JBGZ", "基本工资"),
+              editField("JSFF", "计薪方式", EditorKind::Radio),
+              editField("GZKH", "工资卡号"),
+              editField("YBH", "医保号"),
+              editField("SBH", "社保号"),
+              editField("GJJ", "公积金"),
+              editField("DAH", "员工档案号"),
+              editField("DWGL", "本单位工龄", EditorKind::Spin),
+              editField("GL", "工龄", EditorKind::Spin),
+              checkField("HF", "已 参 保"),
+              checkField("CB", "已   婚"),
+              checkField("YWYBZ", "业 务 员"),
+              checkField("LZ", "已 离 职"),
+              editField("LZRQ", "离职日期", EditorKind::Date),
+              comboField("LZLX", "离职类型",
+                         {QStringLiteral("辞职"), QStringLiteral("辞退"), QStringLiteral("退休")}),
+              wideField("LZYY", "离职原因"),
+              wideField("GRJL", "个人简历", EditorKind::Memo),
+              wideField("BZ", "备注")};
     // The history pages: each kind of HR event by the employee's code, read when turned to.
     const struct {
         int page;
