@@ -1,6 +1,7 @@
 #include "client/masterdata/frmsfkfsedit.h"
 
 #include "client/data/data.h"
+#include "client/masterdata/editfields.h"
 #include "platform/dataset/clientdataset.h"
 
 namespace zq::masterdata
@@ -9,13 +10,7 @@ namespace zq::masterdata
 TfrmSfkfsEdit::TfrmSfkfsEdit()
 {
     DesignCaption = QStringLiteral("收付款方式");
-    Fields = {{.fieldName = QStringLiteral("MC"), .label = QStringLiteral("名称")},
-              {.fieldName = QStringLiteral("ZHID"),
-               .label = QStringLiteral("缺省帐户"),
-               .kind = EditorKind::Lookup,
-               .lookupDataSet = QStringLiteral("Zh"),
-               .lookupKey = QStringLiteral("ID"),
-               .lookupDisplay = QStringLiteral("MC")}};
+    Fields = {editField("MC", "名称"), lookupField("ZHID", "缺省帐户", "Zh")};
     FAssignIdOnPost = true;
     FRequiredFields = QStringLiteral("MC");
 }

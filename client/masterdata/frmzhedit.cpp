@@ -1,5 +1,6 @@
 #include "client/masterdata/frmzhedit.h"
 
+#include "client/masterdata/editfields.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/dbcontrol.h"
 
@@ -11,14 +12,8 @@ namespace zq::masterdata
 TfrmZhEdit::TfrmZhEdit()
 {
     DesignCaption = QStringLiteral("帐户");
-    Fields = {{.fieldName = QStringLiteral("MC"), .label = QStringLiteral("帐户名称")},
-              {.fieldName = QStringLiteral("YHL"),
-               .label = QStringLiteral("类别"),
-               .kind = EditorKind::Radio,
-               .items = {QStringLiteral("银行存款类"), QStringLiteral("现金类")}},
-              {.fieldName = QStringLiteral("KHYH"), .label = QStringLiteral("开户银行"), .wide = true},
-              {.fieldName = QStringLiteral("YHZH"), .label = QStringLiteral("银行帐号"), .wide = true},
-              {.fieldName = QStringLiteral("QCJE"), .label = QStringLiteral("期初余额")}};
+    Fields = {editField("MC", "帐户名称"), radioField("YHL", "类别", {"银行存款类", "现金类"}),
+              wideField("KHYH", "开户银行"), wideField("YHZH", "银行帐号"), editField("QCJE", "期初余额")};
     FAssignIdOnPost = true;
     FRequiredFields = QStringLiteral("MC");
 }
