@@ -362,6 +362,16 @@ TEST_F(FinanceTest, SavingAnAccountKeepsTheBalanceDocumentsWrote)
     ASSERT_TRUE(ds.locate(QStringLiteral("ID"), 2));
     EXPECT_DOUBLE_EQ(ds.fieldByName(QStringLiteral("QMJE")).asFloat(), 250123.45);
     EXPECT_EQ(ds.changeCount(), 0);
+
+    // Nothing changed behind the dialog: one save, the change counter stays.
+    whenModal<ComEditView>([&](ComEditView *dialog) {
+        type(*dialog, QStringLiteral("QCJE"), QStringLiteral("256200"));
+        click(*dialog, "btnOk_New");
+    });
+    view.action(QStringLiteral("aModify"))->trigger();
+    EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select QCJE from ZH where ID = 2")).toDouble(), 256200);
+    EXPECT_EQ(value(QStringLiteral("select ITMP from ZH where ID = 2")).toInt(), counter + 1);
 }
 
 TEST_F(FinanceTest, ThePaymentMethodShowsTheNameOfItsDefaultAccount)
