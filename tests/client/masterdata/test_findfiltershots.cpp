@@ -1,6 +1,7 @@
 // The finder and the filter over the demo's item list, as a user meets them: rendered offscreen
 // with the Chinese font and the look of the program, checked for cut-off texts, and kept for
-// review (zq-finder.png, zq-filter.png, zq-items-filtered.png in $ZQ_SHOTS_DIR, else /tmp).
+// review (zq-finder.png, zq-filter.png, zq-items-filtered.png, zq-multiselect.png in $ZQ_SHOTS_DIR, else
+// /tmp).
 
 #include "client/data/data.h"
 #include "client/data/datahelpers.h"
@@ -9,8 +10,10 @@
 #include "client/masterdata/frmfindpublic.h"
 #include "client/masterdata/frmhp.h"
 #include "client/masterdata/kingfilter.h"
+#include "client/masterdata/multiselectfrm.h"
 #include "client/support/sessionfixture.h"
 #include "platform/dataset/clientdataset.h"
+#include "platform/widgets/checklist.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/messageservice.h"
 #include "platform/widgets/visualsystem.h"
@@ -163,4 +166,17 @@ TEST_F(FindFilterShotsTest, FinderAndFilterOverTheItemList)
     FilterConditionStore::instance().remove(&ds);
     ds.setFiltered(false);
     EXPECT_EQ(ds.recordCount(), all);
+}
+
+TEST_F(FindFilterShotsTest, MultiSelectList)
+{
+    zq::masterdata::TMultiSelectFrm w;
+    w.setSelectedIds(QStringLiteral("(1,3)"));
+    w.LoadChoices(QStringLiteral("CUST"));
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("请选择客户"));
+    EXPECT_EQ(w.list()->checkedRows(), (QList<int>{1, 3}));
+    checkAndKeep(w, "zq-multiselect.png");
+    w.reject();
 }
