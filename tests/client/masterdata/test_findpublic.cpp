@@ -277,6 +277,14 @@ TEST_F(FindPublicServerTest, RowsNotYetFetchedAreSearchedToo)
               -1);
     EXPECT_TRUE(m_ds->allFetched());
     EXPECT_EQ(m_ds->fieldByName(QStringLiteral("BH")).asString(), firstCode);
+    // Read in growing packets (7, 14, 28, …), not in as many small ones as the rows need; the
+    // dataset's own packet size is kept.
+    int requests = 1;
+    for (int rows = held; rows < items; rows += held << requests)
+        ++requests;
+    EXPECT_LE(m_ds->packetsRead(), requests + 1);
+    EXPECT_LT(m_ds->packetsRead(), (items + held - 1) / held);
+    EXPECT_EQ(m_ds->packetRecords(), 7);
 
     // A match inside the rows held needs no further packet.
     m_ds->close();
