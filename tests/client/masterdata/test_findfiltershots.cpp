@@ -13,8 +13,10 @@
 #include "client/masterdata/multiselectfrm.h"
 #include "client/support/sessionfixture.h"
 #include "platform/dataset/clientdataset.h"
+#include "platform/office/xlsxreader.h"
 #include "platform/widgets/checklist.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/gridexport.h"
 #include "platform/widgets/messageservice.h"
 #include "platform/widgets/visualsystem.h"
 
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -162,6 +165,37 @@ TEST_F(FindFilterShotsTest, FinderAndFilterOverTheItemList)
                     ds.valueAt(row, price).toDouble() > 100)
             << ds.valueAt(row, name).toString().toStdString();
     checkAndKeep(list, "zq-items-filtered.png");
+
+    // "导出为Excel" of the filtered list: the rows shown, the visible columns, numbers as numbers.
+    const QString file = m_dir.filePath(QStringLiteral("货品资料.xlsx"));
+    zq::widgets::setSaveDialogHook([&file](QFileDialog &dialog) {
+        dialog.selectNameFilter(zq::widgets::exportFilters().at(0));
+        dialog.selectFile(file);
+        return true;
+    });
+    list.findChild<QAction *>(QStringLiteral("pmnExcel"))->trigger();
+    zq::widgets::setSaveDialogHook({});
+    zq::office::XlsxReader sheet;
+    ASSERT_TRUE(sheet.open(file)) << sheet.error().toStdString();
+    int visible = 0;
+    for (int c = 0; c < list.grid()->columnCount(); ++c)
+        visible += list.grid()->isColumnHidden(c) ? 0 : 1;
+    EXPECT_EQ(sheet.columnCount(), visible);
+    EXPECT_EQ(sheet.cell(0, 1).toString(), QStringLiteral("货品名称"));
+    const int rows = sheet.rowCount() - 1 - (list.grid()->isFooterVisible() ? 1 : 0);
+    EXPECT_EQ(rows, ds.recordCount());
+    const int priceColumn = 6; // 采购价
+    EXPECT_EQ(sheet.cell(0, priceColumn).toString(), QStringLiteral("采购价"));
+    for (int row = 0; row < rows; ++row) {
+        EXPECT_EQ(sheet.cell(row + 1, 0).toString(),
+                  ds.valueAt(row, ds.fieldByName(QStringLiteral("BH")).index()));
+        const QVariant cell = sheet.cell(row + 1, priceColumn);
+        if (cell.isValid()) {
+            EXPECT_EQ(cell.typeId(), QMetaType::Double);
+            EXPECT_DOUBLE_EQ(cell.toDouble(), ds.valueAt(row, price).toDouble());
+        }
+    }
+    EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(QLatin1Char('|')).toStdString();
 
     FilterConditionStore::instance().remove(&ds);
     ds.setFiltered(false);
