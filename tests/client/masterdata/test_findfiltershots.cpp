@@ -18,15 +18,12 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/gridexport.h"
 #include "platform/widgets/messageservice.h"
-#include "platform/widgets/visualsystem.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -41,32 +38,9 @@ using zq::masterdata::TKingFilter;
 namespace
 {
 
-class FindFilterShotsTest : public ServerSessionTest
+class FindFilterShotsTest : public LookSessionTest
 {
 protected:
-    void SetUp() override
-    {
-        ServerSessionTest::SetUp();
-        m_font = QApplication::font();
-        m_palette = QApplication::palette();
-        zq::widgets::applyVisualSystem(*qApp);
-        if (QFontDatabase::families().contains(QStringLiteral("WenQuanYi Micro Hei"))) {
-            QFont f(QStringLiteral("WenQuanYi Micro Hei"));
-            f.setPointSize(10);
-            QApplication::setFont(f);
-        }
-        m_data = login(QStringLiteral("SYS"));
-        ASSERT_TRUE(m_data);
-    }
-    void TearDown() override
-    {
-        m_data.reset();
-        QApplication::setFont(m_font);
-        QApplication::setStyle(QStringLiteral("Fusion"));
-        QApplication::setPalette(m_palette);
-        ServerSessionTest::TearDown();
-    }
-
     // Every visible text-bearing control lies inside the window and is wide enough for its text
     // (combo boxes for their current text too); the picture is kept for review.
     static void checkAndKeep(QWidget &window, const char *name)
@@ -88,11 +62,7 @@ protected:
                 EXPECT_GE(box->width(), textWidth + 24) << name << ": " << box->objectName().toStdString();
             }
         }
-        const QString dir = qEnvironmentVariableIsEmpty("ZQ_SHOTS_DIR")
-                                ? QStringLiteral("/tmp")
-                                : qEnvironmentVariable("ZQ_SHOTS_DIR");
-        QDir().mkpath(dir);
-        EXPECT_TRUE(window.grab().save(QDir(dir).filePath(QLatin1String(name))));
+        EXPECT_TRUE(window.grab().save(shotPath(QLatin1String(name))));
     }
     static void click(QWidget *w, const char *name)
     {
@@ -104,10 +74,6 @@ protected:
     {
         return w->findChild<QComboBox *>(QLatin1String(name));
     }
-
-    QFont m_font;
-    QPalette m_palette;
-    std::unique_ptr<zq::session::TData> m_data;
 };
 
 } // namespace

@@ -512,21 +512,9 @@ TEST(KingFilterWindow, FilterFieldsNoDataSetAndAClosedDataSet)
 namespace
 {
 
-class KingFilterServerTest : public ServerSessionTest
+// The demo account set over a real server, logged in.
+class KingFilterServerTest : public SysSessionTest
 {
-protected:
-    void SetUp() override
-    {
-        ServerSessionTest::SetUp();
-        m_data = login(QStringLiteral("SYS"));
-        ASSERT_TRUE(m_data);
-    }
-    void TearDown() override
-    {
-        m_data.reset();
-        ServerSessionTest::TearDown();
-    }
-    std::unique_ptr<zq::session::TData> m_data;
 };
 
 } // namespace

@@ -16,20 +16,9 @@ using zq::widgets::ScriptedMessages;
 namespace
 {
 
-class MultiSelectTest : public ServerSessionTest
+class MultiSelectTest : public SysSessionTest
 {
 protected:
-    void SetUp() override
-    {
-        ServerSessionTest::SetUp();
-        m_data = login(QStringLiteral("SYS"));
-        ASSERT_TRUE(m_data);
-    }
-    void TearDown() override
-    {
-        m_data.reset();
-        ServerSessionTest::TearDown();
-    }
     // The user's click on an entry's check box.
     static void click(TMultiSelectFrm &w, int row)
     {
@@ -45,7 +34,6 @@ protected:
                 return row;
         return -1;
     }
-    std::unique_ptr<zq::session::TData> m_data;
 };
 
 } // namespace
