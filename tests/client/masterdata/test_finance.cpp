@@ -108,12 +108,11 @@ std::vector<Kind> kinds()
     };
 }
 
-class FinanceTest : public ServerSessionTest
+class FinanceTest : public SysSessionTest
 {
 protected:
     void SetUp() override
     {
-        ServerSessionTest::SetUp();
         // The program attaches the master-data rules to the shared datasets (kind texts,
         // lookups); the lists are shown with them.
         static const zq::dataset::DataSetRules rules = [] {
@@ -122,13 +121,12 @@ protected:
             return r;
         }();
         zq::session::TData::setRules(&rules);
-        m_data = login(QStringLiteral("SYS"));
+        SysSessionTest::SetUp();
     }
     void TearDown() override
     {
-        m_data.reset();
+        SysSessionTest::TearDown();
         zq::session::TData::setRules(nullptr);
-        ServerSessionTest::TearDown();
     }
     static void type(ComEditView &view, const QString &field, const QString &text)
     {
@@ -152,7 +150,6 @@ protected:
     {
         return zq::session::QueryValue(sql, params);
     }
-    std::unique_ptr<zq::session::TData> m_data;
 };
 
 } // namespace

@@ -94,19 +94,9 @@ const WindowCase &windowCase(int i)
 }
 constexpr int kWindows = 5;
 
-class PartnerWindowsTest : public ServerSessionTest
+class PartnerWindowsTest : public SysSessionTest
 {
 protected:
-    void SetUp() override
-    {
-        ServerSessionTest::SetUp();
-        m_data = login(QStringLiteral("SYS"));
-    }
-    void TearDown() override
-    {
-        m_data.reset();
-        ServerSessionTest::TearDown();
-    }
     int count(const QString &table, const QString &where = {}, const QVariantList &params = {})
     {
         return QueryValue(QStringLiteral("select count(*) from ") + table + where, params).toInt();
@@ -126,7 +116,6 @@ protected:
                                   Qt::LeftButton);
         });
     }
-    std::unique_ptr<zq::session::TData> m_data;
 };
 
 } // namespace
