@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 using zq::dataset::ClientDataSet;
 using zq::masterdata::ComEditView;
@@ -647,6 +648,16 @@ TEST_F(EmployeeListTest, ThePickerRefusesThoseWhoLeft)
     auto *excel = view->findChild<QWidget *>(QStringLiteral("btnExcel"));
     ASSERT_NE(excel, nullptr);
     EXPECT_FALSE(excel->isVisible());
+    // ... and neither does its separator: no two separators side by side.
+    auto *bar = view->findChild<QToolBar *>();
+    ASSERT_NE(bar, nullptr);
+    bool previousWasSeparator = false;
+    for (QAction *a : bar->actions()) {
+        if (!a->isVisible())
+            continue;
+        EXPECT_FALSE(previousWasSeparator && a->isSeparator()) << "two separators in a row";
+        previousWasSeparator = a->isSeparator();
+    }
 
     ASSERT_TRUE(ds.locate(QStringLiteral("BH"), QStringLiteral("0004")));
     Q_EMIT view->grid()->doubleClicked(view->grid()->currentIndex());
