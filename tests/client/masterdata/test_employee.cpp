@@ -686,3 +686,26 @@ TEST_F(EmployeeListTest, DeletingAnEmployeeDeletesHisPhoto)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from YG where ID = 9201")).toInt(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from yg_pict where YGID = 9201")).toInt(), 0);
 }
+
+TEST_F(EmployeeListTest, ThePickerHelperReturnsTheChosenEmployeeOrNothing)
+{
+    ScriptedMessages messages;
+    // Chosen: 李强 of 销售一部.
+    whenModal<zq::masterdata::ComJbzlView>([](zq::masterdata::ComJbzlView *view) {
+        EXPECT_EQ(view->windowTitle(), QStringLiteral("请选择员工"));
+        ASSERT_TRUE(view->part().dataSet()->locate(QStringLiteral("BH"), QStringLiteral("0005")));
+        view->action(QStringLiteral("aSelectExit"))->trigger();
+    });
+    const auto chosen = zq::masterdata::PickEmployee(nullptr);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->id, QStringLiteral("5"));
+    EXPECT_EQ(chosen->code, QStringLiteral("0005"));
+    EXPECT_EQ(chosen->name, QStringLiteral("李强"));
+    EXPECT_EQ(chosen->dept, QStringLiteral("销售一部"));
+
+    // Left with "取消退出": nothing.
+    whenModal<zq::masterdata::ComJbzlView>(
+        [](zq::masterdata::ComJbzlView *view) { view->action(QStringLiteral("aExit"))->trigger(); });
+    EXPECT_FALSE(zq::masterdata::PickEmployee(nullptr).has_value());
+    EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(QLatin1Char('|')).toStdString();
+}
