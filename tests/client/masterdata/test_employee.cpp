@@ -4,6 +4,7 @@
 #include "client/masterdata/comjbzlview.h"
 #include "client/masterdata/frmeemployee.h"
 #include "client/masterdata/frmemployeeedit.h"
+#include "client/masterdata/treemodelfrm.h"
 #include "client/support/sessionfixture.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbpicture.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -478,6 +480,54 @@ TEST_F(EmployeeDialogTest, APhotoThatCannotBeStoredIsReportedAndNothingIsWritten
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from yg_pict where YGID = 9301")).toInt(), 0);
     EXPECT_TRUE(d.part.picture()->image().isNull()) << "the picture not stored is not shown";
     d.click("btnCancel_New");
+}
+
+TEST_F(EmployeeDialogTest, DropDownsOfferTheOptionListsAndNewDepartmentRereadsTheDepartments)
+{
+    ScriptedMessages messages;
+    ASSERT_TRUE(yg().locate(QStringLiteral("BH"), QStringLiteral("0002")));
+    Dialog d(yg(), QStringLiteral("M"));
+    const struct {
+        const char *control;
+        const char *list;
+    } lists[] = {
+        {"RzDBEdit_MZ", "民族"},       {"RzDBEdit_XL", "学历"},       {"RzDBEdit_XLLB", "学历类别"},
+        {"RzDBEdit_ZZMM", "政治面貌"}, {"RzDBEdit_ZW", "职务"},       {"RzDBEdit_JSZC", "技术职称"},
+        {"RzDBEdit_ZUANYE", "专业"},   {"RzDBEdit_PYXS", "聘用形式"}, {"RzDBEdit_LAIYUAN", "录用来源"}};
+    int filled = 0;
+    for (const auto &l : lists) {
+        auto *box = d.view->findChild<QComboBox *>(QLatin1String(l.control));
+        ASSERT_NE(box, nullptr) << l.control;
+        ClientDataSet &q = zq::session::AcquireTempDataSet();
+        q.setCommandText(QStringLiteral("select TypeName from Pub_Project where ParentCode in "
+                                        "(select ItemType from Pub_Project where TypeName = ?)"));
+        q.setParams({QString::fromUtf8(l.list)});
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            EXPECT_GE(box->findText(q.fieldByName(QStringLiteral("TypeName")).asString()), 0) << l.control;
+            ++filled;
+        }
+        q.close();
+    }
+    EXPECT_GT(filled, 0) << "the demo option lists have entries";
+    auto *leaving = d.view->findChild<QComboBox *>(QStringLiteral("RzDBEdit_LZLX"));
+    ASSERT_NE(leaving, nullptr);
+    for (const QString &kind : {QStringLiteral("辞职"), QStringLiteral("辞退"), QStringLiteral("退休")})
+        EXPECT_GE(leaving->findText(kind), 0) << kind.toStdString();
+
+    // "新增部门": the department window, and afterwards the department list holds what was added.
+    adminSql(QStringLiteral("insert into BM (ID, MC, ParentCode) values (9401, '新设部门', 0)"));
+    EXPECT_FALSE(m_data->ds(QStringLiteral("Bm")).locate(QStringLiteral("ID"), 9401));
+    bool opened = false;
+    whenModal<zq::masterdata::TTreeModelFrm>([&opened](zq::masterdata::TTreeModelFrm *w) {
+        opened = true;
+        static_cast<QDialog *>(w)->reject();
+    });
+    d.click("btnNewDepart");
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(m_data->ds(QStringLiteral("Bm")).locate(QStringLiteral("ID"), 9401));
+    d.click("btnCancel_New");
+    adminSql(QStringLiteral("delete from BM where ID = 9401"));
 }
 
 TEST_F(EmployeeDialogTest, TheDemoStaffHavePortraits)
