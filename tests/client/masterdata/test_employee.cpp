@@ -294,15 +294,20 @@ TEST_F(EmployeeDialogTest, PhotosOfASavedEmployeeAreStoredAtOnceAndRefusedWhenNo
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from yg_pict where YGID = ?"), {id}).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("select Ext from yg_pict where YGID = ?"), {id}).toString(),
               QStringLiteral(".jpeg"));
+    d.click("btnCancel_New");
+    {
+        Dialog reopened(yg(), QStringLiteral("M"));
+        EXPECT_EQ(reopened.part.picture()->image().size(), QSize(120, 160)) << "the .jpeg photo";
+        reopened.click("btnCancel_New");
+    }
+
     // A second picture replaces the first.
-    d.nextFile = writePicture(m_files, QStringLiteral("face2.bmp"), "BMP");
-    d.click("btnLoadPicture");
+    Dialog again(yg(), QStringLiteral("M"));
+    again.nextFile = writePicture(m_files, QStringLiteral("face2.bmp"), "BMP");
+    again.click("btnLoadPicture");
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from yg_pict where YGID = ?"), {id}).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("select Ext from yg_pict where YGID = ?"), {id}).toString(),
               QStringLiteral(".bmp"));
-    d.click("btnCancel_New");
-
-    Dialog again(yg(), QStringLiteral("M"));
     EXPECT_FALSE(again.part.picture()->image().isNull());
     // "清空图片": No keeps it, Yes deletes it.
     messages->script({QMessageBox::No});
