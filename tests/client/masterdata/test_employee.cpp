@@ -5,6 +5,7 @@
 #include "client/masterdata/frmeemployee.h"
 #include "client/masterdata/frmemployeeedit.h"
 #include "client/masterdata/treemodelfrm.h"
+#include "client/support/screenshotlook.h"
 #include "client/support/sessionfixture.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbpicture.h"
@@ -560,23 +561,14 @@ TEST_F(EmployeeDialogTest, TheDemoStaffHavePortraits)
 // zq-employee-edit.png, zq-employee-history.png in $ZQ_SHOTS_DIR, else /tmp).
 TEST_F(EmployeeDialogTest, Screenshots)
 {
-    const QFont font = QApplication::font();
-    const QPalette palette = QApplication::palette();
-    zq::widgets::applyVisualSystem(*qApp);
-    if (QFontDatabase::families().contains(QStringLiteral("WenQuanYi Micro Hei"))) {
-        QFont f(QStringLiteral("WenQuanYi Micro Hei"));
-        f.setPointSize(10);
-        QApplication::setFont(f);
-    }
-    const QString dir = qEnvironmentVariableIsEmpty("ZQ_SHOTS_DIR") ? QStringLiteral("/tmp")
-                                                                    : qEnvironmentVariable("ZQ_SHOTS_DIR");
+    ScreenshotLook look;
     ScriptedMessages messages;
     {
         zq::masterdata::ComJbzlView list(std::make_unique<zq::masterdata::TfrmEemployee>());
         list.resize(1100, 600);
         list.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-        EXPECT_TRUE(list.grab().save(QDir(dir).filePath(QStringLiteral("zq-employees.png"))));
+        EXPECT_TRUE(list.grab().save(ScreenshotLook::path(QStringLiteral("zq-employees.png"))));
     }
     if (!yg().isActive())
         yg().open(); // the list closed what it opened
@@ -586,27 +578,26 @@ TEST_F(EmployeeDialogTest, Screenshots)
         Dialog d(yg(), QStringLiteral("M"));
         QApplication::processEvents();
         EXPECT_FALSE(d.part.picture()->image().isNull());
-        // Every field is inside the window and wide enough to read.
+        // Every field and the photo are inside the window, the fields wide enough to read.
         for (QWidget *w : d.view->findChildren<QWidget *>()) {
-            if (!w->objectName().startsWith(QStringLiteral("RzDBEdit_")) || !w->isVisibleTo(d.view.get()))
+            const bool field = w->objectName().startsWith(QStringLiteral("RzDBEdit_"));
+            if ((!field && w->objectName() != QLatin1String("PhotoPanel")) || !w->isVisibleTo(d.view.get()))
                 continue;
             const QRect r(w->mapTo(d.view.get(), QPoint(0, 0)), w->size());
             EXPECT_TRUE(d.view->rect().contains(r)) << w->objectName().toStdString();
-            EXPECT_GE(w->width(), 60) << w->objectName().toStdString();
+            if (field)
+                EXPECT_GE(w->width(), 60) << w->objectName().toStdString();
         }
-        EXPECT_TRUE(d.view->grab().save(QDir(dir).filePath(QStringLiteral("zq-employee-edit.png"))));
+        EXPECT_TRUE(d.view->grab().save(ScreenshotLook::path(QStringLiteral("zq-employee-edit.png"))));
         d.view->pages()->setCurrentIndex(1);
         QApplication::processEvents();
         auto *training = d.view->findChild<zq::widgets::DataGrid *>(QStringLiteral("GridDetail1"));
         ASSERT_NE(training, nullptr);
         EXPECT_EQ(training->model()->rowCount(), 2);
         EXPECT_EQ(training->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("开始日期"));
-        EXPECT_TRUE(d.view->grab().save(QDir(dir).filePath(QStringLiteral("zq-employee-history.png"))));
+        EXPECT_TRUE(d.view->grab().save(ScreenshotLook::path(QStringLiteral("zq-employee-history.png"))));
         d.click("btnCancel_New");
     }
-    QApplication::setFont(font);
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QApplication::setPalette(palette);
 }
 
 namespace
