@@ -5,7 +5,6 @@
 #include "client/masterdata/frmeemployee.h"
 #include "client/masterdata/frmemployeeedit.h"
 #include "client/masterdata/treemodelfrm.h"
-#include "client/support/screenshotlook.h"
 #include "client/support/sessionfixture.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbpicture.h"
@@ -127,57 +126,52 @@ TEST(PictureFileTest, TakesEveryPictureFormatAsItsOwnBytesAndRefusesTheRest)
 namespace
 {
 
-class EmployeeDialogTest : public ServerSessionTest
+// The dialog over the shared employee dataset, shown (not modally).
+struct Dialog {
+    TfrmEmployeeEdit part;
+    std::unique_ptr<ComEditView> view;
+    Dialog(ClientDataSet &ds, const QString &mode)
+    {
+        part.FDataSet = &ds;
+        part.FEditMode = mode;
+        view = std::make_unique<ComEditView>(part);
+        part.picture()->chooseFile = [this](QWidget *) { return nextFile; };
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+    void set(const char *field, const QVariant &value)
+    {
+        ClientDataSet &ds = *part.FDataSet;
+        if (!ds.isEditing())
+            ds.edit();
+        ds.fieldByName(QString::fromLatin1(field)).setValue(value);
+    }
+    void click(const char *button) { view->findChild<QPushButton *>(QString::fromLatin1(button))->click(); }
+    QString nextFile;
+};
+
+// A session as SYS with the shared employee dataset open, every row read.
+template <class Session> class EmployeeFixture : public Session
 {
 protected:
     void SetUp() override
     {
-        ServerSessionTest::SetUp();
-        m_data = login(QStringLiteral("SYS"));
-        ASSERT_TRUE(m_data);
-        ClientDataSet &yg = m_data->ds(QStringLiteral("Yg"));
-        if (yg.isActive())
-            yg.close();
-        yg.setPacketRecords(-1);
-        yg.open();
+        Session::SetUp();
+        if (this->HasFatalFailure())
+            return;
+        ClientDataSet &ds = yg();
+        if (ds.isActive())
+            ds.close();
+        ds.setPacketRecords(-1);
+        ds.open();
     }
-    void TearDown() override
-    {
-        m_data.reset();
-        ServerSessionTest::TearDown();
-    }
-    ClientDataSet &yg() { return m_data->ds(QStringLiteral("Yg")); }
-
-    // The dialog over the shared employee dataset, shown (not modally).
-    struct Dialog {
-        TfrmEmployeeEdit part;
-        std::unique_ptr<ComEditView> view;
-        Dialog(ClientDataSet &ds, const QString &mode)
-        {
-            part.FDataSet = &ds;
-            part.FEditMode = mode;
-            view = std::make_unique<ComEditView>(part);
-            part.picture()->chooseFile = [this](QWidget *) { return nextFile; };
-            view->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        }
-        void set(const char *field, const QVariant &value)
-        {
-            ClientDataSet &ds = *part.FDataSet;
-            if (!ds.isEditing())
-                ds.edit();
-            ds.fieldByName(QString::fromLatin1(field)).setValue(value);
-        }
-        void click(const char *button)
-        {
-            view->findChild<QPushButton *>(QString::fromLatin1(button))->click();
-        }
-        QString nextFile;
-    };
-
-    std::unique_ptr<zq::session::TData> m_data;
+    ClientDataSet &yg() { return this->m_data->ds(QStringLiteral("Yg")); }
     QTemporaryDir m_files;
 };
+
+using EmployeeDialogTest = EmployeeFixture<SysSessionTest>;
+// In the program's look with the Chinese font, for the screenshots.
+using EmployeeShotsTest = EmployeeFixture<LookSessionTest>;
 
 } // namespace
 
@@ -559,16 +553,15 @@ TEST_F(EmployeeDialogTest, TheDemoStaffHavePortraits)
 // The employee list with its department tree and the employee dialog with a demo portrait,
 // rendered with the Chinese font and the program's look, kept for review (zq-employees.png,
 // zq-employee-edit.png, zq-employee-history.png in $ZQ_SHOTS_DIR, else /tmp).
-TEST_F(EmployeeDialogTest, Screenshots)
+TEST_F(EmployeeShotsTest, Screenshots)
 {
-    ScreenshotLook look;
     ScriptedMessages messages;
     {
         zq::masterdata::ComJbzlView list(std::make_unique<zq::masterdata::TfrmEemployee>());
         list.resize(1100, 600);
         list.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-        EXPECT_TRUE(list.grab().save(ScreenshotLook::path(QStringLiteral("zq-employees.png"))));
+        EXPECT_TRUE(list.grab().save(shotPath(QStringLiteral("zq-employees.png"))));
     }
     if (!yg().isActive())
         yg().open(); // the list closed what it opened
@@ -588,14 +581,14 @@ TEST_F(EmployeeDialogTest, Screenshots)
             if (field)
                 EXPECT_GE(w->width(), 60) << w->objectName().toStdString();
         }
-        EXPECT_TRUE(d.view->grab().save(ScreenshotLook::path(QStringLiteral("zq-employee-edit.png"))));
+        EXPECT_TRUE(d.view->grab().save(shotPath(QStringLiteral("zq-employee-edit.png"))));
         d.view->pages()->setCurrentIndex(1);
         QApplication::processEvents();
         auto *training = d.view->findChild<zq::widgets::DataGrid *>(QStringLiteral("GridDetail1"));
         ASSERT_NE(training, nullptr);
         EXPECT_EQ(training->model()->rowCount(), 2);
         EXPECT_EQ(training->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("开始日期"));
-        EXPECT_TRUE(d.view->grab().save(ScreenshotLook::path(QStringLiteral("zq-employee-history.png"))));
+        EXPECT_TRUE(d.view->grab().save(shotPath(QStringLiteral("zq-employee-history.png"))));
         d.click("btnCancel_New");
     }
 }
