@@ -150,13 +150,22 @@ void TfrmComEdit::copyLookupText(Field *field)
         return;
     for (const EditField &e : Fields) {
         if (e.kind != EditorKind::Lookup || e.lookupCopyTo.isEmpty() ||
-            e.fieldName.compare(field->fieldName(), Qt::CaseInsensitive) != 0 || field->isNull())
+            e.fieldName.compare(field->fieldName(), Qt::CaseInsensitive) != 0)
             continue;
-        zq::session::TData *data = zq::session::TData::instance();
-        zq::dataset::ClientDataSet *lookup = data ? data->dataSet(e.lookupDataSet) : nullptr;
         Field *target = FDataSet->findField(e.lookupCopyTo);
-        if (lookup && lookup->isActive() && target)
-            target->setValue(lookup->lookup(e.lookupKey, {field->value()}, e.lookupDisplay));
+        if (!target || !FDataSet->isEditing())
+            continue;
+        // The shown text follows the key; no key, no text.
+        QVariant text;
+        if (!field->isNull()) {
+            zq::session::TData *data = zq::session::TData::instance();
+            zq::dataset::ClientDataSet *lookup = data ? data->dataSet(e.lookupDataSet) : nullptr;
+            if (!lookup || !lookup->isActive())
+                continue;
+            text = lookup->lookup(e.lookupKey, {field->value()}, e.lookupDisplay);
+        }
+        if (target->value() != text)
+            target->setValue(text);
     }
 }
 

@@ -12,9 +12,6 @@ class TfrmSfkfsEdit : public TfrmComEdit
 {
 public:
     TfrmSfkfsEdit();
-    void FormShow() override;
-    void sDataChange(zq::dataset::Field *field) override;
-    void SetDuplicateValue() override;
 };
 
 } // namespace zq::masterdata
