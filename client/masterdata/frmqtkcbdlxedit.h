@@ -12,8 +12,6 @@ class TfrmQtkcbdlxEdit : public TfrmComEdit
 {
 public:
     TfrmQtkcbdlxEdit();
-    void FormShow() override;
-    void SetDuplicateValue() override;
 };
 
 } // namespace zq::masterdata

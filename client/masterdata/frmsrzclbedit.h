@@ -12,8 +12,6 @@ class TfrmSrzclbEdit : public TfrmComEdit
 {
 public:
     TfrmSrzclbEdit();
-    void FormShow() override;
-    void SetDuplicateValue() override;
 };
 
 } // namespace zq::masterdata

@@ -16,7 +16,6 @@ public:
     TfrmZhEdit();
     void FormShow() override;
     void sDataChange(zq::dataset::Field *field) override;
-    void SetDuplicateValue() override;
     void MyAfterApplyUpdates() override;
 
 private:
