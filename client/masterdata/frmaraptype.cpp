@@ -17,13 +17,8 @@ void TfrmArapType::FormCreate()
     ReferenceKind = QStringLiteral("SFKFS");
     Columns = {{.fieldName = QStringLiteral("MC"), .title = QStringLiteral("名称"), .width = 100},
                {.fieldName = QStringLiteral("aZHMC"), .title = QStringLiteral("缺省帐户"), .width = 124}};
+    EditDialog = [] { return std::make_unique<TfrmSfkfsEdit>(); };
     TfrmComJbzl::FormCreate();
-}
-
-void TfrmArapType::LoadEditForm(const QString &mode)
-{
-    FEditForm = std::make_unique<TfrmSfkfsEdit>();
-    TfrmComJbzl::LoadEditForm(mode);
 }
 
 } // namespace zq::masterdata

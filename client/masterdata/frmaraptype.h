@@ -14,7 +14,6 @@ class TfrmArapType : public TfrmComJbzl
 public:
     TfrmArapType();
     void FormCreate() override;
-    void LoadEditForm(const QString &mode) override;
 };
 
 } // namespace zq::masterdata

@@ -19,13 +19,8 @@ void TfrmArapZcLb::FormCreate()
                {.fieldName = QStringLiteral("MC"), .title = QStringLiteral("名称"), .width = 140},
                {.fieldName = QStringLiteral("SRL"), .title = QStringLiteral("类别"), .width = 70},
                {.fieldName = QStringLiteral("BZ"), .title = QStringLiteral("说明"), .width = 220}};
+    EditDialog = [] { return std::make_unique<TfrmSrzclbEdit>(); };
     TfrmComJbzl::FormCreate();
-}
-
-void TfrmArapZcLb::LoadEditForm(const QString &mode)
-{
-    FEditForm = std::make_unique<TfrmSrzclbEdit>();
-    TfrmComJbzl::LoadEditForm(mode);
 }
 
 } // namespace zq::masterdata

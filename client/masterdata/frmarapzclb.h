@@ -15,7 +15,6 @@ class TfrmArapZcLb : public TfrmComJbzl
 public:
     TfrmArapZcLb();
     void FormCreate() override;
-    void LoadEditForm(const QString &mode) override;
 };
 
 } // namespace zq::masterdata

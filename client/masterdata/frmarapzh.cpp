@@ -1,7 +1,6 @@
 #include "client/masterdata/frmarapzh.h"
 
 #include "client/masterdata/frmzhedit.h"
-#include "platform/dataset/clientdataset.h"
 
 namespace zq::masterdata
 {
@@ -21,21 +20,10 @@ void TfrmArapZh::FormCreate()
                {.fieldName = QStringLiteral("KHYH"), .title = QStringLiteral("开户银行"), .width = 220},
                {.fieldName = QStringLiteral("YHZH"), .title = QStringLiteral("银行帐号"), .width = 170},
                {.fieldName = QStringLiteral("QCJE"), .title = QStringLiteral("期初余额"), .width = 100}};
+    CommandText =
+        QStringLiteral("select Z.*, iif(Z.YHL,'银行存款类','现金类') as aYHL from ZH Z order by Z.MC");
+    EditDialog = [] { return std::make_unique<TfrmZhEdit>(); };
     TfrmComJbzl::FormCreate();
-}
-
-void TfrmArapZh::LoadEditForm(const QString &mode)
-{
-    FEditForm = std::make_unique<TfrmZhEdit>();
-    TfrmComJbzl::LoadEditForm(mode);
-}
-
-void TfrmArapZh::OpenDataSet()
-{
-    if (m_dataSet)
-        m_dataSet->setCommandText(
-            QStringLiteral("select Z.*, iif(Z.YHL,'银行存款类','现金类') as aYHL from ZH Z order by Z.MC"));
-    TfrmComJbzl::OpenDataSet();
 }
 
 } // namespace zq::masterdata

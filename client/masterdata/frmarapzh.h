@@ -14,8 +14,6 @@ class TfrmArapZh : public TfrmComJbzl
 public:
     TfrmArapZh();
     void FormCreate() override;
-    void LoadEditForm(const QString &mode) override;
-    void OpenDataSet() override;
 };
 
 } // namespace zq::masterdata

@@ -21,13 +21,8 @@ void TfrmQtkcbdlx::FormCreate()
                 .title = QStringLiteral("退还标志"),
                 .width = 70,
                 .visible = false}};
+    EditDialog = [] { return std::make_unique<TfrmQtkcbdlxEdit>(); };
     TfrmComJbzl::FormCreate();
-}
-
-void TfrmQtkcbdlx::LoadEditForm(const QString &mode)
-{
-    FEditForm = std::make_unique<TfrmQtkcbdlxEdit>();
-    TfrmComJbzl::LoadEditForm(mode);
 }
 
 } // namespace zq::masterdata

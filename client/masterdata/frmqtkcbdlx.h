@@ -14,7 +14,6 @@ class TfrmQtkcbdlx : public TfrmComJbzl
 public:
     TfrmQtkcbdlx();
     void FormCreate() override;
-    void LoadEditForm(const QString &mode) override;
 };
 
 } // namespace zq::masterdata
