@@ -10,7 +10,9 @@
 #include "platform/widgets/messageservice.h"
 #include "platform/widgets/stdbtree.h"
 
+#include <QAction>
 #include <QDialog>
+#include <QToolBar>
 
 namespace zq::masterdata
 {
@@ -80,9 +82,19 @@ void TfrmEemployee::FormShow()
     if (zq::widgets::TstDBTree *t = tree())
         t->expandAll();
     if (FSelectMode && view()) {
-        // A picker offers no export.
-        if (QWidget *excel = view()->findChild<QWidget *>(QStringLiteral("btnExcel")))
-            excel->setVisible(false);
+        // A picker offers no export: its button and the separator after it go (a tool bar shows
+        // and hides its widgets through their actions).
+        QWidget *excel = view()->findChild<QWidget *>(QStringLiteral("btnExcel"));
+        for (QToolBar *bar : view()->findChildren<QToolBar *>()) {
+            const QList<QAction *> actions = bar->actions();
+            for (int i = 0; excel && i < actions.size(); ++i) {
+                if (bar->widgetForAction(actions.at(i)) != excel)
+                    continue;
+                actions.at(i)->setVisible(false);
+                if (i + 1 < actions.size() && actions.at(i + 1)->isSeparator())
+                    actions.at(i + 1)->setVisible(false);
+            }
+        }
     }
 }
 

@@ -43,6 +43,11 @@ public:
     static int findRow(const dataset::ClientDataSet &dataSet, const QString &fieldName, const QString &text,
                        int startRow, bool wholeValue, bool matchCase);
 
+    // findRow over every row of the query: packets not yet read are fetched as the search
+    // passes the rows held, as moving the cursor down would fetch them.
+    static int findRowFetching(dataset::ClientDataSet &dataSet, const QString &fieldName, const QString &text,
+                               int startRow, bool wholeValue, bool matchCase);
+
     // "查  找(&F)": search in the chosen direction, close when found.
     void find();
     // "下一个(&D)": search from the row after the current one; the window stays open.

@@ -14,8 +14,6 @@ TfrmQtkcbdlxEdit::TfrmQtkcbdlxEdit()
                .items = {QStringLiteral("入库类(库存增加)"), QStringLiteral("出库类(库存减少)")}}};
     FAssignIdOnPost = true;
     FRequiredFields = QStringLiteral("MC");
-    DuplicateLabel = QStringLiteral("【名称】");
-    DuplicateTable = QStringLiteral("QTKCBDLX");
 }
 
 } // namespace zq::masterdata

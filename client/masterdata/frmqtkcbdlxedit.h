@@ -2,12 +2,11 @@
 
 #include "client/masterdata/frmcomedit.h"
 
-#include <QDialog>
-
 namespace zq::masterdata
 {
 
-// The stock-change type dialog: a name and whether the type raises or lowers stock.
+// The stock-change type dialog: a name and whether the type raises or lowers stock (a new
+// type lowers it).
 class TfrmQtkcbdlxEdit : public TfrmComEdit
 {
 public:

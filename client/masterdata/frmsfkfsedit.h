@@ -2,8 +2,6 @@
 
 #include "client/masterdata/frmcomedit.h"
 
-#include <QDialog>
-
 namespace zq::masterdata
 {
 
@@ -12,6 +10,7 @@ class TfrmSfkfsEdit : public TfrmComEdit
 {
 public:
     TfrmSfkfsEdit();
+    void sDataChange(zq::dataset::Field *field) override;
 };
 
 } // namespace zq::masterdata

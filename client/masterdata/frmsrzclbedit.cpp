@@ -15,7 +15,8 @@ TfrmSrzclbEdit::TfrmSrzclbEdit()
               {.fieldName = QStringLiteral("BZ"), .label = QStringLiteral("说明"), .wide = true}};
     FAssignIdOnPost = true;
     FRequiredFields = QStringLiteral("BH;MC");
-    // The code identifies a category in the income and expense documents.
+    // The picker writes the code into a document line, which finds its category by it: two
+    // categories with one code would make that lookup ambiguous.
     DuplicateLabel = QStringLiteral("【编号】");
     DuplicateTable = QStringLiteral("SRZCLB");
     DuplicateField = QStringLiteral("BH");

@@ -22,8 +22,6 @@ TfrmZhEdit::TfrmZhEdit()
               {.fieldName = QStringLiteral("QCJE"), .label = QStringLiteral("期初余额")}};
     FAssignIdOnPost = true;
     FRequiredFields = QStringLiteral("MC");
-    DuplicateLabel = QStringLiteral("【帐户名称】");
-    DuplicateTable = QStringLiteral("ZH");
 }
 
 void TfrmZhEdit::FormShow()

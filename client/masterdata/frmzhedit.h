@@ -2,8 +2,6 @@
 
 #include "client/masterdata/frmcomedit.h"
 
-#include <QDialog>
-
 namespace zq::masterdata
 {
 

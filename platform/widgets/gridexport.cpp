@@ -55,6 +55,8 @@ bool writesValue(const dataset::Field &field)
 {
     if (field.onGetText)
         return false; // a coded value shown as a name: the name is what the user sees
+    if (field.dataType() == FieldType::Boolean)
+        return field.displayFormat().isEmpty(); // "是;否" and the like: the text shown
     return field.isNumeric() || field.isDateLike();
 }
 

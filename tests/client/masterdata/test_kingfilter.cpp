@@ -1,3 +1,4 @@
+#include "client/data/datahelpers.h"
 #include "client/masterdata/filterconditionstore.h"
 #include "client/masterdata/filterevaluator.h"
 #include "client/masterdata/kingfilter.h"
@@ -500,4 +501,59 @@ TEST(KingFilterWindow, FilterFieldsNoDataSetAndAClosedDataSet)
     // A closed dataset: no window opens.
     f.ds->close();
     EXPECT_FALSE(zq::test::opensAWindow([&f] { TKingFilterDialog::filterGrid(f.grid, nullptr); }));
+}
+
+namespace
+{
+
+class KingFilterServerTest : public ServerSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerSessionTest::SetUp();
+        m_data = login(QStringLiteral("SYS"));
+        ASSERT_TRUE(m_data);
+    }
+    void TearDown() override
+    {
+        m_data.reset();
+        ServerSessionTest::TearDown();
+    }
+    std::unique_ptr<zq::session::TData> m_data;
+};
+
+} // namespace
+
+TEST_F(KingFilterServerTest, ValueListReadsOnPastThePacketsHeldWithinItsTime)
+{
+    ClientDataSet ds(QStringLiteral("Hp"));
+    ds.setConnection(&m_data->cn());
+    ds.setProviderName(QStringLiteral("pHp"));
+    ds.setPacketRecords(7);
+    ds.open();
+    DataGrid grid;
+    grid.setDataSet(&ds);
+    grid.setColumns({{QStringLiteral("BH"), QStringLiteral("货品编号")},
+                     {QStringLiteral("JJ"), QStringLiteral("采购价")}});
+    TKingFilterDialog filter;
+    filter.setDataSet(&ds);
+    filter.setGrid(&grid);
+    const QList<TKingFilterDialog::FieldEntry> entries = filter.fieldEntries();
+    ASSERT_EQ(entries.size(), 2);
+
+    // No time at all: nothing is read.
+    EXPECT_TRUE(filter.scanValues(entries.at(0), 0).isEmpty());
+    EXPECT_FALSE(ds.allFetched());
+
+    // Time enough: every code, the last item's too, each once.
+    const QStringList codes = filter.scanValues(entries.at(0), 60000);
+    EXPECT_TRUE(ds.allFetched());
+    EXPECT_EQ(codes.size(), zq::session::QueryValue(QStringLiteral("select count(*) from HP")).toInt());
+    EXPECT_TRUE(codes.contains(zq::session::QueryValue(QStringLiteral("select max(BH) from HP")).toString()));
+    const QStringList prices = filter.scanValues(entries.at(1), 60000);
+    EXPECT_EQ(prices.size(), zq::session::QueryValue(
+                                 QStringLiteral("select count(distinct JJ) from HP where JJ is not null"))
+                                 .toInt());
+    filter.setDataSet(nullptr);
 }
