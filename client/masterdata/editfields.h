@@ -42,7 +42,8 @@ inline EditField checkField(const char *field, const char *text)
 }
 
 // A lookup of ID -> MC in a shared dataset; the shown name is copied into copyTo when given.
-inline EditField lookupField(const char *field, const char *label, const char *dataSet, const char *copyTo = "")
+inline EditField lookupField(const char *field, const char *label, const char *dataSet,
+                             const char *copyTo = "")
 {
     EditField f = editField(field, label, EditorKind::Lookup);
     f.lookupDataSet = QLatin1String(dataSet);

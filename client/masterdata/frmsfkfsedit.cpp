@@ -1,8 +1,5 @@
 #include "client/masterdata/frmsfkfsedit.h"
 
-#include "client/data/data.h"
-#include "platform/dataset/clientdataset.h"
-
 namespace zq::masterdata
 {
 
@@ -15,28 +12,10 @@ TfrmSfkfsEdit::TfrmSfkfsEdit()
                .kind = EditorKind::Lookup,
                .lookupDataSet = QStringLiteral("Zh"),
                .lookupKey = QStringLiteral("ID"),
-               .lookupDisplay = QStringLiteral("MC")}};
+               .lookupDisplay = QStringLiteral("MC"),
+               .lookupCopyTo = QStringLiteral("aZHMC")}}; // the list shows the account's name
     FAssignIdOnPost = true;
     FRequiredFields = QStringLiteral("MC");
-}
-
-void TfrmSfkfsEdit::sDataChange(zq::dataset::Field *field)
-{
-    // The list shows the account's name beside the key.
-    if (!field || field->fieldName().compare(QLatin1String("ZHID"), Qt::CaseInsensitive) != 0 || !FDataSet)
-        return;
-    zq::dataset::Field *name = FDataSet->findField(QStringLiteral("aZHMC"));
-    if (!name || !FDataSet->isEditing())
-        return;
-    QVariant text;
-    if (!field->isNull()) {
-        zq::dataset::ClientDataSet &accounts = zq::session::TData::instance()->ds(QStringLiteral("Zh"));
-        if (!accounts.isActive())
-            accounts.open();
-        text = accounts.lookup(QStringLiteral("ID"), {field->value()}, QStringLiteral("MC"));
-    }
-    if (name->value() != text)
-        name->setValue(text);
 }
 
 } // namespace zq::masterdata
