@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QKeyEvent>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace zq::masterdata
@@ -314,8 +315,20 @@ void TfrmComEdit::startNewRow()
 
 void TfrmComEdit::focusFirst()
 {
-    if (!m_controls.isEmpty() && m_controls.first() && m_controls.first()->isVisible())
-        m_controls.first()->setFocus();
+    if (m_controls.isEmpty() || !m_controls.first())
+        return;
+    QWidget *first = m_controls.first();
+    // A fresh row starts on the page of the first control.
+    for (QWidget *w = first; w && w != m_view; w = w->parentWidget()) {
+        QWidget *stack = w->parentWidget();
+        auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+        if (tabs && tabs->indexOf(w) >= 0) {
+            tabs->setCurrentWidget(w);
+            break;
+        }
+    }
+    if (first->isVisible())
+        first->setFocus();
 }
 
 void TfrmComEdit::btnInsert_NewClick()
