@@ -15,13 +15,11 @@
 #include "platform/widgets/gridexport.h"
 #include "platform/widgets/messageservice.h"
 #include "platform/widgets/stdbtree.h"
-#include "platform/widgets/visualsystem.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QMultiHash>
 #include <QSet>
@@ -629,14 +627,7 @@ TEST_F(ComJbzlTest, ATreeFromTheSettingsOpensItsOwnRowsAndGivesTheSelectedKeys)
 
 TEST_F(ComJbzlTest, Screenshots)
 {
-    const QFont font = QApplication::font();
-    const QPalette palette = QApplication::palette();
-    zq::widgets::applyVisualSystem(*qApp);
-    if (QFontDatabase::families().contains(QStringLiteral("WenQuanYi Micro Hei"))) {
-        QFont f(QStringLiteral("WenQuanYi Micro Hei"));
-        f.setPointSize(10);
-        QApplication::setFont(f);
-    }
+    ScreenshotLook look;
     QDir().mkpath(QStringLiteral("/work/shots/h5"));
     {
         // A plain master list.
@@ -658,7 +649,4 @@ TEST_F(ComJbzlTest, Screenshots)
         QTest::qWait(50);
         EXPECT_TRUE(view.grab().save(QStringLiteral("/work/shots/h5/register-list.png")));
     }
-    QApplication::setFont(font);
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QApplication::setPalette(palette);
 }

@@ -13,12 +13,10 @@
 #include "platform/widgets/messageservice.h"
 #include "platform/widgets/pagecontrol.h"
 #include "platform/widgets/stdbtree.h"
-#include "platform/widgets/visualsystem.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFontDatabase>
 #include <QTest>
 
 using namespace zq::masterdata;
@@ -485,14 +483,7 @@ TEST_F(TreeWindowTest, TheTreeWindowsAreRegistered)
 
 TEST_F(TreeWindowTest, Screenshots)
 {
-    const QFont font = QApplication::font();
-    const QPalette palette = QApplication::palette();
-    zq::widgets::applyVisualSystem(*qApp);
-    if (QFontDatabase::families().contains(QStringLiteral("WenQuanYi Micro Hei"))) {
-        QFont f(QStringLiteral("WenQuanYi Micro Hei"));
-        f.setPointSize(10);
-        QApplication::setFont(f);
-    }
+    ScreenshotLook look;
     QDir().mkpath(QStringLiteral("/work/shots/m2"));
     {
         auto w = openWindow(std::make_unique<TItemTypeFrm>());
@@ -524,9 +515,6 @@ TEST_F(TreeWindowTest, Screenshots)
         QTest::qWait(50);
         EXPECT_TRUE(picker.grab().save(QStringLiteral("/work/shots/m2/category-picker.png")));
     }
-    QApplication::setFont(font);
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QApplication::setPalette(palette);
 }
 
 TEST_F(TreeWindowTest, TheKeysRunTheCommands)

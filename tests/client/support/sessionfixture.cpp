@@ -4,6 +4,9 @@
 #include "client/data/datahelpers.h"
 #include "client/data/sessioninfo.h"
 #include "platform/widgets/messageservice.h"
+#include "platform/widgets/visualsystem.h"
+
+#include <QFontDatabase>
 
 using namespace zq::session;
 
@@ -92,4 +95,21 @@ void ServerSessionTest::adminSql(const QString &sql)
     // The most recently created module is the current one; put the caller's back.
     if (previous)
         TData::makeCurrent(previous);
+}
+
+ScreenshotLook::ScreenshotLook() : m_font(QApplication::font()), m_palette(QApplication::palette())
+{
+    zq::widgets::applyVisualSystem(*qApp);
+    if (QFontDatabase::families().contains(QStringLiteral("WenQuanYi Micro Hei"))) {
+        QFont f(QStringLiteral("WenQuanYi Micro Hei"));
+        f.setPointSize(10);
+        QApplication::setFont(f);
+    }
+}
+
+ScreenshotLook::~ScreenshotLook()
+{
+    QApplication::setFont(m_font);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setPalette(m_palette);
 }

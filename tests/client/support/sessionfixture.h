@@ -4,6 +4,8 @@
 #include "support/serverfixture.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QPalette>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -48,3 +50,18 @@ template <class T> void whenModal(std::function<void(T *)> act)
     });
     timer->start();
 }
+
+// The look of the screenshots for the life of the object: the visual system with the Chinese
+// font of the desktop (when installed); the tests' plain look comes back after.
+class ScreenshotLook
+{
+public:
+    ScreenshotLook();
+    ~ScreenshotLook();
+    ScreenshotLook(const ScreenshotLook &) = delete;
+    ScreenshotLook &operator=(const ScreenshotLook &) = delete;
+
+private:
+    QFont m_font;
+    QPalette m_palette;
+};
