@@ -315,13 +315,18 @@ TEST_F(ComJbzlTest, SqlTextExportIsRefusedOutsideMasterListsAndForEmptyLists)
     struct Case {
         const char *caption;
         bool empty;
+        bool noTable;
         const char *message;
     };
-    const Case cases[] = {{"地区登记表", false, "只有基础资料才能导出为文本文件！"},
-                          {"地区资料", true, "没有数据,不能导出！"}};
+    const Case cases[] = {{"地区登记表", false, false, "只有基础资料才能导出为文本文件！"},
+                          {"地区资料", false, true, "没有指定数据表的名称,数据不能导出为文本文件！"},
+                          {"地区资料", true, false, "没有数据,不能导出！"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
+        ScriptedMessages shown; // the missing table is also said when the list opens
         ComJbzlView view(std::make_unique<AreaList>(QString::fromUtf8(c.caption)));
+        if (c.noTable)
+            view.part().FTableName.clear();
         view.show();
         if (c.empty) {
             view.part().dataSet()->setFilter([](const zq::dataset::Record &) { return false; });
