@@ -24,7 +24,8 @@ PictureFile readPictureFile(const QString &fileName, qint64 maxBytes)
         return out;
     }
     if (file.size() > maxBytes) {
-        out.refusal = QStringLiteral("图片文件不能大于%1MB，请选择较小的图片！").arg(maxBytes / (1024 * 1024));
+        out.refusal =
+            QStringLiteral("图片文件不能大于%1MB，请选择较小的图片！").arg(maxBytes / (1024 * 1024));
         return out;
     }
     out.bytes = file.readAll();
@@ -133,7 +134,8 @@ void DbPicture::showImage(const QImage &image)
     }
     // Scaled to the area, keeping its proportions, so a portrait is never distorted.
     const QSize room = m_picture->size() - QSize(4, 4);
-    m_picture->setPixmap(QPixmap::fromImage(image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_picture->setPixmap(
+        QPixmap::fromImage(image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 } // namespace zq::widgets

@@ -21,11 +21,11 @@ class DataGrid;
 // One read-only grid on a page of a dialog: the rows of its query for one key of the row the
 // dialog shows (an employee's history of one kind, for instance).
 struct DetailPageGrid {
-    int page = 1;           // index of the page in the dialog's page control
-    QString provider;       // provider the rows are read through ("pRs_PX")
-    QString commandText;    // the query, with one parameter: the key
-    QString keyField;       // the field of the dialog's row whose value is the key ("BH")
-    QString doubleClickHint; // shown on a double-click: where the rows are kept
+    int page = 1;                   // index of the page in the dialog's page control
+    QString provider;               // provider the rows are read through ("pRs_PX")
+    QString commandText;            // the query, with one parameter: the key
+    QString keyField;               // the field of the dialog's row whose value is the key ("BH")
+    QString doubleClickHint;        // shown on a double-click: where the rows are kept
     QList<GridColumn> columns = {}; // the columns shown; empty: every field
 };
 
