@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMultiHash>
 #include <QSet>
 #include <QTabBar>
@@ -504,6 +505,17 @@ TEST_F(ComJbzlTest, TheToolbarReadsInOrderAndEveryShortcutRunsItsCommand)
         if (b->isVisibleTo(&view) && b->objectName().startsWith(QLatin1String("btn")))
             EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon) << b->objectName().toStdString();
     }
+
+    // The pop-up menu of the grid and the export menu.
+    auto menuOf = [&view](const char *name) {
+        QStringList entries;
+        for (const QAction *a : view.findChild<QMenu *>(QLatin1String(name))->actions())
+            entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return entries;
+    };
+    EXPECT_EQ(menuOf("PopupMenu1"),
+              (QStringList{"增加(&A)", "打开(&M)", "删除(&D)", "统计(&T)", "刷新(&R)", "-", "查找", "过滤"}));
+    EXPECT_EQ(menuOf("PopOut"), (QStringList{"导出为Excel", "导出为SQL文本"}));
 
     ClientDataSet &ds = *view.part().dataSet();
     ASSERT_GE(ds.recordCount(), 2);
