@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QTabWidget>
 #include <QWidget>
+#include <cmath>
 
 namespace zq::masterdata
 {
@@ -302,6 +303,35 @@ void TfrmComEdit::SaveChanges()
     if (const Field *id = ds.findField(QStringLiteral("ID")))
         FLastId = id->asString();
     MyAfterApplyUpdates();
+}
+
+void TfrmComEdit::KeepStoredValues(const QString &table,
+                                   const QList<std::pair<QString, QString>> &fieldExpressions)
+{
+    ClientDataSet &ds = *FDataSet;
+    const QVariant id = ds.fieldByName(QStringLiteral("ID")).value();
+    QList<std::pair<Field *, double>> stale;
+    for (const auto &[name, expression] : fieldExpressions) {
+        Field *f = ds.findField(name);
+        if (!f)
+            continue;
+        const double stored =
+            zq::session::QueryValue(QStringLiteral("select %1 from %2 where ID = ?").arg(expression, table),
+                                    {id})
+                .toDouble();
+        if (std::abs(f->asFloat() - stored) > 1e-9)
+            stale.append({f, stored});
+    }
+    if (stale.isEmpty())
+        return;
+    ds.edit();
+    if (Field *counter = ds.findField(QStringLiteral("ITMP")))
+        counter->setAsInteger(counter->asInteger() + 1);
+    for (const auto &[f, stored] : stale)
+        f->setAsFloat(stored);
+    ds.post();
+    if (ds.applyUpdates(0) > 0)
+        zq::dataset::abortSilently();
 }
 
 void TfrmComEdit::startNewRow()

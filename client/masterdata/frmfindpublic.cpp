@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace zq::masterdata
@@ -149,6 +150,18 @@ int TfrmFindPublic::findRow(const dataset::ClientDataSet &dataSet, const QString
     return -1;
 }
 
+bool TfrmFindPublic::readFurther(dataset::ClientDataSet &dataSet, int &packet)
+{
+    if (dataSet.allFetched())
+        return false;
+    // Each packet twice the last: a search through 100 000 rows asks a dozen times, not 2 000.
+    packet = packet <= 0 ? std::max(dataSet.packetRecords(), 50) : std::min(packet * 2, 1 << 20);
+    const int saved = dataSet.packetRecords();
+    const auto restore = qScopeGuard([&dataSet, saved] { dataSet.setPacketRecords(saved); });
+    dataSet.setPacketRecords(packet);
+    return dataSet.fetchMore();
+}
+
 int TfrmFindPublic::findRowFetching(dataset::ClientDataSet &dataSet, const QString &fieldName,
                                     const QString &text, int startRow, bool wholeValue, bool matchCase)
 {
@@ -156,6 +169,7 @@ int TfrmFindPublic::findRowFetching(dataset::ClientDataSet &dataSet, const QStri
         return -1;
     widgets::CursorGuard hourglass;
     int from = std::max(startRow, 0);
+    int packet = 0;
     for (;;) {
         const int held = dataSet.recordCount();
         const int row = findRow(dataSet, fieldName, text, from, wholeValue, matchCase);
@@ -163,7 +177,7 @@ int TfrmFindPublic::findRowFetching(dataset::ClientDataSet &dataSet, const QStri
             return row;
         // Reading on past the rows held, as moving the cursor down would.
         from = std::max(from, held);
-        if (!dataSet.fetchMore() && dataSet.recordCount() == held)
+        if (!readFurther(dataSet, packet) && dataSet.recordCount() == held)
             return -1;
     }
 }

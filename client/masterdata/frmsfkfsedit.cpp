@@ -1,19 +1,15 @@
 #include "client/masterdata/frmsfkfsedit.h"
 
+#include "client/masterdata/editfields.h"
+
 namespace zq::masterdata
 {
 
 TfrmSfkfsEdit::TfrmSfkfsEdit()
 {
     DesignCaption = QStringLiteral("收付款方式");
-    Fields = {{.fieldName = QStringLiteral("MC"), .label = QStringLiteral("名称")},
-              {.fieldName = QStringLiteral("ZHID"),
-               .label = QStringLiteral("缺省帐户"),
-               .kind = EditorKind::Lookup,
-               .lookupDataSet = QStringLiteral("Zh"),
-               .lookupKey = QStringLiteral("ID"),
-               .lookupDisplay = QStringLiteral("MC"),
-               .lookupCopyTo = QStringLiteral("aZHMC")}}; // the list shows the account's name
+    // The list shows the account's name beside the key.
+    Fields = {editField("MC", "名称"), lookupField("ZHID", "缺省帐户", "Zh", "aZHMC")};
     FAssignIdOnPost = true;
     FRequiredFields = QStringLiteral("MC");
 }

@@ -2,6 +2,7 @@
 
 #include "client/masterdata/filterconditionstore.h"
 #include "client/masterdata/filterevaluator.h"
+#include "client/masterdata/frmfindpublic.h"
 #include "client/masterdata/kingfilter.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/datagrid.h"
@@ -114,9 +115,10 @@ QStringList TKingFilterDialog::scanValues(const FieldEntry &entry, int budgetMs)
             return values;
         QSet<QString> seen(values.cbegin(), values.cend());
         const int index = field->index();
+        int packet = 0;
         for (int row = 0; clock.elapsed() < budgetMs; ++row) {
             // Past the rows held the next packet is read, as moving the cursor down would.
-            if (row >= m_dataSet->recordCount() && (m_dataSet->allFetched() || !m_dataSet->fetchMore()))
+            if (row >= m_dataSet->recordCount() && !TfrmFindPublic::readFurther(*m_dataSet, packet))
                 break;
             if (row >= m_dataSet->recordCount())
                 break;

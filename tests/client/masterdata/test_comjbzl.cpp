@@ -17,7 +17,6 @@
 #include "platform/widgets/stdbtree.h"
 
 #include <QAction>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -645,7 +644,6 @@ TEST_F(ComJbzlTest, ATreeFromTheSettingsOpensItsOwnRowsAndGivesTheSelectedKeys)
 TEST_F(ComJbzlTest, Screenshots)
 {
     ScreenshotLook look;
-    QDir().mkpath(QStringLiteral("/work/shots/h5"));
     {
         // A plain master list.
         ComJbzlView view(std::make_unique<zq::masterdata::TfrmArea>());
@@ -653,7 +651,7 @@ TEST_F(ComJbzlTest, Screenshots)
         view.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
         QTest::qWait(50);
-        EXPECT_TRUE(view.grab().save(QStringLiteral("/work/shots/h5/area-list.png")));
+        EXPECT_TRUE(view.grab().save(screenshotPath(QStringLiteral("area-list.png"))));
     }
     {
         // A register: picture band, status tabs and the "合计" footer.
@@ -664,6 +662,6 @@ TEST_F(ComJbzlTest, Screenshots)
         view.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
         QTest::qWait(50);
-        EXPECT_TRUE(view.grab().save(QStringLiteral("/work/shots/h5/register-list.png")));
+        EXPECT_TRUE(view.grab().save(screenshotPath(QStringLiteral("register-list.png"))));
     }
 }

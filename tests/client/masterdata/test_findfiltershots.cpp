@@ -1,6 +1,7 @@
 // The finder and the filter over the demo's item list, as a user meets them: rendered offscreen
 // with the Chinese font and the look of the program, checked for cut-off texts, and kept for
-// review (zq-finder.png, zq-filter.png, zq-items-filtered.png in $ZQ_SHOTS_DIR, else /tmp).
+// review (zq-finder.png, zq-filter.png, zq-items-filtered.png, zq-multiselect.png in $ZQ_SHOTS_DIR, else
+// /tmp).
 
 #include "client/data/data.h"
 #include "client/data/datahelpers.h"
@@ -9,18 +10,20 @@
 #include "client/masterdata/frmfindpublic.h"
 #include "client/masterdata/frmhp.h"
 #include "client/masterdata/kingfilter.h"
+#include "client/masterdata/multiselectfrm.h"
 #include "client/support/sessionfixture.h"
 #include "platform/dataset/clientdataset.h"
+#include "platform/office/xlsxreader.h"
+#include "platform/widgets/checklist.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/gridexport.h"
 #include "platform/widgets/messageservice.h"
-#include "platform/widgets/visualsystem.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QFontDatabase>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,32 +38,9 @@ using zq::masterdata::TKingFilter;
 namespace
 {
 
-class FindFilterShotsTest : public ServerSessionTest
+class FindFilterShotsTest : public LookSessionTest
 {
 protected:
-    void SetUp() override
-    {
-        ServerSessionTest::SetUp();
-        m_font = QApplication::font();
-        m_palette = QApplication::palette();
-        zq::widgets::applyVisualSystem(*qApp);
-        if (QFontDatabase::families().contains(QStringLiteral("WenQuanYi Micro Hei"))) {
-            QFont f(QStringLiteral("WenQuanYi Micro Hei"));
-            f.setPointSize(10);
-            QApplication::setFont(f);
-        }
-        m_data = login(QStringLiteral("SYS"));
-        ASSERT_TRUE(m_data);
-    }
-    void TearDown() override
-    {
-        m_data.reset();
-        QApplication::setFont(m_font);
-        QApplication::setStyle(QStringLiteral("Fusion"));
-        QApplication::setPalette(m_palette);
-        ServerSessionTest::TearDown();
-    }
-
     // Every visible text-bearing control lies inside the window and is wide enough for its text
     // (combo boxes for their current text too); the picture is kept for review.
     static void checkAndKeep(QWidget &window, const char *name)
@@ -82,11 +62,7 @@ protected:
                 EXPECT_GE(box->width(), textWidth + 24) << name << ": " << box->objectName().toStdString();
             }
         }
-        const QString dir = qEnvironmentVariableIsEmpty("ZQ_SHOTS_DIR")
-                                ? QStringLiteral("/tmp")
-                                : qEnvironmentVariable("ZQ_SHOTS_DIR");
-        QDir().mkpath(dir);
-        EXPECT_TRUE(window.grab().save(QDir(dir).filePath(QLatin1String(name))));
+        EXPECT_TRUE(window.grab().save(shotPath(QLatin1String(name))));
     }
     static void click(QWidget *w, const char *name)
     {
@@ -98,10 +74,6 @@ protected:
     {
         return w->findChild<QComboBox *>(QLatin1String(name));
     }
-
-    QFont m_font;
-    QPalette m_palette;
-    std::unique_ptr<zq::session::TData> m_data;
 };
 
 } // namespace
@@ -160,7 +132,51 @@ TEST_F(FindFilterShotsTest, FinderAndFilterOverTheItemList)
             << ds.valueAt(row, name).toString().toStdString();
     checkAndKeep(list, "zq-items-filtered.png");
 
+    // "导出为Excel" of the filtered list: the rows shown, the visible columns, numbers as numbers.
+    const QString file = m_dir.filePath(QStringLiteral("货品资料.xlsx"));
+    zq::widgets::setSaveDialogHook([&file](QFileDialog &dialog) {
+        dialog.selectNameFilter(zq::widgets::exportFilters().at(0));
+        dialog.selectFile(file);
+        return true;
+    });
+    list.findChild<QAction *>(QStringLiteral("pmnExcel"))->trigger();
+    zq::widgets::setSaveDialogHook({});
+    zq::office::XlsxReader sheet;
+    ASSERT_TRUE(sheet.open(file)) << sheet.error().toStdString();
+    int visible = 0;
+    for (int c = 0; c < list.grid()->columnCount(); ++c)
+        visible += list.grid()->isColumnHidden(c) ? 0 : 1;
+    EXPECT_EQ(sheet.columnCount(), visible);
+    EXPECT_EQ(sheet.cell(0, 1).toString(), QStringLiteral("货品名称"));
+    const int rows = sheet.rowCount() - 1 - (list.grid()->isFooterVisible() ? 1 : 0);
+    EXPECT_EQ(rows, ds.recordCount());
+    const int priceColumn = 6; // 采购价
+    EXPECT_EQ(sheet.cell(0, priceColumn).toString(), QStringLiteral("采购价"));
+    for (int row = 0; row < rows; ++row) {
+        EXPECT_EQ(sheet.cell(row + 1, 0).toString(),
+                  ds.valueAt(row, ds.fieldByName(QStringLiteral("BH")).index()));
+        const QVariant cell = sheet.cell(row + 1, priceColumn);
+        if (cell.isValid()) {
+            EXPECT_EQ(cell.typeId(), QMetaType::Double);
+            EXPECT_DOUBLE_EQ(cell.toDouble(), ds.valueAt(row, price).toDouble());
+        }
+    }
+    EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(QLatin1Char('|')).toStdString();
+
     FilterConditionStore::instance().remove(&ds);
     ds.setFiltered(false);
     EXPECT_EQ(ds.recordCount(), all);
+}
+
+TEST_F(FindFilterShotsTest, MultiSelectList)
+{
+    zq::masterdata::TMultiSelectFrm w;
+    w.setSelectedIds(QStringLiteral("(1,3)"));
+    w.LoadChoices(QStringLiteral("CUST"));
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("请选择客户"));
+    EXPECT_EQ(w.list()->checkedRows(), (QList<int>{1, 3}));
+    checkAndKeep(w, "zq-multiselect.png");
+    w.reject();
 }

@@ -215,14 +215,14 @@ namespace
 {
 
 // The demo's items read from a real server in small packets, as a list holds them at first.
-class FindPublicServerTest : public ServerSessionTest
+class FindPublicServerTest : public SysSessionTest
 {
 protected:
     void SetUp() override
     {
-        ServerSessionTest::SetUp();
-        m_data = login(QStringLiteral("SYS"));
-        ASSERT_TRUE(m_data);
+        SysSessionTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_ds = std::make_unique<ClientDataSet>(QStringLiteral("Hp"));
         m_ds->setConnection(&m_data->cn());
         m_ds->setProviderName(QStringLiteral("pHp"));
@@ -236,10 +236,8 @@ protected:
     {
         m_grid.setDataSet(nullptr);
         m_ds.reset();
-        m_data.reset();
-        ServerSessionTest::TearDown();
+        SysSessionTest::TearDown();
     }
-    std::unique_ptr<zq::session::TData> m_data;
     std::unique_ptr<ClientDataSet> m_ds;
     DataGrid m_grid;
 };
@@ -277,6 +275,14 @@ TEST_F(FindPublicServerTest, RowsNotYetFetchedAreSearchedToo)
               -1);
     EXPECT_TRUE(m_ds->allFetched());
     EXPECT_EQ(m_ds->fieldByName(QStringLiteral("BH")).asString(), firstCode);
+    // Read in growing packets (7, 14, 28, …), not in as many small ones as the rows need; the
+    // dataset's own packet size is kept.
+    int requests = 1;
+    for (int rows = held; rows < items; rows += held << requests)
+        ++requests;
+    EXPECT_LE(m_ds->packetsRead(), requests + 1);
+    EXPECT_LT(m_ds->packetsRead(), (items + held - 1) / held);
+    EXPECT_EQ(m_ds->packetRecords(), 7);
 
     // A match inside the rows held needs no further packet.
     m_ds->close();

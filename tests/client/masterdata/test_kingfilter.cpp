@@ -1,13 +1,19 @@
 #include "client/data/datahelpers.h"
 #include "client/masterdata/filterconditionstore.h"
 #include "client/masterdata/filterevaluator.h"
+#include "client/masterdata/frmfindpublic.h"
+#include "client/masterdata/itemtypefrm.h"
 #include "client/masterdata/kingfilter.h"
 #include "client/masterdata/kingfilterdialog.h"
+#include "client/masterdata/treemodelfrm.h"
 #include "client/support/sessionfixture.h"
 #include "findfiltertestdata.h"
 #include "platform/widgets/messageservice.h"
+#include "platform/widgets/stdbtree.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -506,21 +512,9 @@ TEST(KingFilterWindow, FilterFieldsNoDataSetAndAClosedDataSet)
 namespace
 {
 
-class KingFilterServerTest : public ServerSessionTest
+// The demo account set over a real server, logged in.
+class KingFilterServerTest : public SysSessionTest
 {
-protected:
-    void SetUp() override
-    {
-        ServerSessionTest::SetUp();
-        m_data = login(QStringLiteral("SYS"));
-        ASSERT_TRUE(m_data);
-    }
-    void TearDown() override
-    {
-        m_data.reset();
-        ServerSessionTest::TearDown();
-    }
-    std::unique_ptr<zq::session::TData> m_data;
 };
 
 } // namespace
@@ -556,4 +550,45 @@ TEST_F(KingFilterServerTest, ValueListReadsOnPastThePacketsHeldWithinItsTime)
                                  QStringLiteral("select count(distinct JJ) from HP where JJ is not null"))
                                  .toInt());
     filter.setDataSet(nullptr);
+}
+
+TEST_F(KingFilterServerTest, FinderAndFilterWorkOnATreeWindow)
+{
+    ScriptedMessages messages;
+    zq::masterdata::TTreeModelFrm w(std::make_unique<zq::masterdata::TItemTypeFrm>());
+    w.show();
+    ClientDataSet &ds = w.part().dataSet();
+    ASSERT_TRUE(ds.isActive());
+    const int all = ds.recordCount();
+    ASSERT_GT(all, 3);
+
+    // The finder over the tree window's grid.
+    whenModal<zq::masterdata::TfrmFindPublic>([](zq::masterdata::TfrmFindPublic *f) {
+        f->findChild<QLineEdit *>(QStringLiteral("edtName"))->setText(QStringLiteral("产成品"));
+        box(f, "edtCaption")->setCurrentText(QStringLiteral("类型名称"));
+        click(f, "btOk");
+    });
+    w.action(QStringLiteral("acSearch"))->trigger();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("TypeName")).asString(), QStringLiteral("产成品"));
+
+    // The filter: categories under 原材料 only; the grid shows them.
+    whenModal<TKingFilter>([](TKingFilter *f) {
+        edit(f, QStringLiteral("上级类型"), QStringLiteral("等于"), QStringLiteral("原材料"));
+        click(f, "btNew");
+        click(f, "btOk");
+    });
+    w.action(QStringLiteral("acAll"))->trigger();
+    const int under = zq::session::QueryValue(
+                          QStringLiteral("select count(*) from Pub_ItemType where ParentCode = "
+                                         "(select ItemType from Pub_ItemType where TypeName = '原材料')"))
+                          .toInt();
+    ASSERT_GT(under, 0);
+    EXPECT_EQ(ds.recordCount(), under);
+    EXPECT_EQ(w.grid()->model()->rowCount(), under);
+    EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(QLatin1Char('|')).toStdString();
+
+    FilterConditionStore::instance().remove(&ds);
+    ds.setFiltered(false);
+    EXPECT_EQ(ds.recordCount(), all);
+    w.action(QStringLiteral("acReturn"))->trigger();
 }

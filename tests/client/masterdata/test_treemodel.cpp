@@ -16,7 +16,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QTest>
 
 using namespace zq::masterdata;
@@ -484,36 +483,35 @@ TEST_F(TreeWindowTest, TheTreeWindowsAreRegistered)
 TEST_F(TreeWindowTest, Screenshots)
 {
     ScreenshotLook look;
-    QDir().mkpath(QStringLiteral("/work/shots/m2"));
     {
         auto w = openWindow(std::make_unique<TItemTypeFrm>());
         w->resize(900, 560);
         w->tree()->selectKey(QStringLiteral("12"));
         QTest::qWait(50);
-        EXPECT_TRUE(w->grab().save(QStringLiteral("/work/shots/m2/itemtype-list.png")));
+        EXPECT_TRUE(w->grab().save(screenshotPath(QStringLiteral("itemtype-list.png"))));
         w->action(QStringLiteral("acModify"))->trigger();
         QTest::qWait(20);
-        EXPECT_TRUE(w->grab().save(QStringLiteral("/work/shots/m2/itemtype-details.png")));
+        EXPECT_TRUE(w->grab().save(screenshotPath(QStringLiteral("itemtype-details.png"))));
     }
     {
         auto w = openWindow(std::make_unique<TDepartFrm>());
         w->resize(900, 560);
         w->tree()->selectKey(QStringLiteral("5"));
         QTest::qWait(50);
-        EXPECT_TRUE(w->grab().save(QStringLiteral("/work/shots/m2/department.png")));
+        EXPECT_TRUE(w->grab().save(screenshotPath(QStringLiteral("department.png"))));
     }
     {
         auto w = openWindow(std::make_unique<TPub_ProjectFrm>());
         w->resize(900, 560);
         QTest::qWait(50);
-        EXPECT_TRUE(w->grab().save(QStringLiteral("/work/shots/m2/options.png")));
+        EXPECT_TRUE(w->grab().save(screenshotPath(QStringLiteral("options.png"))));
     }
     {
         TSearchItemTypeFrm picker;
         picker.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&picker));
         QTest::qWait(50);
-        EXPECT_TRUE(picker.grab().save(QStringLiteral("/work/shots/m2/category-picker.png")));
+        EXPECT_TRUE(picker.grab().save(screenshotPath(QStringLiteral("category-picker.png"))));
     }
 }
 

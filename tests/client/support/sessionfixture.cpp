@@ -6,6 +6,7 @@
 #include "platform/widgets/messageservice.h"
 #include "platform/widgets/visualsystem.h"
 
+#include <QDir>
 #include <QFontDatabase>
 
 using namespace zq::session;
@@ -97,6 +98,21 @@ void ServerSessionTest::adminSql(const QString &sql)
         TData::makeCurrent(previous);
 }
 
+void SysSessionTest::SetUp()
+{
+    ServerSessionTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    m_data = login(QStringLiteral("SYS"));
+    ASSERT_TRUE(m_data);
+}
+
+void SysSessionTest::TearDown()
+{
+    m_data.reset();
+    ServerSessionTest::TearDown();
+}
+
 ScreenshotLook::ScreenshotLook() : m_font(QApplication::font()), m_palette(QApplication::palette())
 {
     zq::widgets::applyVisualSystem(*qApp);
@@ -112,4 +128,29 @@ ScreenshotLook::~ScreenshotLook()
     QApplication::setFont(m_font);
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setPalette(m_palette);
+}
+
+QString screenshotPath(const QString &name)
+{
+    const QString dir = qEnvironmentVariableIsEmpty("ZQ_SHOTS_DIR") ? QStringLiteral("/tmp")
+                                                                    : qEnvironmentVariable("ZQ_SHOTS_DIR");
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(name);
+}
+
+void LookSessionTest::SetUp()
+{
+    m_look.emplace();
+    SysSessionTest::SetUp();
+}
+
+void LookSessionTest::TearDown()
+{
+    SysSessionTest::TearDown();
+    m_look.reset();
+}
+
+QString LookSessionTest::shotPath(const QString &name)
+{
+    return screenshotPath(name);
 }

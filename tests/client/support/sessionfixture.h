@@ -11,6 +11,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 // One real ZqServer (demo account set "001") for a test suite, a fresh settings folder and
 // session state per test, and logins over real connections.
@@ -35,6 +36,48 @@ protected:
     QTemporaryDir m_dir;
 };
 
+// A ServerSessionTest logged in as SYS (m_data) for each test.
+class SysSessionTest : public ServerSessionTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::unique_ptr<zq::session::TData> m_data;
+};
+
+// The look of the screenshots for the life of the object: the program's look with the
+// screenshots' Chinese font (WenQuanYi Micro Hei, 10 pt, when installed); the application's
+// font, style and palette are put back after.
+class ScreenshotLook
+{
+public:
+    ScreenshotLook();
+    ~ScreenshotLook();
+    ScreenshotLook(const ScreenshotLook &) = delete;
+    ScreenshotLook &operator=(const ScreenshotLook &) = delete;
+
+private:
+    QFont m_font;
+    QPalette m_palette;
+};
+
+// A picture's file in $ZQ_SHOTS_DIR, else /tmp (the folder is made).
+QString screenshotPath(const QString &name);
+
+// A SysSessionTest in the program's look with the screenshots' Chinese font (WenQuanYi Micro
+// Hei, 10 pt, when installed); the application's font, style and palette are put back after.
+// shotPath names a picture in $ZQ_SHOTS_DIR, else /tmp.
+class LookSessionTest : public SysSessionTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    static QString shotPath(const QString &name);
+
+private:
+    std::optional<ScreenshotLook> m_look;
+};
+
 // Calls act once a modal dialog of type T is active (polled from the event loop while the
 // code under test runs its exec()).
 template <class T> void whenModal(std::function<void(T *)> act)
@@ -50,18 +93,3 @@ template <class T> void whenModal(std::function<void(T *)> act)
     });
     timer->start();
 }
-
-// The look of the screenshots for the life of the object: the visual system with the Chinese
-// font of the desktop (when installed); the tests' plain look comes back after.
-class ScreenshotLook
-{
-public:
-    ScreenshotLook();
-    ~ScreenshotLook();
-    ScreenshotLook(const ScreenshotLook &) = delete;
-    ScreenshotLook &operator=(const ScreenshotLook &) = delete;
-
-private:
-    QFont m_font;
-    QPalette m_palette;
-};

@@ -267,13 +267,19 @@ TEST_F(GridExportTest, SaveDialogOffersTheFiveTypesAndTheChosenTypeDecides)
         zq::widgets::setSaveDialogHook([&](QFileDialog &dialog) {
             shownFilters = dialog.nameFilters();
             startName = dialog.selectedFiles().value(0);
+            EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("xlsx"));
             dialog.selectNameFilter(expected.at(c.filter));
+            // As the user's choice of type does: a name typed bare gets that type's extension.
+            emit dialog.filterSelected(expected.at(c.filter));
+            EXPECT_EQ(dialog.defaultSuffix(),
+                      zq::widgets::exportExtension(zq::widgets::exportFormatOfFilter(expected.at(c.filter))));
             dialog.selectFile(m_dir.filePath(QString::fromLatin1(c.name)));
             return true;
         });
         const QString written = zq::widgets::exportGrid(*m_grid, nullptr, kTitle);
         EXPECT_EQ(shownFilters, expected);
-        EXPECT_TRUE(startName.endsWith(kTitle)) << startName.toStdString();
+        // The caption, shown with the first type's extension until another type is chosen.
+        EXPECT_TRUE(startName.endsWith(kTitle + QStringLiteral(".xlsx"))) << startName.toStdString();
         EXPECT_EQ(written, m_dir.filePath(QString::fromLatin1(c.written)));
         EXPECT_TRUE(read(written).startsWith(c.startsWith));
         EXPECT_TRUE(zq::widgets::messages().shown().isEmpty());
