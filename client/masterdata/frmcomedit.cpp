@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QKeyEvent>
+#include <QTabWidget>
 #include <QWidget>
 #include <cmath>
 
@@ -151,13 +152,22 @@ void TfrmComEdit::copyLookupText(Field *field)
         return;
     for (const EditField &e : Fields) {
         if (e.kind != EditorKind::Lookup || e.lookupCopyTo.isEmpty() ||
-            e.fieldName.compare(field->fieldName(), Qt::CaseInsensitive) != 0 || field->isNull())
+            e.fieldName.compare(field->fieldName(), Qt::CaseInsensitive) != 0)
             continue;
-        zq::session::TData *data = zq::session::TData::instance();
-        zq::dataset::ClientDataSet *lookup = data ? data->dataSet(e.lookupDataSet) : nullptr;
         Field *target = FDataSet->findField(e.lookupCopyTo);
-        if (lookup && lookup->isActive() && target)
-            target->setValue(lookup->lookup(e.lookupKey, {field->value()}, e.lookupDisplay));
+        if (!target || !FDataSet->isEditing())
+            continue;
+        // The shown text follows the key; no key, no text.
+        QVariant text;
+        if (!field->isNull()) {
+            zq::session::TData *data = zq::session::TData::instance();
+            zq::dataset::ClientDataSet *lookup = data ? data->dataSet(e.lookupDataSet) : nullptr;
+            if (!lookup || !lookup->isActive())
+                continue;
+            text = lookup->lookup(e.lookupKey, {field->value()}, e.lookupDisplay);
+        }
+        if (target->value() != text)
+            target->setValue(text);
     }
 }
 
@@ -335,8 +345,20 @@ void TfrmComEdit::startNewRow()
 
 void TfrmComEdit::focusFirst()
 {
-    if (!m_controls.isEmpty() && m_controls.first() && m_controls.first()->isVisible())
-        m_controls.first()->setFocus();
+    if (m_controls.isEmpty() || !m_controls.first())
+        return;
+    QWidget *first = m_controls.first();
+    // A fresh row starts on the page of the first control.
+    for (QWidget *w = first; w && w != m_view; w = w->parentWidget()) {
+        QWidget *stack = w->parentWidget();
+        auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+        if (tabs && tabs->indexOf(w) >= 0) {
+            tabs->setCurrentWidget(w);
+            break;
+        }
+    }
+    if (first->isVisible())
+        first->setFocus();
 }
 
 void TfrmComEdit::btnInsert_NewClick()
