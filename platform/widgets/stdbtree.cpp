@@ -109,16 +109,23 @@ void TstDBTree::setDataSet(ClientDataSet *dataSet)
     m_connections.clear();
     m_dataSet = dataSet;
     if (dataSet) {
-        m_connections << connect(dataSet, &ClientDataSet::layoutChanged, this, [this] {
-            onLayoutChanged();
-        }) << connect(dataSet, &ClientDataSet::rowChanged, this, [this](int row) {
-            onRowChanged(row);
-        }) << connect(dataSet, &ClientDataSet::rowsInserted, this, [this](int first, int last) {
-            onRowsInserted(first, last);
-        }) << connect(dataSet, &ClientDataSet::rowsAboutToBeRemoved, this, [this](int first, int last) {
-            onRowsAboutToBeRemoved(first, last);
-        }) << connect(dataSet, &ClientDataSet::scrolled, this, [this](int row) { onScrolled(row); });
+        m_connections << connect(dataSet, &ClientDataSet::layoutChanged, this, [this] { onLayoutChanged(); })
+                      << connect(dataSet, &ClientDataSet::rowChanged, this,
+                                 [this](int row) { onRowChanged(row); })
+                      << connect(dataSet, &ClientDataSet::rowsInserted, this,
+                                 [this](int first, int last) { onRowsInserted(first, last); })
+                      << connect(dataSet, &ClientDataSet::rowsAboutToBeRemoved, this,
+                                 [this](int first, int last) { onRowsAboutToBeRemoved(first, last); })
+                      << connect(dataSet, &ClientDataSet::scrolled, this,
+                                 [this](int row) { onScrolled(row); })
+                      << connect(dataSet, &ClientDataSet::aboutToPost, this, [this] { onAboutToPost(); })
+                      << connect(dataSet, &ClientDataSet::stateChanged, this, [this] { onStateChanged(); })
+                      << connect(dataSet, &ClientDataSet::dataChanged, this,
+                                 [this](const zq::dataset::Field *field) { onDataChanged(field); });
     }
+    m_postingRow = 0;
+    m_pendingRewrites.clear();
+    m_pendingDeletes.clear();
     rebuild();
 }
 
@@ -184,6 +191,24 @@ void TstDBTree::rebuild()
         rootExpanded = m_root->isExpanded();
     const QString oldKey = selectedKey();
     const bool hadSelection = currentItem() != nullptr;
+    // A posted edit of a sorted or filtered dataset arrives as a new layout: the posted row keeps
+    // its selection and expansion even when its key changed.
+    const bool justPosted = m_postingRow && m_dataSet && m_dataSet->state() == ClientDataSet::State::Browse;
+    const Node *posted = justPosted ? m_byRow.value(m_postingRow) : nullptr;
+    const bool postedSelected = posted && currentItem() == posted;
+    const bool postedExpanded = posted && posted->isExpanded();
+    // With StrongLink, the children that must follow a changed key are those of the tree as it
+    // stood.
+    Bookmark renamedRow = 0;
+    QString renamedOldKey;
+    QList<Bookmark> renamedChildren;
+    if (strongLinkApplies() && justPosted)
+        if (Node *node = m_byRow.value(m_postingRow)) {
+            renamedRow = m_postingRow;
+            renamedOldKey = node->key;
+            for (int i = 0; i < node->childCount(); ++i)
+                renamedChildren << static_cast<Node *>(node->child(i))->bookmark;
+        }
 
     const bool wasSyncing = m_syncing;
     m_syncing = true;
@@ -281,7 +306,12 @@ void TstDBTree::rebuild()
                 node->setExpanded(true);
         if (m_root && rootExpanded)
             m_root->setExpanded(true);
-        if (hadSelection) {
+        Node *postedNow = (postedSelected || postedExpanded) ? m_byRow.value(m_postingRow) : nullptr;
+        if (postedNow && postedExpanded)
+            postedNow->setExpanded(true);
+        if (postedNow && postedSelected)
+            setCurrentItem(postedNow);
+        else if (hadSelection) {
             if (oldKey.isEmpty())
                 setCurrentItem(m_root);
             else if (Node *node = m_byKey.value(foldKey(oldKey)))
@@ -296,6 +326,10 @@ void TstDBTree::rebuild()
         m_syncing = wasSyncing;
         setUpdatesEnabled(true);
     }
+    if (renamedRow)
+        if (Node *node = m_byRow.value(renamedRow);
+            node && node->key.compare(renamedOldKey, Qt::CaseInsensitive) != 0)
+            queueRewrite(node, renamedChildren);
     if (selectedKey() != oldKey || hadSelection != (currentItem() != nullptr))
         Q_EMIT selectedNodeChanged(selectedKey());
 }
@@ -516,8 +550,17 @@ void TstDBTree::onRowChanged(int row)
                 m_byKey.remove(foldKey(oldKey));
             if (!node->key.isEmpty() && !m_byKey.contains(foldKey(node->key)))
                 m_byKey.insert(foldKey(node->key), node);
-            // The children named the old key: they wait under the root for it to return.
-            detachChildrenAsOrphans(node);
+            if (strongLinkApplies() && bookmark == m_postingRow && !node->key.isEmpty()) {
+                // The children follow in the data: they stay under the node and get the new key
+                // as parent key once the dataset has finished this post.
+                QList<Bookmark> children;
+                for (int i = 0; i < node->childCount(); ++i)
+                    children << static_cast<Node *>(node->child(i))->bookmark;
+                queueRewrite(node, children);
+            } else {
+                // The children named the old key: they wait under the root for it to return.
+                detachChildrenAsOrphans(node);
+            }
         }
         const bool parentChanged = oldParent.compare(node->parentKey, Qt::CaseInsensitive) != 0;
         if (keyChanged || parentChanged || oldText != node->text(0) || oldSort != node->sortKey) {
@@ -540,7 +583,7 @@ void TstDBTree::onRowChanged(int row)
                 adoptOrphansOf(node);
         }
     }
-    if (m_options.testFlag(TTreeOption::TraceDataChange) && row == ds->currentRow()) {
+    if (m_options.testFlag(TTreeOption::TraceDataChange) && !m_cascading && row == ds->currentRow()) {
         const bool wasSyncing = m_syncing;
         m_syncing = true;
         setCurrentItem(node);
@@ -573,8 +616,12 @@ void TstDBTree::onRowsAboutToBeRemoved(int first, int last)
     const bool wasSyncing = m_syncing;
     m_syncing = true;
     for (int row = first; row <= last; ++row)
-        if (Node *node = m_byRow.value(ds->bookmarkAt(row)))
+        if (Node *node = m_byRow.value(ds->bookmarkAt(row))) {
+            // The rows below go with it once the dataset has finished this delete.
+            if (strongLinkApplies())
+                queueDescendantDeletes(node);
             removeNode(node);
+        }
     m_syncing = wasSyncing;
     if (before != selectedKey() || hadSelection != (currentItem() != nullptr))
         Q_EMIT selectedNodeChanged(selectedKey());
@@ -583,7 +630,8 @@ void TstDBTree::onRowsAboutToBeRemoved(int first, int last)
 void TstDBTree::onScrolled(int row)
 {
     ClientDataSet *ds = m_dataSet;
-    if (m_syncing || !ds || !m_options.testFlag(TTreeOption::TraceDataChange) || ds->isEditing())
+    if (m_syncing || m_cascading || !ds || !m_options.testFlag(TTreeOption::TraceDataChange) ||
+        ds->isEditing())
         return;
     Node *node = m_byRow.value(ds->bookmarkAt(row));
     if (!node || node == currentItem())
@@ -592,6 +640,136 @@ void TstDBTree::onScrolled(int row)
     setCurrentItem(node);
     m_syncing = false;
     Q_EMIT selectedNodeChanged(selectedKey());
+}
+
+// ---- strong link -----------------------------------------------------------------------------
+
+bool TstDBTree::strongLinkApplies() const
+{
+    // Rows the tree rewrites or deletes itself never start a cascade of their own: a delete
+    // queues every descendant at once.
+    return m_options.testFlag(TTreeOption::StrongLink) && !m_cascading;
+}
+
+void TstDBTree::onAboutToPost()
+{
+    // Only an edited row can change its key; an inserted row has no children yet.
+    ClientDataSet *ds = m_dataSet;
+    if (m_cascading || !ds)
+        return;
+    m_postingRow = ds->state() == ClientDataSet::State::Edit ? ds->bookmark() : 0;
+}
+
+void TstDBTree::onStateChanged()
+{
+    // A new edit or insert starts afresh (a post refused by a check leaves the dataset editing).
+    ClientDataSet *ds = m_dataSet;
+    if (!m_cascading && ds && ds->isEditing())
+        m_postingRow = 0;
+}
+
+void TstDBTree::onDataChanged(const zq::dataset::Field *field)
+{
+    // The whole record changed: the last notice of a post, cancel or delete. Every observer
+    // has seen the change itself by now, so the tree may move the dataset.
+    if (field || m_cascading)
+        return;
+    m_postingRow = 0;
+    runCascade();
+}
+
+void TstDBTree::queueRewrite(Node *renamed, const QList<Bookmark> &children)
+{
+    for (Bookmark child : children)
+        m_pendingRewrites << Rewrite{renamed->bookmark, child, renamed->key};
+}
+
+void TstDBTree::queueDescendantDeletes(const Node *node)
+{
+    // Deepest first: children after their own children.
+    std::vector<std::pair<const QTreeWidgetItem *, int>> stack{{node, 0}};
+    while (!stack.empty()) {
+        auto &[item, next] = stack.back();
+        if (next < item->childCount()) {
+            const QTreeWidgetItem *child = item->child(next++);
+            stack.emplace_back(child, 0);
+            continue;
+        }
+        if (item != node)
+            m_pendingDeletes << static_cast<const Node *>(item)->bookmark;
+        stack.pop_back();
+    }
+}
+
+void TstDBTree::runCascade()
+{
+    if (m_pendingRewrites.isEmpty() && m_pendingDeletes.isEmpty())
+        return;
+    const QList<Rewrite> rewrites = std::exchange(m_pendingRewrites, {});
+    const QList<Bookmark> deletes = std::exchange(m_pendingDeletes, {});
+    ClientDataSet *ds = m_dataSet;
+    if (!ds || !ds->isActive() || ds->isEditing() || !fieldsUsable())
+        return;
+    const Bookmark back = ds->bookmark();
+    const QString selectedBefore = selectedKey();
+    m_cascading = true;
+    runAction(this, [&] {
+        for (Bookmark row : deletes)
+            if (ds->gotoBookmark(row))
+                ds->remove();
+        for (const Rewrite &r : rewrites) {
+            if (!ds->gotoBookmark(r.child))
+                continue;
+            ds->edit();
+            try {
+                ds->field(m_parentIndex)->setAsString(r.parentKey);
+                ds->post();
+            } catch (...) {
+                if (ds->isEditing())
+                    ds->cancel();
+                throw;
+            }
+        }
+    });
+    // Children whose rewrite did not happen still name the old key: the tree shows them as the
+    // data has them.
+    QSet<Bookmark> renamed;
+    for (const Rewrite &r : rewrites)
+        renamed.insert(r.renamed);
+    for (Bookmark row : std::as_const(renamed))
+        if (Node *node = m_byRow.value(row))
+            reattachStrayChildren(node);
+    if (back && ds->bookmark() != back && ds->bookmarkValid(back))
+        runAction(this, [&] { ds->gotoBookmark(back); });
+    m_cascading = false;
+    if (m_options.testFlag(TTreeOption::TraceDataChange))
+        if (Node *node = m_byRow.value(ds->bookmark()); node && node != currentItem()) {
+            m_syncing = true;
+            setCurrentItem(node);
+            m_syncing = false;
+        }
+    if (selectedBefore != selectedKey())
+        Q_EMIT selectedNodeChanged(selectedKey());
+}
+
+void TstDBTree::reattachStrayChildren(Node *renamed)
+{
+    QList<Node *> strays;
+    for (int i = 0; i < renamed->childCount(); ++i) {
+        auto *child = static_cast<Node *>(renamed->child(i));
+        if (child->parentKey.compare(renamed->key, Qt::CaseInsensitive) != 0)
+            strays << child;
+    }
+    if (strays.isEmpty())
+        return;
+    const bool wasSyncing = m_syncing;
+    m_syncing = true;
+    for (Node *child : std::as_const(strays)) {
+        renamed->removeChild(child);
+        attach(child);
+    }
+    updateIcons(renamed);
+    m_syncing = wasSyncing;
 }
 
 // ---- nodes and selection ---------------------------------------------------------------------

@@ -23,6 +23,8 @@ struct TDataInfo {
 
 enum class TTreeOption {
     AllowDrag = 0x01,       // drag a node onto another (or empty space) to change its parent
+    StrongLink = 0x02,      // children follow in the data: a posted new key is written into their
+                            // parent keys, a deleted row takes all its descendant rows with it
     AutoCheckValid = 0x04,  // report parent links that would close a cycle
     RootNode = 0x08,        // one root node "全部" holds the top level
     MutexExpand = 0x10,     // expanding a node collapses its siblings
@@ -38,6 +40,17 @@ enum class TTreeSortType { SortByField, SortByText, SortByKey };
 // edits, deletes, further packets; open, close, sort, filter and refresh rebuild it). A row
 // whose parent key names no row, or whose link would close a cycle, hangs under the root (an
 // "orphan") and moves under its parent as soon as a row with that key is posted.
+//
+// With StrongLink the children follow their parent in the data as well: when the key of a row
+// is changed and posted, each child row is located, its parent key set to the new key and
+// posted (the child nodes stay under the renamed node); when a row is deleted, every row below
+// it is located and deleted, deepest first. Both run once the dataset has finished the post or
+// delete that caused them, through its ordinary edit, post and delete (so the change log holds
+// them and the dataset's events see them); the dataset's current row is restored afterwards
+// where it still exists. A failing child is cancelled, the cascade stops and the error is shown
+// through the usual error path; children that did not follow hang under the root as orphans.
+// Only rows the tree shows (the dataset's view) follow; changes made while the dataset's
+// controls are disabled only rebuild the tree.
 //
 // Building looks keys up in a hash (case-insensitive), so thousands of rows build in a few
 // milliseconds; siblings are ordered by the sort type (sort keys of numbers and dates are
@@ -116,6 +129,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    using Bookmark = zq::dataset::ClientDataSet::Bookmark;
     class Node;
     Node *makeNode(int row) const;
     void fillNode(Node *node, int row) const;
@@ -142,6 +156,15 @@ private:
     void onRowsInserted(int first, int last);
     void onRowsAboutToBeRemoved(int first, int last);
     void onScrolled(int row);
+    void onAboutToPost();
+    void onStateChanged();
+    void onDataChanged(const zq::dataset::Field *field);
+    // StrongLink: what follows a posted key change or a delete, run when the dataset is done.
+    void queueRewrite(Node *renamed, const QList<Bookmark> &children);
+    void queueDescendantDeletes(const Node *node);
+    void runCascade();
+    void reattachStrayChildren(Node *renamed);
+    bool strongLinkApplies() const;
     void onCurrentItemChanged(QTreeWidgetItem *current);
     void onItemExpanded(QTreeWidgetItem *item);
     bool selectionLocked() const;
@@ -155,11 +178,22 @@ private:
     AddDataFunction m_onAddData;
 
     QTreeWidgetItem *m_root = nullptr;
-    QHash<QString, Node *> m_byKey;                              // lower-case key -> node
-    QHash<zq::dataset::ClientDataSet::Bookmark, Node *> m_byRow; // row bookmark -> node
+    QHash<QString, Node *> m_byKey;  // lower-case key -> node
+    QHash<Bookmark, Node *> m_byRow; // row bookmark -> node
     int m_keyIndex = -1, m_parentIndex = -1, m_sortIndex = -1;
     QList<int> m_displayIndexes;
     bool m_syncing = false; // the tree moves the dataset or the dataset the tree
+
+    // StrongLink bookkeeping.
+    Bookmark m_postingRow = 0; // the row of the edit being posted (not an insert)
+    struct Rewrite {
+        Bookmark renamed = 0; // the row whose key changed
+        Bookmark child = 0;   // a row that named its old key
+        QString parentKey;    // the new key
+    };
+    QList<Rewrite> m_pendingRewrites;
+    QList<Bookmark> m_pendingDeletes; // deepest first
+    bool m_cascading = false;         // the tree is editing or deleting rows itself
 };
 
 } // namespace zq::widgets

@@ -360,3 +360,299 @@ TEST(StDBTree, UserDataComesFromTheNodesRow)
     EXPECT_EQ(TstDBTree::userDataOf(tree.nodeOfKey(QStringLiteral("3"))).toInt(), 1000);
     EXPECT_EQ(TstDBTree::parentKeyOf(tree.nodeOfKey(QStringLiteral("3"))), QStringLiteral("1"));
 }
+
+namespace
+{
+
+// The parent key a row of the dataset holds now ("" for null).
+QString parentIn(const ClientDataSet &ds, int key)
+{
+    const QVariant v = ds.lookup(QStringLiteral("ItemType"), {key}, QStringLiteral("ParentCode"));
+    return v.isNull() ? QString() : v.toString();
+}
+
+// The change log as an apply would send it, one "kind key field=value..." per row, sorted.
+QStringList changeLog(const ClientDataSet &ds)
+{
+    QStringList lines;
+    for (const zq::wire::RowChange &c : ds.changeSet()) {
+        using Kind = zq::wire::RowChange::Kind;
+        const QVariantMap &keyed = c.kind == Kind::Insert ? c.newValues : c.oldValues;
+        QString line = QStringLiteral("%1 %2")
+                           .arg(c.kind == Kind::Insert   ? QStringLiteral("I")
+                                : c.kind == Kind::Delete ? QStringLiteral("D")
+                                                         : QStringLiteral("M"))
+                           .arg(keyed.value(QStringLiteral("ItemType")).toString());
+        if (c.kind == Kind::Modify)
+            for (auto it = c.newValues.cbegin(); it != c.newValues.cend(); ++it)
+                line += QStringLiteral(" %1=%2").arg(it.key(), it.value().toString());
+        lines << line;
+    }
+    lines.sort();
+    return lines;
+}
+
+// Each node as "key<key of the node above it>", sorted: where every row hangs, whatever the order
+// of siblings with equal sort keys.
+QStringList links(const TstDBTree &tree)
+{
+    QStringList lines;
+    for (const QString &key : tree.keysOf(tree.rootNode() ? tree.rootNode() : tree.invisibleRootItem()))
+        if (!key.isEmpty())
+            lines << key + QLatin1Char('<') + TstDBTree::keyOf(tree.nodeOfKey(key)->parent());
+    lines.sort();
+    return lines;
+}
+
+// The tree as incremental changes left it hangs every row where a tree built afresh from the
+// dataset does.
+void expectInStep(TstDBTree &tree, const char *name)
+{
+    const QStringList incremental = links(tree);
+    const QStringList orphans = tree.orphanKeys();
+    tree.rebuild();
+    EXPECT_EQ(incremental, links(tree)) << name << ": the tree is out of step with the dataset";
+    EXPECT_EQ(orphans, tree.orphanKeys()) << name;
+}
+
+// The dataset views the strong link must work in: rows in load order (a post changes one row
+// in place) and rows sorted (a post re-lays the view out), each with and without tracing.
+struct ViewCase {
+    const char *name;
+    QString index; // sort fields of the dataset; empty: load order
+    TTreeOptions extra;
+};
+const ViewCase viewCases[] = {
+    {"load order", {}, {}},
+    {"sorted by name", QStringLiteral("TypeName"), {}},
+    {"load order, tracing", {}, TTreeOptions(TTreeOption::TraceDataChange) | TTreeOption::TraceNodeChange},
+    {"sorted by key, tracing", QStringLiteral("ItemType"),
+     TTreeOptions(TTreeOption::TraceDataChange) | TTreeOption::TraceNodeChange},
+};
+
+TTreeOptions strong(TTreeOptions extra = {})
+{
+    return TTreeOptions(TTreeOption::RootNode) | TTreeOption::StrongLink | extra;
+}
+
+} // namespace
+
+TEST(StDBTreeStrongLink, AChangedKeyIsWrittenIntoChildrenAndGrandchildren)
+{
+    for (const ViewCase &c : viewCases) {
+        TreeFixture f(standardRows(), strong(c.extra));
+        f.ds->setIndexFieldNames(c.index);
+        f.tree.expandAll();
+        ASSERT_TRUE(f.tree.selectKey(QStringLiteral("1")));
+        QAbstractItemModelTester tester(f.tree.model(),
+                                        QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+        // 1 -> 11: its children 3 and 4 name 11 now; 5 under 3 keeps its parent 3.
+        f.editRow(1, QStringLiteral("ItemType"), 11);
+        EXPECT_EQ(parentIn(*f.ds, 3), QStringLiteral("11")) << c.name;
+        EXPECT_EQ(parentIn(*f.ds, 4), QStringLiteral("11")) << c.name;
+        EXPECT_EQ(parentIn(*f.ds, 5), QStringLiteral("3")) << c.name;
+        EXPECT_EQ(shape(f.tree), QStringLiteral("全部(五金(螺母,螺丝(十字螺丝)),工具,扳手)")) << c.name;
+        EXPECT_EQ(TstDBTree::keyOf(f.tree.nodeOfKey(QStringLiteral("3"))->parent()), QStringLiteral("11"))
+            << c.name;
+        EXPECT_EQ(f.tree.orphanKeys(), (QStringList{QStringLiteral("2"), QStringLiteral("6")})) << c.name;
+        EXPECT_EQ(f.tree.selectedKey(), QStringLiteral("11")) << c.name;
+        // The dataset is back on the row that was posted, in browse state.
+        EXPECT_EQ(f.ds->fieldByName(QStringLiteral("ItemType")).asInteger(), 11) << c.name;
+        EXPECT_EQ(f.ds->state(), ClientDataSet::State::Browse) << c.name;
+        expectInStep(f.tree, c.name);
+
+        // A node in the middle: 3 -> 13 takes its child 5 along; 3 itself still hangs under 11.
+        f.editRow(3, QStringLiteral("ItemType"), 13);
+        EXPECT_EQ(parentIn(*f.ds, 5), QStringLiteral("13")) << c.name;
+        EXPECT_EQ(parentIn(*f.ds, 13), QStringLiteral("11")) << c.name;
+        EXPECT_EQ(f.tree.keysOfKey(QStringLiteral("11")),
+                  (QStringList{QStringLiteral("11"), QStringLiteral("4"), QStringLiteral("13"),
+                               QStringLiteral("5")}))
+            << c.name;
+        expectInStep(f.tree, c.name);
+
+        // What an apply would send: the two new keys and the three rewritten parent keys.
+        EXPECT_EQ(
+            changeLog(*f.ds),
+            (QStringList{QStringLiteral("M 1 ItemType=11"), QStringLiteral("M 3 ItemType=13 ParentCode=11"),
+                         QStringLiteral("M 4 ParentCode=11"), QStringLiteral("M 5 ParentCode=13")}))
+            << c.name;
+    }
+}
+
+TEST(StDBTreeStrongLink, ADeleteTakesEveryRowBelowWithIt)
+{
+    for (const ViewCase &c : viewCases) {
+        TreeFixture f(standardRows(), strong(c.extra));
+        f.ds->setIndexFieldNames(c.index);
+        QAbstractItemModelTester tester(f.tree.model(),
+                                        QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+        // A leaf goes alone.
+        ASSERT_TRUE(f.ds->locate(QStringLiteral("ItemType"), 4));
+        f.ds->remove();
+        EXPECT_EQ(f.ds->recordCount(), 5) << c.name;
+
+        // 1 takes 3 and, two levels down, 5 with it.
+        ASSERT_TRUE(f.ds->locate(QStringLiteral("ItemType"), 1));
+        f.ds->remove();
+        EXPECT_EQ(f.ds->recordCount(), 2) << c.name;
+        EXPECT_EQ(shape(f.tree), QStringLiteral("全部(工具,扳手)")) << c.name;
+        for (int gone : {1, 3, 4, 5})
+            EXPECT_EQ(f.tree.nodeOfKey(QString::number(gone)), nullptr) << c.name << " key " << gone;
+        EXPECT_EQ(changeLog(*f.ds), (QStringList{QStringLiteral("D 1"), QStringLiteral("D 3"),
+                                                 QStringLiteral("D 4"), QStringLiteral("D 5")}))
+            << c.name;
+        // The dataset stands on a row that is left, in browse state, and the tree shows it.
+        EXPECT_EQ(f.ds->state(), ClientDataSet::State::Browse) << c.name;
+        ASSERT_GE(f.ds->currentRow(), 0) << c.name;
+        EXPECT_NE(f.tree.nodeOfCurrentRow(), nullptr) << c.name;
+        if (c.extra.testFlag(TTreeOption::TraceDataChange)) {
+            EXPECT_EQ(f.tree.selectedNode(), f.tree.nodeOfCurrentRow()) << c.name;
+        }
+        expectInStep(f.tree, c.name);
+
+        // Cancelling the change log brings every row back.
+        f.ds->cancelUpdates();
+        EXPECT_EQ(shape(f.tree), QStringLiteral("全部(五金(螺母,螺丝(十字螺丝)),工具,扳手)")) << c.name;
+    }
+}
+
+TEST(StDBTreeStrongLink, TheCurrentRowIsRestoredWhenItIsLeft)
+{
+    // Rows in load order: deleting 3 leaves the cursor on the next row, 4, which stays.
+    TreeFixture f(standardRows(), strong());
+    ASSERT_TRUE(f.ds->locate(QStringLiteral("ItemType"), 3));
+    f.ds->remove();
+    EXPECT_EQ(f.ds->fieldByName(QStringLiteral("ItemType")).asInteger(), 4);
+    EXPECT_EQ(parentIn(*f.ds, 4), QStringLiteral("1"));
+    EXPECT_EQ(changeLog(*f.ds), (QStringList{QStringLiteral("D 3"), QStringLiteral("D 5")}));
+}
+
+TEST(StDBTreeStrongLink, WithoutTheOptionChildrenOnlyBecomeOrphans)
+{
+    for (const ViewCase &c : viewCases) {
+        TreeFixture f(standardRows(), TTreeOptions(TTreeOption::RootNode) | c.extra);
+        f.ds->setIndexFieldNames(c.index);
+
+        f.editRow(1, QStringLiteral("ItemType"), 11);
+        EXPECT_EQ(parentIn(*f.ds, 3), QStringLiteral("1")) << c.name;
+        EXPECT_EQ(parentIn(*f.ds, 4), QStringLiteral("1")) << c.name;
+        EXPECT_EQ(f.tree.orphanKeys(), (QStringList{QStringLiteral("2"), QStringLiteral("3"),
+                                                    QStringLiteral("4"), QStringLiteral("6")}))
+            << c.name;
+        EXPECT_EQ(f.tree.nodeOfKey(QStringLiteral("11"))->childCount(), 0) << c.name;
+        EXPECT_EQ(changeLog(*f.ds), QStringList{QStringLiteral("M 1 ItemType=11")}) << c.name;
+        expectInStep(f.tree, c.name);
+
+        ASSERT_TRUE(f.ds->locate(QStringLiteral("ItemType"), 3));
+        f.ds->remove();
+        EXPECT_EQ(f.ds->recordCount(), 5) << c.name;
+        EXPECT_NE(f.tree.nodeOfKey(QStringLiteral("5")), nullptr) << c.name;
+        EXPECT_TRUE(f.tree.orphanKeys().contains(QStringLiteral("5"))) << c.name;
+        EXPECT_EQ(changeLog(*f.ds), (QStringList{QStringLiteral("D 3"), QStringLiteral("M 1 ItemType=11")}))
+            << c.name;
+        expectInStep(f.tree, c.name);
+    }
+}
+
+TEST(StDBTreeStrongLink, InsertsCancelsAndOtherEditsTouchNoOtherRow)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TreeFixture &)> act;
+        QStringList log;
+    };
+    const Case cases[] = {
+        {"a cancelled new row with the key of a parent",
+         [](TreeFixture &f) {
+             f.ds->append();
+             f.ds->fieldByName(QStringLiteral("ItemType")).setValue(1);
+             f.ds->fieldByName(QStringLiteral("ParentCode")).setValue(3);
+             f.ds->cancel();
+         },
+         {}},
+        {"a new row removed before it was posted",
+         [](TreeFixture &f) {
+             f.ds->insert();
+             f.ds->fieldByName(QStringLiteral("ItemType")).setValue(3);
+             f.ds->remove();
+         },
+         {}},
+        {"a cancelled key change",
+         [](TreeFixture &f) {
+             ASSERT_TRUE(f.ds->locate(QStringLiteral("ItemType"), 1));
+             f.ds->edit();
+             f.ds->fieldByName(QStringLiteral("ItemType")).setValue(11);
+             f.ds->cancel();
+         },
+         {}},
+        {"a posted new row",
+         [](TreeFixture &f) {
+             f.ds->appendRecord({{QStringLiteral("ItemType"), 7},
+                                 {QStringLiteral("ParentCode"), 1},
+                                 {QStringLiteral("TypeName"), QStringLiteral("铁钉")},
+                                 {QStringLiteral("XH"), 5}});
+         },
+         {QStringLiteral("I 7")}},
+        {"a new name and a new parent",
+         [](TreeFixture &f) {
+             f.editRow(3, QStringLiteral("TypeName"), QStringLiteral("螺钉"));
+             f.editRow(3, QStringLiteral("ParentCode"), 2);
+         },
+         {QStringLiteral("M 3 ParentCode=2 TypeName=螺钉")}},
+    };
+    for (const Case &c : cases) {
+        TreeFixture f(standardRows(), strong());
+        c.act(f);
+        EXPECT_EQ(changeLog(*f.ds), c.log) << c.name;
+        EXPECT_EQ(parentIn(*f.ds, 5), QStringLiteral("3")) << c.name;
+        EXPECT_EQ(parentIn(*f.ds, 4), QStringLiteral("1")) << c.name;
+        EXPECT_EQ(f.ds->state(), ClientDataSet::State::Browse) << c.name;
+        expectInStep(f.tree, c.name);
+    }
+}
+
+TEST(StDBTreeStrongLink, AChildThatRefusesItsNewParentIsCancelledAndReported)
+{
+    zq::widgets::ScriptedMessages messages;
+    TreeFixture f(standardRows(), strong());
+    // A rule of the window: 螺丝 may not move.
+    f.ds->events().beforePost = [](ClientDataSet &ds) {
+        if (ds.fieldByName(QStringLiteral("ItemType")).asInteger() == 3 &&
+            ds.fieldByName(QStringLiteral("ParentCode")).asInteger() != 1)
+            throw zq::dataset::DataSetError(QStringLiteral("螺丝不能移动"));
+    };
+    f.editRow(1, QStringLiteral("ItemType"), 11);
+
+    // The key change itself stands; 4 (first in the tree) followed, 3 refused and was cancelled.
+    ASSERT_EQ(messages->shown().size(), 1);
+    EXPECT_EQ(messages->shown().at(0).kind, zq::widgets::MessageKind::Error);
+    EXPECT_EQ(messages->shown().at(0).text, QStringLiteral("螺丝不能移动"));
+    EXPECT_EQ(f.ds->state(), ClientDataSet::State::Browse);
+    EXPECT_EQ(parentIn(*f.ds, 4), QStringLiteral("11"));
+    EXPECT_EQ(parentIn(*f.ds, 3), QStringLiteral("1"));
+    EXPECT_EQ(changeLog(*f.ds),
+              (QStringList{QStringLiteral("M 1 ItemType=11"), QStringLiteral("M 4 ParentCode=11")}));
+    // The tree shows the data: 3 still names 1, so it waits under the root with its child.
+    EXPECT_EQ(shape(f.tree), QStringLiteral("全部(五金(螺母),工具,扳手,螺丝(十字螺丝))"));
+    EXPECT_EQ(f.ds->fieldByName(QStringLiteral("ItemType")).asInteger(), 11);
+    expectInStep(f.tree, "refused child");
+
+    // A delete refused below the deleted row: the cascade stops there, the rest stays in step.
+    messages->clearShown();
+    f.ds->events().beforePost = {};
+    f.ds->events().beforeDelete = [](ClientDataSet &ds) {
+        if (ds.fieldByName(QStringLiteral("ItemType")).asInteger() == 5)
+            throw zq::dataset::DataSetError(QStringLiteral("十字螺丝已被引用"));
+    };
+    ASSERT_TRUE(f.ds->locate(QStringLiteral("ItemType"), 3));
+    f.ds->remove();
+    ASSERT_EQ(messages->shown().size(), 1);
+    EXPECT_EQ(messages->shown().at(0).text, QStringLiteral("十字螺丝已被引用"));
+    EXPECT_EQ(f.tree.nodeOfKey(QStringLiteral("3")), nullptr);
+    EXPECT_NE(f.tree.nodeOfKey(QStringLiteral("5")), nullptr);
+    EXPECT_TRUE(f.tree.orphanKeys().contains(QStringLiteral("5")));
+    expectInStep(f.tree, "refused delete");
+}
