@@ -4,6 +4,7 @@
 #include "platform/dataset/datasetscope.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/stdbtree.h"
+#include "wire/types.h"
 
 #include <QHash>
 #include <QPointer>
@@ -111,6 +112,9 @@ public:
     virtual bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers, bool gridFocused);
     virtual void GetSearchModalValue();
     virtual void FilterByTreeNode(bool /*all*/) {}
+    // Statements that go with the current row's delete in the same transaction: rows that
+    // belong to it alone (an employee's photo). Called before the row is removed.
+    virtual QList<zq::wire::BatchStep> DeleteSteps(const zq::dataset::ClientDataSet &) { return {}; }
 
     // ---- further commands ----
     void SetSelectMode(bool select) { FSelectMode = select; }
