@@ -86,9 +86,14 @@ void TfrmHp::FormClose()
 
 QList<int> TfrmHp::categoriesOfNode(const QString &key) const
 {
+    const zq::widgets::TstDBTree *t = tree();
+    return t ? categoriesOfNode(*t, key) : QList<int>{};
+}
+
+QList<int> TfrmHp::categoriesOfNode(const zq::widgets::TstDBTree &tree, const QString &key)
+{
     QList<int> codes;
-    zq::widgets::TstDBTree *t = tree();
-    const QTreeWidgetItem *node = t ? t->nodeOfKey(key) : nullptr;
+    const QTreeWidgetItem *node = tree.nodeOfKey(key);
     if (!node)
         return codes;
     codes << key.toInt();

@@ -5,6 +5,11 @@
 #include <QList>
 #include <memory>
 
+namespace zq::widgets
+{
+class TstDBTree;
+}
+
 namespace zq::masterdata
 {
 
@@ -29,6 +34,7 @@ public:
     static QString listSql(const QList<int> &categories = {}, bool restrict = false);
     // The categories a tree node shows: the node and its direct sub-categories.
     QList<int> categoriesOfNode(const QString &key) const;
+    static QList<int> categoriesOfNode(const zq::widgets::TstDBTree &tree, const QString &key);
 
 private:
     std::unique_ptr<zq::dataset::ClientDataSet> m_treeData;
