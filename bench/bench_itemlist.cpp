@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTreeWidgetItem>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -99,7 +100,12 @@ QString itemListSql()
 
 QString selectionSql(const zq::widgets::TstDBTree &tree, const QString &key)
 {
-    return zq::masterdata::TfrmHp::listSql(zq::masterdata::TfrmHp::categoriesOfNode(tree, key), true);
+    // The node and its direct sub-categories, as the list window asks for them.
+    QStringList keys{key};
+    if (const QTreeWidgetItem *node = tree.nodeOfKey(key))
+        for (int i = 0; i < node->childCount(); ++i)
+            keys << zq::widgets::TstDBTree::keyOf(node->child(i));
+    return zq::masterdata::TfrmHp::listSql(keys.join(QLatin1Char(',')), true);
 }
 
 // All rows of the list's query read in-process with the SQLite C API, every value touched.

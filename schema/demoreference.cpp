@@ -634,12 +634,63 @@ QByteArray demoPortraitPng(int seed, bool female)
     return png;
 }
 
+// ---- HR history ----
+
+// A few HR events of two employees, so the history pages of the employee dialog show rows.
+void appendHrHistory(QStringList &out)
+{
+    const struct {
+        int id;
+        int employee;
+        const char *code, *name, *dept, *from, *to, *school, *place, *course, *certificate;
+    } training[] = {
+        {
+            1,
+            4,
+            "0004",
+            "王丽",
+            "销售一部",
+            "2019-04-08",
+            "2019-04-12",
+            "杭州商务培训中心",
+            "杭州市西湖区",
+            "销售技巧课程",
+            "",
+        },
+        {2, 4, "0004", "王丽", "销售一部", "2021-09-13", "2021-09-24", "浙江大学继续教育学院", "杭州市西湖区",
+         "基础课程", "毕业证"},
+        {3, 8, "0008", "赵国庆", "仓储部", "2018-06-04", "2018-06-08", "市安全生产培训站", "杭州市余杭区",
+         "基础课程", "驾驶证"},
+    };
+    for (const auto &t : training)
+        insert(out, QStringLiteral("Rs_PX"),
+               {"ID", "F_empID", "F_EmpCode", "F_EmpName", "F_EmpDept", "F_fromDate", "F_toDate", "F_name",
+                "F_address", "F_kecheng", "F_zhengshu"},
+               {t.id, t.employee, u(t.code), u(t.name), u(t.dept), u(t.from), u(t.to), u(t.school),
+                u(t.place), u(t.course), *t.certificate ? QVariant(u(t.certificate)) : QVariant()});
+    insert(out, QStringLiteral("Rs_JC"),
+           {"ID", "F_empID", "F_code", "F_name", "F_dept", "F_Xm", "F_Lx", "F_PZemp", "F_JCdate", "F_Memo1"},
+           {1, 4, u("0004"), u("王丽"), u("销售一部"), u("年度销售标兵"), u("奖励"), u("陈建国"),
+            u("2022-01-10"), u("全年销售额居部门第一")});
+    insert(out, QStringLiteral("Rs_DD"),
+           {"ID", "F_empID", "F_code", "F_name", "F_OLDdept", "F_OLDduty", "F_NewDept", "F_NewDuty",
+            "F_PZemp", "F_DDdate", "F_Memo1"},
+           {1, 8, u("0008"), u("赵国庆"), u("生产部"), u("班组长"), u("仓储部"), u("仓库主管"), u("陈建国"),
+            u("2012-03-01"), u("仓储部扩编")});
+    insert(out, QStringLiteral("Rs_KH"),
+           {"ID", "F_empID", "F_code", "F_name", "F_dept", "F_KHdate", "F_KHtype", "F_KHcj", "F_KHdj",
+            "F_PJemp", "F_Memo1"},
+           {1, 4, u("0004"), u("王丽"), u("销售一部"), u("2023-12-28"), u("年度考评"), 92, u("优秀"),
+            u("张伟"), u("客户维护到位，回款及时")});
+}
+
 void appendDemoReferenceData(QStringList &out)
 {
     appendPartners(out);
     appendOrganisation(out);
     appendCatalogue(out);
     appendFinance(out);
+    appendHrHistory(out);
 }
 
 } // namespace zq::schema

@@ -8,6 +8,7 @@ namespace zq::wire
 
 void CborAppender::head(int major, quint64 value)
 {
+    room(9);
     const char m = char(major << 5);
     if (value < 24) {
         m_out.append(char(m | char(value)));
@@ -37,6 +38,7 @@ void CborAppender::head(int major, quint64 value)
 
 void CborAppender::appendDouble(double d)
 {
+    room(9);
     char buf[9];
     buf[0] = char(0xfb);
     quint64 bits = 0;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 
 namespace zq::wire
 {
@@ -14,8 +15,16 @@ class CborAppender
 {
 public:
     explicit CborAppender(QByteArray &out) : m_out(out) {}
-    void appendNull() { m_out.append(char(0xf6)); }
-    void appendBool(bool b) { m_out.append(char(b ? 0xf5 : 0xf4)); }
+    void appendNull()
+    {
+        room(1);
+        m_out.append(char(0xf6));
+    }
+    void appendBool(bool b)
+    {
+        room(1);
+        m_out.append(char(b ? 0xf5 : 0xf4));
+    }
     void appendInt(qint64 v)
     {
         if (v >= 0)
@@ -26,12 +35,14 @@ public:
     void appendDouble(double d);
     void appendText(const char *utf8, qsizetype size)
     {
+        room(9 + size);
         head(3, quint64(size));
         m_out.append(utf8, size);
     }
     void appendText(const QString &s);
     void appendBytes(const char *data, qsizetype size)
     {
+        room(9 + size);
         head(2, quint64(size));
         m_out.append(data, size);
     }
@@ -40,6 +51,14 @@ public:
 
 private:
     void head(int major, quint64 value);
+    // Grows the array through reserve, which lets a large block grow where it lies; an append
+    // past the capacity would copy everything into a new block instead, and at megabytes of
+    // rows that copy and the fresh pages it touches cost more than encoding them.
+    void room(qsizetype n)
+    {
+        if (m_out.capacity() - m_out.size() < n)
+            m_out.reserve(std::max(m_out.size() + n, 2 * m_out.capacity()));
+    }
     QByteArray &m_out;
 };
 

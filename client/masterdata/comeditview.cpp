@@ -13,6 +13,7 @@
 #include "platform/widgets/dbmemo.h"
 #include "platform/widgets/dbradiogroup.h"
 #include "platform/widgets/dbspinbox.h"
+#include "platform/widgets/detailpagegrids.h"
 #include "platform/widgets/enternavigator.h"
 #include "platform/widgets/icons.h"
 #include "platform/widgets/pagecontrol.h"
@@ -259,6 +260,15 @@ void ComEditView::buildControls()
     for (int i = 0; i < grids.size(); ++i)
         grids[i]->setRowStretch(rows[i] + 1, 1);
     m_part.attachView(this, controls);
+    if (!m_part.DetailGrids.isEmpty()) {
+        zq::session::TData *data = zq::session::TData::instance();
+        m_details = new DetailPageGrids(
+            m_pages, data ? &data->cn() : nullptr, m_part.DetailGrids, [this](const QString &keyField) {
+                zq::dataset::ClientDataSet *ds = m_part.FDataSet;
+                const zq::dataset::Field *f = ds ? ds->findField(keyField) : nullptr;
+                return f ? f->value() : QVariant();
+            });
+    }
     m_part.CreateControls(*this);
     if (!m_part.ShowNavigation)
         for (QPushButton *b : {m_prior, m_next, m_insert})

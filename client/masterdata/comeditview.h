@@ -7,8 +7,9 @@ class QPushButton;
 
 namespace zq::widgets
 {
+class DetailPageGrids;
 class PageControl;
-}
+} // namespace zq::widgets
 
 namespace zq::masterdata
 {
@@ -37,6 +38,8 @@ public:
                                const std::function<void()> &action);
     // The page of an index (0: 基本信息) for controls added by CreateControls.
     QWidget *page(int index) const;
+    // The grids of the part's DetailGrids (nullptr when it has none).
+    zq::widgets::DetailPageGrids *detailGrids() const { return m_details; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -54,6 +57,7 @@ private:
     QPushButton *m_ok;
     QPushButton *m_cancel;
     QWidget *m_side;
+    zq::widgets::DetailPageGrids *m_details = nullptr;
     bool m_shown = false;
     bool m_closing = false;
 };

@@ -2,6 +2,7 @@
 
 #include "client/data/sessioninfo.h"
 #include "client/masterdata/frmcomjbzl.h"
+#include "client/masterdata/gridcolumns.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/actionrunner.h"
 #include "platform/widgets/datagrid.h"
@@ -25,15 +26,6 @@ namespace zq::masterdata
 {
 
 using namespace zq::widgets;
-
-namespace
-{
-
-// Fixed colours of the list grid: titles and the totals row.
-const QColor kTitleColor(0xCE, 0xBD, 0x9C);
-const QColor kFooterColor(0xE7, 0xEF, 0xEF);
-
-} // namespace
 
 ComJbzlView::ComJbzlView(std::unique_ptr<TfrmComJbzl> part, QWidget *parent)
     : QDialog(parent), m_part(std::move(part))
@@ -166,8 +158,8 @@ ComJbzlView::ComJbzlView(std::unique_ptr<TfrmComJbzl> part, QWidget *parent)
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setReadOnly(true);
     m_grid->setRowSelect(true);
-    m_grid->setTitleColor(kTitleColor);
-    m_grid->setFooterColor(kFooterColor);
+    m_grid->setTitleColor(listTitleColor());
+    m_grid->setFooterColor(listFooterColor());
     m_grid->setColumns(m_part->Columns);
     bool footer = false;
     for (const GridColumn &c : m_part->Columns)

@@ -1,7 +1,6 @@
 #include "client/masterdata/departfrm.h"
 
-#include "client/data/data.h"
-#include "client/data/global.h"
+#include "client/masterdata/masterdatarules.h"
 
 namespace zq::masterdata
 {
@@ -38,12 +37,7 @@ TDepartFrm::TDepartFrm() : TreeModelPart(windowSettings()) {}
 
 QString TDepartFrm::commandText()
 {
-    // Only the departments the user may see: the session's scope, else the scope the shared
-    // department dataset carries.
-    if (zq::session::TGlobal *global = zq::session::TGlobal::instance())
-        return global->rights().BmSql;
-    zq::session::TData *data = zq::session::TData::instance();
-    return data ? data->Bm().commandText() : QString();
+    return visibleDepartmentsSql(); // only the departments the user may see
 }
 
 } // namespace zq::masterdata

@@ -1,29 +1,21 @@
 #include "client/masterdata/frmaraptype.h"
 
 #include "client/masterdata/frmsfkfsedit.h"
+#include "client/masterdata/gridcolumns.h"
 
 namespace zq::masterdata
 {
 
-TfrmArapType::TfrmArapType()
-{
-    Caption = QStringLiteral("收付款方式资料");
-}
-
 void TfrmArapType::FormCreate()
 {
+    Caption = QStringLiteral("收付款方式资料");
     FTableName = QStringLiteral("SFKFS");
     DataSetName = QStringLiteral("Sfkfs");
+    // Documents read it through inner joins: one in use stays, or they would vanish from view.
     ReferenceKind = QStringLiteral("SFKFS");
-    Columns = {{.fieldName = QStringLiteral("MC"), .title = QStringLiteral("名称"), .width = 100},
-               {.fieldName = QStringLiteral("aZHMC"), .title = QStringLiteral("缺省帐户"), .width = 124}};
+    Columns = {gridColumn("MC", "名称", 100), gridColumn("aZHMC", "缺省帐户", 124)};
+    EditDialog = [] { return std::make_unique<TfrmSfkfsEdit>(); };
     TfrmComJbzl::FormCreate();
-}
-
-void TfrmArapType::LoadEditForm(const QString &mode)
-{
-    FEditForm = std::make_unique<TfrmSfkfsEdit>();
-    TfrmComJbzl::LoadEditForm(mode);
 }
 
 } // namespace zq::masterdata

@@ -1,20 +1,15 @@
 #pragma once
 
 #include "client/masterdata/frmcomjbzl.h"
-#include "platform/widgets/datagrid.h"
-
-#include <QDialog>
 
 namespace zq::masterdata
 {
 
-// The payment methods ("收付款方式资料") with their default accounts; edited in TfrmSfkfsEdit.
+// The payment methods "收付款方式资料" with their default accounts.
 class TfrmArapType : public TfrmComJbzl
 {
 public:
-    TfrmArapType();
     void FormCreate() override;
-    void LoadEditForm(const QString &mode) override;
 };
 
 } // namespace zq::masterdata

@@ -1,31 +1,22 @@
 #include "client/masterdata/frmarapzclb.h"
 
 #include "client/masterdata/frmsrzclbedit.h"
+#include "client/masterdata/gridcolumns.h"
 
 namespace zq::masterdata
 {
 
-TfrmArapZcLb::TfrmArapZcLb()
-{
-    Caption = QStringLiteral("收入支出类别资料");
-}
-
 void TfrmArapZcLb::FormCreate()
 {
+    Caption = QStringLiteral("收入支出类别资料");
     FTableName = QStringLiteral("SRZCLB");
     DataSetName = QStringLiteral("Srzclb");
+    // Documents read it through inner joins: one in use stays, or they would vanish from view.
     ReferenceKind = QStringLiteral("SRZCLB");
-    Columns = {{.fieldName = QStringLiteral("BH"), .title = QStringLiteral("编号"), .width = 70},
-               {.fieldName = QStringLiteral("MC"), .title = QStringLiteral("名称"), .width = 140},
-               {.fieldName = QStringLiteral("SRL"), .title = QStringLiteral("类别"), .width = 70},
-               {.fieldName = QStringLiteral("BZ"), .title = QStringLiteral("说明"), .width = 220}};
+    Columns = {gridColumn("BH", "编号", 70), gridColumn("MC", "名称", 140), gridColumn("SRL", "类别", 70),
+               gridColumn("BZ", "说明", 220)};
+    EditDialog = [] { return std::make_unique<TfrmSrzclbEdit>(); };
     TfrmComJbzl::FormCreate();
-}
-
-void TfrmArapZcLb::LoadEditForm(const QString &mode)
-{
-    FEditForm = std::make_unique<TfrmSrzclbEdit>();
-    TfrmComJbzl::LoadEditForm(mode);
 }
 
 } // namespace zq::masterdata

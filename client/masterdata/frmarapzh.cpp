@@ -1,41 +1,25 @@
 #include "client/masterdata/frmarapzh.h"
 
 #include "client/masterdata/frmzhedit.h"
-#include "platform/dataset/clientdataset.h"
+#include "client/masterdata/gridcolumns.h"
 
 namespace zq::masterdata
 {
 
-TfrmArapZh::TfrmArapZh()
-{
-    Caption = QStringLiteral("帐户资料");
-}
-
 void TfrmArapZh::FormCreate()
 {
+    Caption = QStringLiteral("帐户资料");
     FTableName = QStringLiteral("ZH");
     DataSetName = QStringLiteral("Zh");
+    CommandText =
+        QStringLiteral("select Z.*, iif(Z.YHL,'银行存款类','现金类') as aYHL from ZH Z order by Z.MC");
+    // Documents read it through inner joins: one in use stays, or they would vanish from view.
     ReferenceKind = QStringLiteral("ZH");
-    Columns = {{.fieldName = QStringLiteral("MC"), .title = QStringLiteral("帐户名称"), .width = 140},
-               {.fieldName = QStringLiteral("YHL"), .title = QStringLiteral("类别"), .width = 90},
-               {.fieldName = QStringLiteral("KHYH"), .title = QStringLiteral("开户银行"), .width = 220},
-               {.fieldName = QStringLiteral("YHZH"), .title = QStringLiteral("银行帐号"), .width = 170},
-               {.fieldName = QStringLiteral("QCJE"), .title = QStringLiteral("期初余额"), .width = 100}};
+    Columns = {gridColumn("MC", "帐户名称", 140), gridColumn("YHL", "类别", 90),
+               gridColumn("KHYH", "开户银行", 220), gridColumn("YHZH", "银行帐号", 170),
+               gridColumn("QCJE", "期初余额", 100)};
+    EditDialog = [] { return std::make_unique<TfrmZhEdit>(); };
     TfrmComJbzl::FormCreate();
-}
-
-void TfrmArapZh::LoadEditForm(const QString &mode)
-{
-    FEditForm = std::make_unique<TfrmZhEdit>();
-    TfrmComJbzl::LoadEditForm(mode);
-}
-
-void TfrmArapZh::OpenDataSet()
-{
-    if (m_dataSet)
-        m_dataSet->setCommandText(
-            QStringLiteral("select Z.*, iif(Z.YHL,'银行存款类','现金类') as aYHL from ZH Z order by Z.MC"));
-    TfrmComJbzl::OpenDataSet();
 }
 
 } // namespace zq::masterdata

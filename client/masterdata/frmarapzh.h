@@ -1,21 +1,15 @@
 #pragma once
 
 #include "client/masterdata/frmcomjbzl.h"
-#include "platform/widgets/datagrid.h"
-
-#include <QDialog>
 
 namespace zq::masterdata
 {
 
-// The cash and bank accounts ("帐户资料"), ordered by name; edited in TfrmZhEdit.
+// The cash and bank accounts "帐户资料", ordered by name.
 class TfrmArapZh : public TfrmComJbzl
 {
 public:
-    TfrmArapZh();
     void FormCreate() override;
-    void LoadEditForm(const QString &mode) override;
-    void OpenDataSet() override;
 };
 
 } // namespace zq::masterdata

@@ -2,6 +2,7 @@
 
 #include "platform/dataset/clientdataset.h"
 #include "platform/dataset/datasetscope.h"
+#include "platform/widgets/detailpagegrids.h"
 
 #include <QDialog>
 #include <QList>
@@ -78,6 +79,9 @@ public:
     QString DuplicateLabel, DuplicateTable, DuplicateField = QStringLiteral("MC");
     // A sequence number for new rows: max + 1 of SequenceField in SequenceTable (1 when empty).
     QString SequenceField, SequenceTable;
+    // Read-only grids on the pages after "基本信息" (a row's history kept by other windows),
+    // read when their page is turned to; the view builds them.
+    QList<zq::widgets::DetailPageGrid> DetailGrids;
 
     // ---- state ----
     zq::dataset::ClientDataSet *FDataSet = nullptr;

@@ -26,6 +26,7 @@
 #include <QFileDialog>
 #include <QStringConverter>
 #include <QTextStream>
+#include <QTreeWidgetItem>
 
 namespace zq::masterdata
 {
@@ -139,6 +140,53 @@ void TfrmComJbzl::FormClose()
         m_dataSet->setParams(m_savedParams);
         m_textSaved = false;
     }
+}
+
+void TfrmComJbzl::SetTreeParam()
+{
+    zq::session::TData *data = zq::session::TData::instance();
+    if (TreeProvider.isEmpty() || !data)
+        return;
+    UseTree = true;
+    if (!m_treeData) {
+        m_treeData = std::make_unique<ClientDataSet>(QStringLiteral("cdsTree"));
+        m_treeData->setConnection(&data->cn());
+        m_treeData->setProviderName(TreeProvider);
+        m_treeData->setPacketRecords(-1);
+        m_treeData->setReadOnly(true);
+    }
+    m_treeData->close();
+    if (!TreeCommandText.isEmpty())
+        m_treeData->setCommandText(TreeCommandText);
+    m_treeData->open();
+    FTreeDataSet = m_treeData.get();
+    if (zq::widgets::TstDBTree *t = tree()) {
+        if (TreeFields)
+            t->setDataInfo(*TreeFields);
+        if (TreeOptions)
+            t->setOptions(*TreeOptions);
+    }
+}
+
+QString TfrmComJbzl::selectedTreeKeys(int levels) const
+{
+    const zq::widgets::TstDBTree *t = tree();
+    const QTreeWidgetItem *node = t ? t->nodeOfKey(t->selectedKey()) : nullptr;
+    if (!node)
+        return {};
+    QStringList keys;
+    std::function<void(const QTreeWidgetItem *, int)> walk = [&](const QTreeWidgetItem *n, int depth) {
+        bool ok = false;
+        const qint64 key = zq::widgets::TstDBTree::keyOf(n).toLongLong(&ok);
+        if (ok)
+            keys << QString::number(key);
+        if (levels >= 0 && depth >= levels)
+            return;
+        for (int i = 0; i < n->childCount(); ++i)
+            walk(n->child(i), depth + 1);
+    };
+    walk(node, 0);
+    return keys.join(QLatin1Char(','));
 }
 
 void TfrmComJbzl::SetButton()

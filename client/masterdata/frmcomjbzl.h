@@ -3,12 +3,14 @@
 #include "client/masterdata/frmcomedit.h"
 #include "platform/dataset/datasetscope.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/stdbtree.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QDialog;
 class QWidget;
@@ -55,7 +57,15 @@ public:
     QList<zq::widgets::GridColumn> Columns;
     bool UseTree = false; // the category tree on the left (SetTreeParam sets it up)
     zq::dataset::ClientDataSet *FTreeDataSet = nullptr; // the tree's rows
-    QString NewHint;                                    // "A": new rows are appended, else inserted
+    // A tree over rows of its own: the base SetTreeParam opens TreeProvider (with
+    // TreeCommandText, empty: the provider's query) in a dataset the list owns and shows the
+    // tree. Its fields and options, when they are not the item categories' (ItemType,
+    // ParentCode, TypeName; root node, mutually exclusive expansion).
+    QString TreeProvider;
+    QString TreeCommandText;
+    std::optional<zq::widgets::TDataInfo> TreeFields;
+    std::optional<zq::widgets::TTreeOptions> TreeOptions;
+    QString NewHint; // "A": new rows are appended, else inserted
     // The list's edit dialog; LoadEditForm creates it as FEditForm unless an override did.
     std::function<std::unique_ptr<TfrmComEdit>()> EditDialog;
     QString ReferenceKind; // kind of the reference check on delete ("CUST", "PUR", "CK"...)
@@ -72,7 +82,7 @@ public:
     QString FSelectedId, FSelectedName;
 
     // ---- the operations, in order ----
-    virtual void SetTreeParam() {}
+    virtual void SetTreeParam();
     virtual void FormClose();
     virtual void SetButton();
     virtual void LoadEditForm(const QString &mode);
@@ -121,6 +131,11 @@ public:
     // The dialog of the SQL-text export; tests replace it. Returns the chosen name or "".
     std::function<QString(QWidget *parent, const QString &suggestedName)> chooseTextFile;
 
+    // The integer keys of the selected tree node and of the nodes under it, `levels` deep (-1:
+    // all), joined by "," for an "in (...)"; "" when no data node is selected. Keys that are not
+    // integers are left out, so the list never carries text into a query.
+    QString selectedTreeKeys(int levels = -1) const;
+
     // Whether the caption makes this a master-data list or a picker.
     bool isMasterList() const;
     zq::dataset::ClientDataSet *dataSet() const { return m_dataSet; }
@@ -150,6 +165,7 @@ private:
     QPointer<zq::widgets::DataGrid> m_grid;
     QPointer<QWidget> m_tree;
     std::unique_ptr<zq::dataset::DataSetScope> m_scope;
+    std::unique_ptr<zq::dataset::ClientDataSet> m_treeData; // the rows of TreeProvider
     QMetaObject::Connection m_dataChange;
     QString m_savedCommandText; // the dataset's own text, given back on close
     QVariantList m_savedParams;

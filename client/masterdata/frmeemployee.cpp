@@ -5,37 +5,19 @@
 #include "client/data/global.h"
 #include "client/masterdata/frmemployeeedit.h"
 #include "client/masterdata/gridcolumns.h"
+#include "client/masterdata/masterdatarules.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/messageservice.h"
 #include "platform/widgets/stdbtree.h"
 
+#include <QAction>
 #include <QDialog>
+#include <QToolBar>
 
 namespace zq::masterdata
 {
 
 using zq::dataset::ClientDataSet;
-
-namespace
-{
-
-// The departments the user may see, as a condition on an employee's BMID.
-QString scopeIds()
-{
-    if (zq::session::TGlobal *global = zq::session::TGlobal::instance())
-        return global->rights().DeptIds;
-    return QStringLiteral(" select id from bm ");
-}
-
-QString scopeDepartmentSql()
-{
-    if (zq::session::TGlobal *global = zq::session::TGlobal::instance())
-        return global->rights().BmSql;
-    zq::session::TData *data = zq::session::TData::instance();
-    return data ? data->Bm().commandText() : QString();
-}
-
-} // namespace
 
 TfrmEemployee::TfrmEemployee() = default;
 TfrmEemployee::~TfrmEemployee() = default;
@@ -47,7 +29,7 @@ QString TfrmEemployee::employeeSql(const QString &departmentIds)
                "iif(Y.JSFF=1,'月薪',iif(Y.JSFF=2,'计件',Null)) as aJSFF, iif(Y.LZ,'是','否') as aLZ "
                "from (YG Y left join BM B on Y.BMID=B.ID) left join YGLB L on Y.YGLBID=L.ID "
                "where Y.BMID in (%1) order by Y.BH")
-        .arg(departmentIds.isEmpty() ? scopeIds() : departmentIds);
+        .arg(departmentIds.isEmpty() ? visibleDepartmentIds() : departmentIds);
 }
 
 void TfrmEemployee::FormCreate()
@@ -82,32 +64,14 @@ void TfrmEemployee::FormCreate()
                gridColumn("JG", "籍贯", 80, false)};
     // The view selector "全部" lists everyone, those who left included.
     CommandText = employeeSql({});
-    UseTree = true;
+    // The departments the user may see.
+    TreeProvider = QStringLiteral("pBm");
+    TreeCommandText = visibleDepartmentsSql();
+    TreeFields = zq::widgets::TDataInfo{QStringLiteral("ID"), QStringLiteral("ParentCode"),
+                                        QStringLiteral("MC"), QStringLiteral("MC")};
+    TreeOptions = zq::widgets::TTreeOptions(zq::widgets::TTreeOption::RootNode);
     EditDialog = [] { return std::make_unique<TfrmEmployeeEdit>(); };
     TfrmComJbzl::FormCreate();
-}
-
-void TfrmEemployee::SetTreeParam()
-{
-    // The departments the user may see, in their own dataset.
-    if (!m_departments) {
-        m_departments = std::make_unique<ClientDataSet>(QStringLiteral("BmTree"));
-        if (zq::session::TData *data = zq::session::TData::instance())
-            m_departments->setConnection(&data->cn());
-        m_departments->setProviderName(QStringLiteral("pBm"));
-        m_departments->setPacketRecords(-1);
-        m_departments->setReadOnly(true);
-    }
-    if (m_departments->isActive())
-        m_departments->close();
-    m_departments->setCommandText(scopeDepartmentSql());
-    m_departments->open();
-    FTreeDataSet = m_departments.get();
-    if (zq::widgets::TstDBTree *t = tree()) {
-        t->setOptions(zq::widgets::TTreeOption::RootNode);
-        t->setDataInfo(
-            {QStringLiteral("ID"), QStringLiteral("ParentCode"), QStringLiteral("MC"), QStringLiteral("MC")});
-    }
 }
 
 void TfrmEemployee::FormShow()
@@ -118,35 +82,28 @@ void TfrmEemployee::FormShow()
     if (zq::widgets::TstDBTree *t = tree())
         t->expandAll();
     if (FSelectMode && view()) {
-        // A picker offers no export.
-        if (QWidget *excel = view()->findChild<QWidget *>(QStringLiteral("btnExcel")))
-            excel->setVisible(false);
+        // A picker offers no export: its button and the separator after it go (a tool bar shows
+        // and hides its widgets through their actions).
+        QWidget *excel = view()->findChild<QWidget *>(QStringLiteral("btnExcel"));
+        for (QToolBar *bar : view()->findChildren<QToolBar *>()) {
+            const QList<QAction *> actions = bar->actions();
+            for (int i = 0; excel && i < actions.size(); ++i) {
+                if (bar->widgetForAction(actions.at(i)) != excel)
+                    continue;
+                actions.at(i)->setVisible(false);
+                if (i + 1 < actions.size() && actions.at(i + 1)->isSeparator())
+                    actions.at(i + 1)->setVisible(false);
+            }
+        }
     }
 }
 
 void TfrmEemployee::FilterByTreeNode(bool all)
 {
-    ClientDataSet *ds = dataSet();
-    if (!ds)
-        return;
-    QString ids;
-    if (!all && tree()) {
-        // The selected department and everything below it; keys are the rows' integer IDs.
-        QStringList keys;
-        for (const QString &key : tree()->keysOfKey(tree()->selectedKey())) {
-            bool ok = false;
-            const qint64 id = key.toLongLong(&ok);
-            if (ok)
-                keys << QString::number(id);
-        }
-        ids = keys.isEmpty() ? QStringLiteral("-1") : keys.join(QLatin1Char(','));
-    }
-    ds->close();
-    ds->setCommandText(employeeSql(ids));
-    ds->setParams({});
-    ds->open();
-    FCommandText = ds->commandText();
-    SetButton();
+    // The selected department and everything below it.
+    const QString ids = all ? QString() : selectedTreeKeys();
+    CommandText = employeeSql(all ? QString() : ids.isEmpty() ? QStringLiteral("-1") : ids);
+    OpenDataSet();
 }
 
 void TfrmEemployee::aDelExecute()

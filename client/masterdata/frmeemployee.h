@@ -24,14 +24,10 @@ public:
     static QString employeeSql(const QString &departmentIds);
 
     void FormCreate() override;
-    void SetTreeParam() override;
     void FormShow() override;
     void aDelExecute() override;
     void GetSearchModalValue() override;
     void FilterByTreeNode(bool all) override;
-
-private:
-    std::unique_ptr<zq::dataset::ClientDataSet> m_departments;
 };
 
 } // namespace zq::masterdata

@@ -3,6 +3,7 @@
 #include "client/masterdata/filterevaluator.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/actionrunner.h"
+#include "platform/widgets/cursorguard.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/icons.h"
 #include "platform/widgets/layouthelpers.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace zq::masterdata
@@ -148,6 +150,38 @@ int TfrmFindPublic::findRow(const dataset::ClientDataSet &dataSet, const QString
     return -1;
 }
 
+bool TfrmFindPublic::readFurther(dataset::ClientDataSet &dataSet, int &packet)
+{
+    if (dataSet.allFetched())
+        return false;
+    // Each packet twice the last: a search through 100 000 rows asks a dozen times, not 2 000.
+    packet = packet <= 0 ? std::max(dataSet.packetRecords(), 50) : std::min(packet * 2, 1 << 20);
+    const int saved = dataSet.packetRecords();
+    const auto restore = qScopeGuard([&dataSet, saved] { dataSet.setPacketRecords(saved); });
+    dataSet.setPacketRecords(packet);
+    return dataSet.fetchMore();
+}
+
+int TfrmFindPublic::findRowFetching(dataset::ClientDataSet &dataSet, const QString &fieldName,
+                                    const QString &text, int startRow, bool wholeValue, bool matchCase)
+{
+    if (text.isEmpty() || !dataSet.findField(fieldName))
+        return -1;
+    widgets::CursorGuard hourglass;
+    int from = std::max(startRow, 0);
+    int packet = 0;
+    for (;;) {
+        const int held = dataSet.recordCount();
+        const int row = findRow(dataSet, fieldName, text, from, wholeValue, matchCase);
+        if (row >= 0 || dataSet.allFetched())
+            return row;
+        // Reading on past the rows held, as moving the cursor down would.
+        from = std::max(from, held);
+        if (!readFurther(dataSet, packet) && dataSet.recordCount() == held)
+            return -1;
+    }
+}
+
 void TfrmFindPublic::find()
 {
     if (m_name->text().isEmpty())
@@ -171,8 +205,8 @@ bool TfrmFindPublic::search(bool fromNextRow)
     if (!ds || !ds->isActive() || m_column < 0)
         return false;
     const int start = fromNextRow ? ds->currentRow() + 1 : 0;
-    const int row = findRow(*ds, m_caption->currentData().toString(), m_text, start, m_whole->isChecked(),
-                            m_matchCase->isChecked());
+    const int row = findRowFetching(*ds, m_caption->currentData().toString(), m_text, start,
+                                    m_whole->isChecked(), m_matchCase->isChecked());
     if (row < 0) {
         // Rows are read without moving the cursor, so it is still on the row the search began.
         widgets::messages().information(QStringLiteral("数据没找到，请重新输入条件!"), {}, this);

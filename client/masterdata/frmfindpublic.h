@@ -43,6 +43,15 @@ public:
     static int findRow(const dataset::ClientDataSet &dataSet, const QString &fieldName, const QString &text,
                        int startRow, bool wholeValue, bool matchCase);
 
+    // findRow over every row of the query: packets not yet read are fetched as the search
+    // passes the rows held, as moving the cursor down would fetch them.
+    static int findRowFetching(dataset::ClientDataSet &dataSet, const QString &fieldName, const QString &text,
+                               int startRow, bool wholeValue, bool matchCase);
+
+    // Reads the next packet of the dataset's query, each call of a search twice as many rows as
+    // the last (packet: 0 on the first call, kept by the caller); false when nothing more came.
+    static bool readFurther(dataset::ClientDataSet &dataSet, int &packet);
+
     // "查  找(&F)": search in the chosen direction, close when found.
     void find();
     // "下一个(&D)": search from the row after the current one; the window stays open.

@@ -5,11 +5,6 @@
 #include <QList>
 #include <memory>
 
-namespace zq::widgets
-{
-class TstDBTree;
-}
-
 namespace zq::masterdata
 {
 
@@ -20,8 +15,6 @@ public:
     TfrmHp();
     ~TfrmHp() override;
     void FormCreate() override;
-    void SetTreeParam() override;
-    void FormClose() override;
     void FilterByTreeNode(bool all) override;
     // Picker results: the item's ID, name (PM) and code (BH).
     void GetSearchModalValue() override;
@@ -30,14 +23,8 @@ public:
 
     // The list query: every item with its total stock (aZKCL) and category name (aHPLBMC;
     // items without a category row too), by code; restricted to the given categories when
-    // restrict is set (no category then: no rows).
-    static QString listSql(const QList<int> &categories = {}, bool restrict = false);
-    // The categories a tree node shows: the node and its direct sub-categories.
-    QList<int> categoriesOfNode(const QString &key) const;
-    static QList<int> categoriesOfNode(const zq::widgets::TstDBTree &tree, const QString &key);
-
-private:
-    std::unique_ptr<zq::dataset::ClientDataSet> m_treeData;
+    // restrict is set (categories: integer codes joined by ","; none: no rows).
+    static QString listSql(const QString &categories = {}, bool restrict = false);
 };
 
 } // namespace zq::masterdata

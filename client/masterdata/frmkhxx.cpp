@@ -3,10 +3,13 @@
 #include "client/masterdata/pooledquery.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/actionrunner.h"
+#include "platform/widgets/icons.h"
 #include "platform/widgets/layouthelpers.h"
 #include "platform/widgets/visualsystem.h"
 
 #include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,29 +32,36 @@ TfrmKhXx::TfrmKhXx(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmKhXx"));
     setWindowTitle(QStringLiteral("客户资料"));
-    auto *card = new QWidget(this);
+    // The texts sit on a sunken panel, as read-only values do elsewhere in the program.
+    auto *card = new QFrame(this);
+    card->setObjectName(QStringLiteral("pnlCard"));
+    card->setFrameShape(QFrame::StyledPanel);
+    card->setFrameShadow(QFrame::Sunken);
     auto *form = new QFormLayout(card);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setHorizontalSpacing(zq::widgets::look::kSpacing);
+    const int inner = zq::widgets::look::kGroupMargin * 2;
+    form->setContentsMargins(inner, inner, inner, inner);
+    form->setHorizontalSpacing(zq::widgets::look::kSpacing * 2);
     form->setVerticalSpacing(zq::widgets::look::kFormRowSpacing * 2);
     for (const auto &line : kCardLines) {
         auto *value = new QLabel(card);
         value->setObjectName(QStringLiteral("lbl") + QLatin1String(line.field));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        value->setMinimumWidth(280);
+        value->setMinimumWidth(300);
         value->setWordWrap(true);
         form->addRow(QString::fromUtf8(line.caption), value);
         m_values << value;
     }
-    auto *buttons = new QWidget(this);
-    auto *row = zq::widgets::buttonRow({});
-    row->insertStretch(0, 1);
-    auto *close = new QPushButton(QStringLiteral("关闭"), buttons);
+    auto *close =
+        new QPushButton(zq::widgets::icon(zq::widgets::StandardAction::Close), QStringLiteral("关闭"), this);
     close->setObjectName(QStringLiteral("btnClose"));
+    close->setMinimumSize(zq::widgets::look::kButtonMinWidth, zq::widgets::look::kButtonHeight);
     close->setDefault(true);
-    row->insertWidget(1, close);
-    buttons->setLayout(row);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    auto *buttons = new QWidget(this);
+    auto *row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(close);
     zq::widgets::columnLayout(this, {card, buttons});
 }
 

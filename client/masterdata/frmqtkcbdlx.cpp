@@ -1,33 +1,22 @@
 #include "client/masterdata/frmqtkcbdlx.h"
 
 #include "client/masterdata/frmqtkcbdlxedit.h"
+#include "client/masterdata/gridcolumns.h"
 
 namespace zq::masterdata
 {
 
-TfrmQtkcbdlx::TfrmQtkcbdlx()
-{
-    Caption = QStringLiteral("其它库存变动类型资料");
-}
-
 void TfrmQtkcbdlx::FormCreate()
 {
+    Caption = QStringLiteral("其它库存变动类型资料");
     FTableName = QStringLiteral("QTKCBDLX");
     DataSetName = QStringLiteral("Qtkcbdlx");
+    // Documents read it through inner joins: one in use stays, or they would vanish from view.
     ReferenceKind = QStringLiteral("QTKCBDLX");
-    Columns = {{.fieldName = QStringLiteral("MC"), .title = QStringLiteral("名称"), .width = 160},
-               {.fieldName = QStringLiteral("RKL"), .title = QStringLiteral("类别"), .width = 90},
-               {.fieldName = QStringLiteral("THBZ"),
-                .title = QStringLiteral("退还标志"),
-                .width = 70,
-                .visible = false}};
+    Columns = {gridColumn("MC", "名称", 160), gridColumn("RKL", "类别", 90),
+               gridColumn("THBZ", "退还标志", 70, false)};
+    EditDialog = [] { return std::make_unique<TfrmQtkcbdlxEdit>(); };
     TfrmComJbzl::FormCreate();
-}
-
-void TfrmQtkcbdlx::LoadEditForm(const QString &mode)
-{
-    FEditForm = std::make_unique<TfrmQtkcbdlxEdit>();
-    TfrmComJbzl::LoadEditForm(mode);
 }
 
 } // namespace zq::masterdata

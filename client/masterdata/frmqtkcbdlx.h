@@ -1,20 +1,15 @@
 #pragma once
 
 #include "client/masterdata/frmcomjbzl.h"
-#include "platform/widgets/datagrid.h"
-
-#include <QDialog>
 
 namespace zq::masterdata
 {
 
-// The types of other stock changes ("其它库存变动类型资料"); edited in TfrmQtkcbdlxEdit.
+// The types of other stock changes "其它库存变动类型资料".
 class TfrmQtkcbdlx : public TfrmComJbzl
 {
 public:
-    TfrmQtkcbdlx();
     void FormCreate() override;
-    void LoadEditForm(const QString &mode) override;
 };
 
 } // namespace zq::masterdata

@@ -1,7 +1,5 @@
 #include "client/masterdata/frmqtkcbdlxedit.h"
 
-#include "platform/dataset/clientdataset.h"
-
 namespace zq::masterdata
 {
 
@@ -14,19 +12,8 @@ TfrmQtkcbdlxEdit::TfrmQtkcbdlxEdit()
                .kind = EditorKind::Radio,
                .wide = true,
                .items = {QStringLiteral("入库类(库存增加)"), QStringLiteral("出库类(库存减少)")}}};
-}
-
-void TfrmQtkcbdlxEdit::FormShow()
-{
     FAssignIdOnPost = true;
     FRequiredFields = QStringLiteral("MC");
-    TfrmComEdit::FormShow();
-}
-
-void TfrmQtkcbdlxEdit::SetDuplicateValue()
-{
-    FDuplicateCheck = QStringLiteral("【名称】|select ID from QTKCBDLX where MC = ?");
-    FDuplicateParams = {FDataSet->fieldByName(QStringLiteral("MC")).asString()};
 }
 
 } // namespace zq::masterdata

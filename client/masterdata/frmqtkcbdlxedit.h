@@ -2,18 +2,15 @@
 
 #include "client/masterdata/frmcomedit.h"
 
-#include <QDialog>
-
 namespace zq::masterdata
 {
 
-// The stock-change type dialog: a name and whether the type raises or lowers stock.
+// The stock-change type dialog: a name and whether the type raises or lowers stock (a new
+// type lowers it).
 class TfrmQtkcbdlxEdit : public TfrmComEdit
 {
 public:
     TfrmQtkcbdlxEdit();
-    void FormShow() override;
-    void SetDuplicateValue() override;
 };
 
 } // namespace zq::masterdata

@@ -16,13 +16,8 @@ TfrmSfkfsEdit::TfrmSfkfsEdit()
                .lookupDataSet = QStringLiteral("Zh"),
                .lookupKey = QStringLiteral("ID"),
                .lookupDisplay = QStringLiteral("MC")}};
-}
-
-void TfrmSfkfsEdit::FormShow()
-{
     FAssignIdOnPost = true;
     FRequiredFields = QStringLiteral("MC");
-    TfrmComEdit::FormShow();
 }
 
 void TfrmSfkfsEdit::sDataChange(zq::dataset::Field *field)
@@ -42,12 +37,6 @@ void TfrmSfkfsEdit::sDataChange(zq::dataset::Field *field)
     }
     if (name->value() != text)
         name->setValue(text);
-}
-
-void TfrmSfkfsEdit::SetDuplicateValue()
-{
-    FDuplicateCheck = QStringLiteral("【收付款方式】|select ID from SFKFS where MC = ?");
-    FDuplicateParams = {FDataSet->fieldByName(QStringLiteral("MC")).asString()};
 }
 
 } // namespace zq::masterdata

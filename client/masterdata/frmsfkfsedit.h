@@ -2,8 +2,6 @@
 
 #include "client/masterdata/frmcomedit.h"
 
-#include <QDialog>
-
 namespace zq::masterdata
 {
 
@@ -12,9 +10,7 @@ class TfrmSfkfsEdit : public TfrmComEdit
 {
 public:
     TfrmSfkfsEdit();
-    void FormShow() override;
     void sDataChange(zq::dataset::Field *field) override;
-    void SetDuplicateValue() override;
 };
 
 } // namespace zq::masterdata

@@ -1,7 +1,5 @@
 #include "client/masterdata/frmsrzclbedit.h"
 
-#include "platform/dataset/clientdataset.h"
-
 namespace zq::masterdata
 {
 
@@ -15,20 +13,13 @@ TfrmSrzclbEdit::TfrmSrzclbEdit()
                .kind = EditorKind::Radio,
                .items = {QStringLiteral("收入类"), QStringLiteral("支出类")}},
               {.fieldName = QStringLiteral("BZ"), .label = QStringLiteral("说明"), .wide = true}};
-}
-
-void TfrmSrzclbEdit::FormShow()
-{
     FAssignIdOnPost = true;
     FRequiredFields = QStringLiteral("BH;MC");
-    TfrmComEdit::FormShow();
-}
-
-void TfrmSrzclbEdit::SetDuplicateValue()
-{
-    // The code identifies a category in the income and expense documents.
-    FDuplicateCheck = QStringLiteral("【编号】|select ID from SRZCLB where BH = ?");
-    FDuplicateParams = {FDataSet->fieldByName(QStringLiteral("BH")).asString()};
+    // The picker writes the code into a document line, which finds its category by it: two
+    // categories with one code would make that lookup ambiguous.
+    DuplicateLabel = QStringLiteral("【编号】");
+    DuplicateTable = QStringLiteral("SRZCLB");
+    DuplicateField = QStringLiteral("BH");
 }
 
 } // namespace zq::masterdata

@@ -2,18 +2,15 @@
 
 #include "client/masterdata/frmcomedit.h"
 
-#include <QDialog>
-
 namespace zq::masterdata
 {
 
-// The income/expense category dialog: code, name, kind (income or expense), description.
+// The income/expense category dialog: code, name, kind (income or expense; a new category is
+// an expense), description. The code is unique: documents name their category by it.
 class TfrmSrzclbEdit : public TfrmComEdit
 {
 public:
     TfrmSrzclbEdit();
-    void FormShow() override;
-    void SetDuplicateValue() override;
 };
 
 } // namespace zq::masterdata

@@ -20,12 +20,12 @@ TfrmZhEdit::TfrmZhEdit()
               {.fieldName = QStringLiteral("KHYH"), .label = QStringLiteral("开户银行"), .wide = true},
               {.fieldName = QStringLiteral("YHZH"), .label = QStringLiteral("银行帐号"), .wide = true},
               {.fieldName = QStringLiteral("QCJE"), .label = QStringLiteral("期初余额")}};
+    FAssignIdOnPost = true;
+    FRequiredFields = QStringLiteral("MC");
 }
 
 void TfrmZhEdit::FormShow()
 {
-    FAssignIdOnPost = true;
-    FRequiredFields = QStringLiteral("MC");
     TfrmComEdit::FormShow();
     followKind();
 }
@@ -48,12 +48,6 @@ void TfrmZhEdit::followKind()
                 c->setLocked(!bank);
             w->setEnabled(bank); // also while the user is still typing in it
         }
-}
-
-void TfrmZhEdit::SetDuplicateValue()
-{
-    FDuplicateCheck = QStringLiteral("【帐户名称】|select ID from ZH where MC = ?");
-    FDuplicateParams = {FDataSet->fieldByName(QStringLiteral("MC")).asString()};
 }
 
 void TfrmZhEdit::MyAfterApplyUpdates()

@@ -2,8 +2,6 @@
 
 #include "client/masterdata/frmcomedit.h"
 
-#include <QDialog>
-
 namespace zq::masterdata
 {
 
@@ -16,7 +14,6 @@ public:
     TfrmZhEdit();
     void FormShow() override;
     void sDataChange(zq::dataset::Field *field) override;
-    void SetDuplicateValue() override;
     void MyAfterApplyUpdates() override;
 
 private:

@@ -2,6 +2,8 @@
 
 #include "platform/widgets/datagridmodel.h"
 
+#include <QColor>
+
 namespace zq::masterdata
 {
 
@@ -15,6 +17,17 @@ inline zq::widgets::GridColumn gridColumn(const char *field, const char *title, 
     c.width = width;
     c.visible = visible;
     return c;
+}
+
+// The fixed colours of the code-table grids (lists and the tree windows' "列表"): titles and
+// the totals row.
+inline QColor listTitleColor()
+{
+    return QColor(0xCE, 0xBD, 0x9C);
+}
+inline QColor listFooterColor()
+{
+    return QColor(0xE7, 0xEF, 0xEF);
 }
 
 } // namespace zq::masterdata

@@ -2,6 +2,7 @@
 
 #include "client/masterdata/filterconditionstore.h"
 #include "client/masterdata/filterevaluator.h"
+#include "client/masterdata/frmfindpublic.h"
 #include "client/masterdata/kingfilter.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/datagrid.h"
@@ -114,15 +115,18 @@ QStringList TKingFilterDialog::scanValues(const FieldEntry &entry, int budgetMs)
             return values;
         QSet<QString> seen(values.cbegin(), values.cend());
         const int index = field->index();
-        const int rows = m_dataSet->recordCount();
-        for (int row = 0; row < rows; ++row) {
+        int packet = 0;
+        for (int row = 0; clock.elapsed() < budgetMs; ++row) {
+            // Past the rows held the next packet is read, as moving the cursor down would.
+            if (row >= m_dataSet->recordCount() && !TfrmFindPublic::readFurther(*m_dataSet, packet))
+                break;
+            if (row >= m_dataSet->recordCount())
+                break;
             const QString text = FilterEvaluator::plainText(entry.type, m_dataSet->valueAt(row, index));
             if (!text.isEmpty() && !seen.contains(text)) {
                 seen.insert(text);
                 values << text;
             }
-            if (clock.elapsed() > budgetMs - 1)
-                break;
         }
     } catch (const std::exception &) {
         // The value list is a help only: a failing scan ends it.

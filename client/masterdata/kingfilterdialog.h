@@ -64,7 +64,8 @@ public:
     // showing it (a field without a column is not offered).
     QList<FieldEntry> fieldEntries() const;
     // The values offered for a field: switches the dataset's filtering off and collects the
-    // distinct non-empty texts from the first row on, for at most budgetMs milliseconds.
+    // distinct non-empty texts from the first row on (reading further packets of the query as
+    // it passes the rows held), for at most budgetMs milliseconds.
     QStringList scanValues(const FieldEntry &entry, int budgetMs = 500);
     // A condition from the editors; refuses (DataSetError) a value its field cannot compare with.
     FilterCondition makeCondition(FilterLink link, const FieldEntry &entry, FilterOperator op,

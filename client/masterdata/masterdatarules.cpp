@@ -1,5 +1,7 @@
 #include "client/masterdata/masterdatarules.h"
 
+#include "client/data/data.h"
+#include "client/data/global.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/dataset/datasetrules.h"
 
@@ -27,6 +29,21 @@ DataSetRule textRule(const char *dataSet, const char *field, QString (*text)(con
 }
 
 } // namespace
+
+QString visibleDepartmentsSql()
+{
+    if (zq::session::TGlobal *global = zq::session::TGlobal::instance())
+        return global->rights().BmSql;
+    zq::session::TData *data = zq::session::TData::instance();
+    return data ? data->Bm().commandText() : QString();
+}
+
+QString visibleDepartmentIds()
+{
+    if (zq::session::TGlobal *global = zq::session::TGlobal::instance())
+        return global->rights().DeptIds;
+    return QStringLiteral(" select id from bm ");
+}
 
 QString itemAttributeText(const Field &f)
 {

@@ -1,6 +1,7 @@
 #include "client/masterdata/multiselectfrm.h"
 
 #include "platform/widgets/checklist.h"
+#include "platform/widgets/dbbuttonedit.h"
 #include "platform/widgets/layouthelpers.h"
 #include "platform/widgets/messageservice.h"
 
@@ -64,6 +65,37 @@ void TMultiSelectFrm::confirm()
         return;
     }
     zq::widgets::messages().information(windowTitle(), QStringLiteral("信息"), this);
+}
+
+QString TMultiSelectFrm::kindOfSelector(const QString &objectName)
+{
+    static const struct {
+        const char *selector;
+        const char *kind;
+    } kSelectors[] = {
+        {"RzButtonEdit_Stock", "STOCK"},
+        {"RzButtonEdit_KH", "CUST"},
+        {"RzButtonEdit_GYS", "GYS"},
+    };
+    for (const auto &s : kSelectors)
+        if (objectName.compare(QLatin1String(s.selector), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(s.kind);
+    return {};
+}
+
+void TMultiSelectFrm::selectInto(zq::widgets::DbButtonEdit &selector, QWidget *parent)
+{
+    const QString kind = kindOfSelector(selector.objectName());
+    if (kind.isEmpty())
+        return;
+    TMultiSelectFrm window(parent);
+    window.setSelectedIds(selector.toolTip());
+    window.LoadChoices(kind);
+    window.exec();
+    if (!window.confirmed())
+        return;
+    selector.setText(window.selectedNames());
+    selector.setToolTip(window.selectedIds());
 }
 
 } // namespace zq::masterdata

@@ -7,7 +7,8 @@
 namespace zq::widgets
 {
 class CheckList;
-}
+class DbButtonEdit;
+} // namespace zq::widgets
 
 namespace zq::masterdata
 {
@@ -31,6 +32,14 @@ public:
 
     // "确定(&O)": closes when something is checked, else shows the caption and stays.
     void confirm();
+
+    // The kind a selector asks for, by its object name: "RzButtonEdit_Stock" "STOCK",
+    // "RzButtonEdit_KH" "CUST", "RzButtonEdit_GYS" "GYS" (any case); empty for another name.
+    static QString kindOfSelector(const QString &objectName);
+    // The list as every selector uses it: the previous IDs from the selector's hint (tool tip),
+    // the kind from its name; when confirmed the selector shows the names and its hint holds the
+    // IDs ("所有" and "(0)" for no restriction). Nothing for a selector of no known kind.
+    static void selectInto(zq::widgets::DbButtonEdit &selector, QWidget *parent = nullptr);
 
 private:
     void showItems();

@@ -1,7 +1,6 @@
 #include "client/masterdata/searchitemtypefrm.h"
 
-#include "client/data/data.h"
-#include "client/data/global.h"
+#include "client/masterdata/masterdatarules.h"
 
 namespace zq::masterdata
 {
@@ -19,16 +18,11 @@ SearchModalSettings TSearchItemTypeFrm::settingsOfKind(const QString &kind)
     if (kind.compare(QLatin1String("itemtype"), Qt::CaseInsensitive) == 0)
         return {QStringLiteral("选择上级货品类别"), QStringLiteral("pItemType"), {}, categories};
     if (kind.compare(QLatin1String("depart"), Qt::CaseInsensitive) == 0) {
-        // The departments the user may see: the scope the shared department dataset carries.
-        QString text;
-        if (zq::session::TGlobal *global = zq::session::TGlobal::instance())
-            text = global->rights().BmSql;
-        else if (zq::session::TData *data = zq::session::TData::instance())
-            text = data->Bm().commandText();
+        // The departments the user may see.
         return {
             QStringLiteral("选择上级部门"),
             QStringLiteral("pBm"),
-            text,
+            visibleDepartmentsSql(),
             {QStringLiteral("ID"), QStringLiteral("ParentCode"), QStringLiteral("MC"), QStringLiteral("MC")}};
     }
     if (kind.compare(QLatin1String("pub_project"), Qt::CaseInsensitive) == 0)

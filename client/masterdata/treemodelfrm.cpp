@@ -2,6 +2,7 @@
 
 #include "client/data/sessioninfo.h"
 #include "client/masterdata/frmfindpublic.h"
+#include "client/masterdata/gridcolumns.h"
 #include "client/masterdata/kingfilterdialog.h"
 #include "client/masterdata/searchitemtypefrm.h"
 #include "platform/widgets/actionrunner.h"
@@ -120,6 +121,7 @@ TTreeModelFrm::TTreeModelFrm(std::unique_ptr<TreeModelPart> part, QWidget *paren
     m_grid->setColumns(s.columns);
     m_grid->setReadOnly(true);
     m_grid->setRowSelect(true);
+    m_grid->setTitleColor(listTitleColor());
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] {
         if (m_part->selectMode())
             m_actions.value(QStringLiteral("aSelectExit"))->trigger();
@@ -129,7 +131,12 @@ TTreeModelFrm::TTreeModelFrm(std::unique_ptr<TreeModelPart> part, QWidget *paren
 
     m_pages = new zq::widgets::PageControl(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
-    m_pages->addPage(m_grid, QStringLiteral("列表"), QStringLiteral("TabSheet1"));
+    // The grid sits in a page of its own, so it keeps its name.
+    auto *listPage = new QWidget(this);
+    auto *listLayout = new QVBoxLayout(listPage);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->addWidget(m_grid);
+    m_pages->addPage(listPage, QStringLiteral("列表"), QStringLiteral("TabSheet1"));
     m_pages->addPage(buildDetails(), QStringLiteral("详细资料"), QStringLiteral("TabSheet2"));
 
     auto *split = new QSplitter(Qt::Horizontal, this);

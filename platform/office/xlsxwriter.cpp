@@ -1,7 +1,11 @@
 #include "platform/office/xlsxwriter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <algorithm>
+#include <filesystem>
 #include <xlsxwriter.h>
 
 namespace zq::office
@@ -29,16 +33,29 @@ lxw_datetime toLxw(const QDateTime &value)
 
 } // namespace
 
-XlsxWriter::XlsxWriter(const QString &fileName, const QString &sheetName) : m_fileName(fileName)
+XlsxWriter::XlsxWriter(const QString &fileName, const QString &sheetName) : m_target(fileName)
 {
-    // A stale file of the same name must not pass for this workbook when writing fails.
-    if (QFile::exists(fileName) && !QFile::remove(fileName)) {
-        m_error = QStringLiteral("文件 %1 无法覆盖（可能已被其他程序打开）").arg(fileName);
+    // The workbook is written beside the target under a name of its own and takes the target's
+    // place only when it is complete, so a failed or abandoned workbook leaves an older file of
+    // that name as it was.
+    const QFileInfo target(fileName);
+    if (!target.absoluteDir().exists()) {
+        m_error = QStringLiteral("文件夹 %1 不存在").arg(target.absolutePath());
         return;
     }
-    const QByteArray name = QFile::encodeName(fileName);
+    QTemporaryFile reserve(
+        target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+    reserve.setAutoRemove(false);
+    if (!reserve.open()) {
+        m_error = QStringLiteral("无法在 %1 写入文件：%2").arg(target.absolutePath(), reserve.errorString());
+        return;
+    }
+    m_fileName = reserve.fileName();
+    reserve.close();
+    const QByteArray name = QFile::encodeName(m_fileName);
     m_workbook = workbook_new(name.constData());
     if (!m_workbook) {
+        QFile::remove(m_fileName);
         m_error = QStringLiteral("无法创建文件 %1").arg(fileName);
         return;
     }
@@ -201,6 +218,16 @@ bool XlsxWriter::close()
     }
     if (!m_error.isEmpty()) {
         // A cell was refused on the way: the file would not hold what was asked.
+        QFile::remove(m_fileName);
+        return false;
+    }
+    // One step that replaces an older file, so there is never a moment without either.
+    std::error_code failed;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(m_fileName).toStdString()),
+                            std::filesystem::path(QFile::encodeName(m_target).toStdString()), failed);
+    if (failed) {
+        m_error = QStringLiteral("文件 %1 无法写入或覆盖（可能已被其他程序打开）：%2")
+                      .arg(m_target, QString::fromLocal8Bit(failed.message()));
         QFile::remove(m_fileName);
         return false;
     }

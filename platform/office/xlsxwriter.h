@@ -15,8 +15,9 @@ namespace zq::office
 
 // Writes one .xlsx workbook with one sheet. Cells are addressed from 0 (row 0, column 0 is A1).
 // Texts are written as shared strings, numbers as numbers (with an optional number format such
-// as "#,##0.00"), dates as dates. Nothing is on disk until close() succeeds; a writer that is
-// destroyed without close() leaves no file behind.
+// as "#,##0.00"), dates as dates. The workbook is written beside the file under a name of its
+// own and takes the file's place when close() succeeds; a writer that fails, or is destroyed
+// without close(), leaves no file behind and an older file of the name as it was.
 class XlsxWriter
 {
 public:
@@ -51,7 +52,8 @@ private:
     lxw_worksheet *m_sheet = nullptr;
     QHash<QString, lxw_format *> m_formats;
     QString m_error;
-    QString m_fileName;
+    QString m_target;   // the file asked for
+    QString m_fileName; // the workbook being written, beside it
     bool m_closed = false;
 };
 

@@ -55,6 +55,8 @@ bool writesValue(const dataset::Field &field)
 {
     if (field.onGetText)
         return false; // a coded value shown as a name: the name is what the user sees
+    if (field.dataType() == FieldType::Boolean)
+        return field.displayFormat().isEmpty(); // "是;否" and the like: the text shown
     return field.isNumeric() || field.isDateLike();
 }
 
@@ -448,11 +450,19 @@ QString exportGrid(DataGrid &grid, QWidget *parent, const QString &title)
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(exportFilters());
     dialog.selectNameFilter(exportFilters().first());
+    // While the dialog is open a name typed without extension gets the chosen type's, so the
+    // dialog's question before replacing a file names the file that will be written.
+    dialog.setDefaultSuffix(exportExtension(ExportFormat::Excel));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &filter) {
+        dialog.setDefaultSuffix(exportExtension(exportFormatOfFilter(filter)));
+    });
     QString start = title;
     for (const QChar bad : QStringLiteral("\\/:*?\"<>|"))
         start.replace(bad, QLatin1Char('_'));
     dialog.selectFile(start);
     const bool accepted = dialogHook() ? dialogHook()(dialog) : dialog.exec() == QDialog::Accepted;
+    // The name as chosen; the extension rule below decides what is appended.
+    dialog.setDefaultSuffix(QString());
     if (!accepted || dialog.selectedFiles().isEmpty() || dialog.selectedFiles().first().isEmpty())
         return {};
     const ExportFormat format = exportFormatOfFilter(dialog.selectedNameFilter());

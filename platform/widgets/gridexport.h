@@ -29,8 +29,10 @@ QString exportFileName(const QString &chosen, ExportFormat format);
 
 // Writes every row of the grid's dataset (all packets fetched first) with the grid's visible
 // columns and their titles, and the footer row when the grid shows one, as format into
-// fileName, under title (a heading in the workbook, HTML and RTF; the sheet name). In the
-// workbook numbers are numbers and dates dates; the other formats hold the texts the grid shows.
+// fileName, under title (the sheet name of the workbook, a heading in HTML and RTF). In the
+// workbook numbers are numbers (with the field's display format), dates dates and truth values
+// truth values, while coded values keep the text the grid shows; the other formats hold the
+// texts the grid shows.
 // progress (may be empty) is told how far it is; returns false with *error set when the file
 // could not be written, and also when cancelled says so (the partial file is removed then).
 bool writeGrid(DataGrid &grid, ExportFormat format, const QString &fileName, const QString &title,

@@ -377,3 +377,55 @@ TEST_F(ComEditTest, F4DropsALookupListDownAndOtherCtrlKeysStayWithTheDialog)
     view.reject();
     EXPECT_EQ(customers.changeCount(), 0);
 }
+
+TEST_F(ComEditTest, KeysMoveBetweenControlsAndRowsAndOpenAFieldsPicker)
+{
+    // Customers: code, name with a picker, area lookup, opening balance.
+    class Keyed : public CustomerEdit
+    {
+    public:
+        Keyed() { Fields[1].picker = true; }
+        void FieldPicker(const QString &field) override { picked << field; }
+        QStringList picked;
+    };
+    ClientDataSet &customers = m_data->ds(QStringLiteral("Kh"));
+    customers.open();
+    ASSERT_GE(customers.recordCount(), 3);
+    customers.setRecNo(2);
+    Keyed part;
+    part.FDataSet = &customers;
+    ComEditView view(part);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    auto *code = view.findChild<QLineEdit *>(QStringLiteral("RzDBEdit_ID"));
+    auto *name = view.findChild<QLineEdit *>(QStringLiteral("RzDBEdit_MC"));
+    ASSERT_NE(code, nullptr);
+    ASSERT_NE(name, nullptr);
+    code->setFocus();
+
+    // Enter moves on, Shift+Enter back.
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_TRUE(name->hasFocus());
+    QTest::keyClick(name, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_TRUE(code->hasFocus());
+
+    // F4 and Alt+Down on the name open its picker; on the code (no picker) nothing happens.
+    QTest::keyClick(name, Qt::Key_F4);
+    QTest::keyClick(name, Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(code, Qt::Key_F4);
+    EXPECT_EQ(part.picked, (QStringList{QStringLiteral("MC"), QStringLiteral("MC")}));
+
+    // Ctrl+PageDown and Ctrl+PageUp walk the list's rows; an unchanged row asks nothing.
+    ScriptedMessages messages;
+    const QString second = customers.fieldByName(QStringLiteral("BH")).asString();
+    QTest::keyClick(code, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(customers.recNo(), 3);
+    EXPECT_EQ(code->text(), customers.fieldByName(QStringLiteral("BH")).asString());
+    QTest::keyClick(code, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(customers.recNo(), 2);
+    EXPECT_EQ(code->text(), second);
+    EXPECT_TRUE(messages->shown().isEmpty());
+    view.reject();
+    EXPECT_EQ(customers.changeCount(), 0);
+}

@@ -6,6 +6,7 @@
 #include "client/data/global.h"
 #include "client/data/systemfunctionright.h"
 #include "client/masterdata/comjbzlview.h"
+#include "client/masterdata/frmarea.h"
 #include "client/masterdata/frmcomjbzl.h"
 #include "client/masterdata/frmfindpublic.h"
 #include "client/support/sessionfixture.h"
@@ -14,11 +15,16 @@
 #include "platform/widgets/gridexport.h"
 #include "platform/widgets/messageservice.h"
 #include "platform/widgets/stdbtree.h"
+#include "platform/widgets/visualsystem.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QLabel>
+#include <QMultiHash>
+#include <QSet>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -469,4 +475,190 @@ TEST_F(ComJbzlTest, KeysOnTheGridAndPrintPreview)
     });
     view.action(QStringLiteral("aPrint"))->trigger();
     EXPECT_EQ(previewTitle, QStringLiteral("QPrintPreviewDialog"));
+}
+
+TEST_F(ComJbzlTest, TheToolbarReadsInOrderAndEveryShortcutRunsItsCommand)
+{
+    // The real area list with its edit dialog; statistics and refresh shown for the keys.
+    auto part = std::make_unique<zq::masterdata::TfrmArea>();
+    part->action(QStringLiteral("aTotal")).visible = true;
+    part->action(QStringLiteral("aRefresh")).visible = true;
+    ComJbzlView view(std::move(part));
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+
+    // The toolbar, left to right, with captions under the pictures.
+    QStringList captions;
+    for (QToolButton *b :
+         view.findChild<QWidget *>(QStringLiteral("ToolBar1"))->findChildren<QToolButton *>())
+        if (b->isVisibleTo(&view) && !b->text().isEmpty())
+            captions << b->objectName() + QLatin1Char('=') + b->text();
+    EXPECT_EQ(captions,
+              (QStringList{"btnModify=编辑", "btnNew=增加", "btnDel=删除", "btnSearch=查找", "btnAll=过滤",
+                           "btnPrint=打印", "btnTotal=统计", "btnExcel=导出", "btnExit=退出"}));
+    for (QToolButton *b : view.findChildren<QToolButton *>()) {
+        if (b->isVisibleTo(&view) && b->objectName().startsWith(QLatin1String("btn")))
+            EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon) << b->objectName().toStdString();
+    }
+
+    ClientDataSet &ds = *view.part().dataSet();
+    ASSERT_GE(ds.recordCount(), 2);
+    ds.setRecNo(2);
+    const QString current = ds.fieldByName(QStringLiteral("MC")).asString();
+    view.grid()->setFocus();
+
+    // What a key opened: the class of the modal window, its caption; closed at once.
+    auto press = [&view](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QString opened;
+        whenModal<QDialog>([&opened, &view](QDialog *d) {
+            if (d == &view)
+                return;
+            opened = QString::fromLatin1(d->metaObject()->className()) + QLatin1Char('/') + d->windowTitle();
+            d->reject();
+        });
+        QTest::keyClick(view.grid(), Qt::Key(key), mods);
+        QApplication::processEvents();
+        // The list is the active window again, as the desktop makes it after a dialog.
+        view.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&view));
+        view.grid()->setFocus();
+        return opened;
+    };
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        QString opened; // start of "class/caption"
+    };
+    const Case cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, QStringLiteral("zq::masterdata::ComEditView/地区基础资料修改")},
+        {Qt::Key_Insert, Qt::NoModifier, QStringLiteral("zq::masterdata::ComEditView/地区基础资料增加")},
+        {Qt::Key_F3, Qt::NoModifier, QStringLiteral("zq::masterdata::TfrmFindPublic/")},
+        {Qt::Key_F, Qt::ControlModifier, QStringLiteral("zq::masterdata::TfrmFindPublic/")},
+        {Qt::Key_A, Qt::ControlModifier, QStringLiteral("zq::masterdata::TKingFilter/")},
+        {Qt::Key_P, Qt::ControlModifier, QStringLiteral("QPrintPreviewDialog/")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.opened.toStdString());
+        ScriptedMessages messages;
+        const QString opened = press(c.key, c.mods);
+        EXPECT_TRUE(opened.startsWith(c.opened)) << opened.toStdString();
+        EXPECT_TRUE(messages->shown().isEmpty())
+            << messages->shownTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(ds.changeCount(), 0);
+        EXPECT_FALSE(ds.isEditing());
+    }
+    // The dialog opened by Enter edited the current row, and cancelling left it there.
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("MC")).asString(), current);
+    {
+        ScriptedMessages messages({QMessageBox::No});
+        QTest::keyClick(view.grid(), Qt::Key_Delete, Qt::ControlModifier);
+        ASSERT_EQ(messages->shown().size(), 1);
+        EXPECT_EQ(messages->last().text, QStringLiteral("确定要删除此项资料吗?"));
+    }
+    {
+        ScriptedMessages messages;
+        QTest::keyClick(view.grid(), Qt::Key_F6);
+        ASSERT_EQ(messages->shown().size(), 1);
+        EXPECT_EQ(messages->last().title, QStringLiteral("资料统计"));
+        EXPECT_EQ(messages->last().text, QStringLiteral("总记录数 : ") + QString::number(ds.recordCount()));
+    }
+    // F5 fetches rows another user added meanwhile.
+    const int before = ds.recordCount();
+    adminSql(QStringLiteral("insert into DQ (ID, MC) values (903, '刷新地区')"));
+    QTest::keyClick(view.grid(), Qt::Key_F5);
+    EXPECT_EQ(ds.recordCount(), before + 1);
+    // Esc closes the list and gives the dataset back closed.
+    QTest::keyClick(view.grid(), Qt::Key_Escape);
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_EQ(view.result(), QDialog::Rejected);
+    EXPECT_FALSE(ds.isActive());
+}
+
+TEST_F(ComJbzlTest, ATreeFromTheSettingsOpensItsOwnRowsAndGivesTheSelectedKeys)
+{
+    class TreeList : public AreaList
+    {
+    public:
+        TreeList() : AreaList(QStringLiteral("货品登记表")) {}
+        void FormCreate() override
+        {
+            AreaList::FormCreate();
+            TreeProvider = QStringLiteral("pItemType");
+        }
+    };
+    // The categories under a category, from the table itself.
+    QMultiHash<QString, QString> childrenOf;
+    ClientDataSet &q = zq::session::AcquireTempDataSet();
+    q.setCommandText(QStringLiteral("select ItemType, ParentCode from Pub_ItemType"));
+    q.open();
+    for (int row = 0; row < q.recordCount(); ++row)
+        childrenOf.insert(q.valueAt(row, 1).toString(), q.valueAt(row, 0).toString());
+    const int categories = q.recordCount();
+    q.close();
+    std::function<QSet<QString>(const QString &, int)> under = [&](const QString &key, int levels) {
+        QSet<QString> keys{key};
+        if (levels != 0)
+            for (const QString &child : childrenOf.values(key))
+                keys.unite(under(child, levels - 1));
+        return keys;
+    };
+    auto asSet = [](const QString &joined) {
+        const QStringList keys = joined.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        return QSet<QString>(keys.cbegin(), keys.cend());
+    };
+
+    ComJbzlView view(std::make_unique<TreeList>());
+    view.show();
+    TfrmComJbzl &list = view.part();
+    ASSERT_TRUE(view.tree()->isVisibleTo(&view));
+    EXPECT_EQ(view.tree()->nodeCount(), categories);
+    EXPECT_EQ(view.tree()->rootNode()->text(0), QStringLiteral("全部"));
+    view.tree()->selectRoot();
+    EXPECT_EQ(list.selectedTreeKeys(), QString());
+    // A category with grandchildren: "原材料" (1) holds "电机及电子元件" (12) with its own.
+    ASSERT_TRUE(view.tree()->selectKey(QStringLiteral("1")));
+    ASSERT_GT(under(QStringLiteral("1"), -1).size(), under(QStringLiteral("1"), 1).size());
+    EXPECT_EQ(list.selectedTreeKeys(0), QStringLiteral("1"));
+    EXPECT_EQ(asSet(list.selectedTreeKeys(1)), under(QStringLiteral("1"), 1));
+    EXPECT_EQ(asSet(list.selectedTreeKeys()), under(QStringLiteral("1"), -1));
+    view.reject();
+    ASSERT_NE(list.FTreeDataSet, nullptr);
+    EXPECT_FALSE(list.FTreeDataSet->isActive());
+}
+
+TEST_F(ComJbzlTest, Screenshots)
+{
+    const QFont font = QApplication::font();
+    const QPalette palette = QApplication::palette();
+    zq::widgets::applyVisualSystem(*qApp);
+    if (QFontDatabase::families().contains(QStringLiteral("WenQuanYi Micro Hei"))) {
+        QFont f(QStringLiteral("WenQuanYi Micro Hei"));
+        f.setPointSize(10);
+        QApplication::setFont(f);
+    }
+    QDir().mkpath(QStringLiteral("/work/shots/h5"));
+    {
+        // A plain master list.
+        ComJbzlView view(std::make_unique<zq::masterdata::TfrmArea>());
+        view.resize(720, 480);
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+        QTest::qWait(50);
+        EXPECT_TRUE(view.grab().save(QStringLiteral("/work/shots/h5/area-list.png")));
+    }
+    {
+        // A register: picture band, status tabs and the "合计" footer.
+        ComJbzlView view(std::make_unique<AmountList>(
+            QStringLiteral("测试登记表"),
+            QList<GridColumn>{column("MC", "名称", 160), column("SL", "数量"), column("JE", "金额", 100)}));
+        view.resize(720, 360);
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+        QTest::qWait(50);
+        EXPECT_TRUE(view.grab().save(QStringLiteral("/work/shots/h5/register-list.png")));
+    }
+    QApplication::setFont(font);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setPalette(palette);
 }

@@ -6,6 +6,8 @@
 #include "client/masterdata/frmemployeeedit.h"
 #include "client/support/sessionfixture.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbpicture.h"
+#include "platform/widgets/dbradiogroup.h"
 #include "platform/widgets/messageservice.h"
 #include "platform/widgets/pagecontrol.h"
 #include "platform/widgets/stdbtree.h"
@@ -15,6 +17,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
@@ -53,6 +56,73 @@ QString writePicture(const QTemporaryDir &dir, const QString &name, const char *
     return path;
 }
 
+// The bytes of a file as they are on disk.
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A picture file padded with trailing bytes to an exact size (decoders stop at the picture's end).
+QString paddedPicture(const QTemporaryDir &dir, const QString &name, qint64 size)
+{
+    const QString path = writePicture(dir, name, "PNG");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::Append));
+    file.write(QByteArray(int(size - file.size()), '\0'));
+    file.close();
+    EXPECT_EQ(QFileInfo(path).size(), size);
+    return path;
+}
+
+} // namespace
+
+TEST(PictureFileTest, TakesEveryPictureFormatAsItsOwnBytesAndRefusesTheRest)
+{
+    QTemporaryDir dir;
+    QFile text(dir.filePath(QStringLiteral("notes.jpg")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("这不是图片");
+    text.close();
+    struct Case {
+        const char *name;
+        QString path;
+        QString ext;     // expected extension when taken
+        QString refusal; // expected refusal, empty when taken
+    };
+    const qint64 limit = zq::widgets::kMaxPictureFileBytes;
+    const Case cases[] = {
+        {"png", writePicture(dir, QStringLiteral("a.png"), "PNG"), QStringLiteral(".png"), {}},
+        {"jpg", writePicture(dir, QStringLiteral("b.jpg"), "JPEG"), QStringLiteral(".jpg"), {}},
+        {"jpeg upper case", writePicture(dir, QStringLiteral("c.JPEG"), "JPEG"), QStringLiteral(".jpeg"), {}},
+        {"bmp", writePicture(dir, QStringLiteral("d.bmp"), "BMP"), QStringLiteral(".bmp"), {}},
+        {"no extension", writePicture(dir, QStringLiteral("portrait"), "PNG"), QString(), {}},
+        {"exactly 5 MB", paddedPicture(dir, QStringLiteral("e.png"), limit), QStringLiteral(".png"), {}},
+        {"one byte over 5 MB",
+         paddedPicture(dir, QStringLiteral("f.png"), limit + 1),
+         {},
+         QStringLiteral("图片文件不能大于5MB，请选择较小的图片！")},
+        {"not a picture", text.fileName(), {}, QStringLiteral("不支持图片格式！")},
+        {"missing", dir.filePath(QStringLiteral("gone.png")), {}, QStringLiteral("不能读取文件“gone.png”！")},
+    };
+    for (const Case &c : cases) {
+        const zq::widgets::PictureFile picture = zq::widgets::readPictureFile(c.path);
+        EXPECT_EQ(picture.refusal, c.refusal) << c.name;
+        if (!c.refusal.isEmpty()) {
+            EXPECT_TRUE(picture.bytes.isEmpty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(picture.ext, c.ext) << c.name;
+        EXPECT_EQ(picture.bytes, fileBytes(c.path)) << c.name << ": the file's own bytes";
+    }
+    const QString filter = zq::widgets::pictureFileFilter();
+    for (const char *pattern : {"*.png", "*.jpg", "*.jpeg", "*.bmp"})
+        EXPECT_TRUE(filter.contains(QLatin1String(pattern))) << pattern;
+}
+
+namespace
+{
+
 class EmployeeDialogTest : public ServerSessionTest
 {
 protected:
@@ -82,8 +152,8 @@ protected:
         {
             part.FDataSet = &ds;
             part.FEditMode = mode;
-            part.chooseFile = [this](QWidget *) { return nextFile; };
             view = std::make_unique<ComEditView>(part);
+            part.picture()->chooseFile = [this](QWidget *) { return nextFile; };
             view->show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         }
@@ -134,6 +204,12 @@ TEST_F(EmployeeDialogTest, ANewEmployeeGetsDefaultsMnemonicAndThePhotoAfterTheSa
     EXPECT_EQ(ds.fieldByName(QStringLiteral("aBMMC")).asString(), QStringLiteral("销售一部"));
     d.set("BMID", QVariant());
     EXPECT_EQ(ds.fieldByName(QStringLiteral("aBMMC")).asString(), QString());
+    // The pay method is kept as its number.
+    auto *pay = d.view->findChild<zq::widgets::DbRadioGroup *>(QStringLiteral("RzDBEdit_JSFF"));
+    ASSERT_NE(pay, nullptr);
+    EXPECT_EQ(pay->items(), QStringList({QStringLiteral("月薪"), QStringLiteral("计件")}));
+    pay->choose(1);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("JSFF")).asInteger(), 2);
 
     // The department is required.
     d.click("btnOk_New");
@@ -146,7 +222,7 @@ TEST_F(EmployeeDialogTest, ANewEmployeeGetsDefaultsMnemonicAndThePhotoAfterTheSa
     const QByteArray before = scalar(QStringLiteral("select count(*) from yg_pict")).toByteArray();
     d.nextFile = writePicture(m_files, QStringLiteral("portrait.PNG"), "PNG");
     d.click("btnLoadPicture");
-    EXPECT_FALSE(d.part.photo().isNull());
+    EXPECT_FALSE(d.part.picture()->image().isNull());
     EXPECT_TRUE(d.part.hasPendingPicture());
     EXPECT_FALSE(d.view->findChild<QLabel *>(QStringLiteral("Image1"))->pixmap().isNull());
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from yg_pict")).toByteArray(), before);
@@ -158,6 +234,7 @@ TEST_F(EmployeeDialogTest, ANewEmployeeGetsDefaultsMnemonicAndThePhotoAfterTheSa
     ASSERT_GT(id, 0);
     EXPECT_EQ(scalar(QStringLiteral("select XM from YG where ID = ?"), {id}).toString(),
               QStringLiteral("张三"));
+    EXPECT_EQ(scalar(QStringLiteral("select JSFF from YG where ID = ?"), {id}).toInt(), 2);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from yg_pict where YGID = ?"), {id}).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("select Ext from yg_pict where YGID = ?"), {id}).toString(),
               QStringLiteral(".png"));
@@ -190,7 +267,7 @@ TEST_F(EmployeeDialogTest, PhotosOfASavedEmployeeAreStoredAtOnceAndRefusedWhenNo
     text.close();
     QFile big(m_files.filePath(QStringLiteral("big.bmp")));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-    big.write(QByteArray(int(TfrmEmployeeEdit::kMaxPictureBytes) + 1, 'x'));
+    big.write(QByteArray(int(zq::widgets::kMaxPictureFileBytes) + 1, 'x'));
     big.close();
     const Case refusals[] = {
         {"not a picture", text.fileName(), QStringLiteral("不支持图片格式！")},
@@ -223,7 +300,7 @@ TEST_F(EmployeeDialogTest, PhotosOfASavedEmployeeAreStoredAtOnceAndRefusedWhenNo
     d.click("btnCancel_New");
 
     Dialog again(yg(), QStringLiteral("M"));
-    EXPECT_FALSE(again.part.photo().isNull());
+    EXPECT_FALSE(again.part.picture()->image().isNull());
     // "清空图片": No keeps it, Yes deletes it.
     messages->script({QMessageBox::No});
     again.click("btnClearPicture");
@@ -233,7 +310,7 @@ TEST_F(EmployeeDialogTest, PhotosOfASavedEmployeeAreStoredAtOnceAndRefusedWhenNo
     messages->script({QMessageBox::Yes});
     again.click("btnClearPicture");
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from yg_pict where YGID = ?"), {id}).toInt(), 0);
-    EXPECT_TRUE(again.part.photo().isNull());
+    EXPECT_TRUE(again.part.picture()->image().isNull());
     again.click("btnCancel_New");
 }
 
@@ -257,18 +334,175 @@ TEST_F(EmployeeDialogTest, HistoryPagesShowTheEmployeesOwnRows)
                           {4, 0, QStringLiteral("请到【员工考评管理】模块进行相关操作！")}};
     for (const Case &c : cases) {
         d.view->pages()->setCurrentIndex(c.page);
-        EXPECT_EQ(d.part.historyDataSet(c.page).recordCount(), c.rows) << c.page;
-        auto *grid = d.view->findChild<zq::widgets::DataGrid *>(QStringLiteral("GridHistory%1").arg(c.page));
+        auto *grid = d.view->findChild<zq::widgets::DataGrid *>(QStringLiteral("GridDetail%1").arg(c.page));
         ASSERT_NE(grid, nullptr);
+        ASSERT_NE(grid->dataSet(), nullptr);
+        EXPECT_EQ(grid->dataSet()->recordCount(), c.rows) << c.page;
         Q_EMIT grid->doubleClicked(grid->model()->index(0, 0));
         EXPECT_EQ(messages->last().text, c.message) << c.page;
     }
+    // Exactly the employee's own training rows, read again for the next employee.
+    auto *training = d.view->findChild<zq::widgets::DataGrid *>(QStringLiteral("GridDetail1"));
+    ASSERT_NE(training, nullptr);
+    d.view->pages()->setCurrentIndex(1);
+    ClientDataSet &rows = *training->dataSet();
+    QStringList names;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        EXPECT_EQ(rows.fieldByName(QStringLiteral("F_EmpCode")).asString(), QStringLiteral("0001"));
+        names << rows.fieldByName(QStringLiteral("F_name")).asString();
+    }
+    names.sort();
+    EXPECT_EQ(names, QStringList({QStringLiteral("安全培训"), QStringLiteral("质量培训")}));
+    ASSERT_TRUE(yg().locate(QStringLiteral("BH"), QStringLiteral("0002")));
+    d.view->pages()->setCurrentIndex(0);
+    d.view->pages()->setCurrentIndex(1);
+    ASSERT_EQ(rows.recordCount(), 1);
+    EXPECT_EQ(rows.fieldByName(QStringLiteral("F_name")).asString(), QStringLiteral("财务培训"));
     d.click("btnCancel_New");
     adminSql(QStringLiteral("delete from Rs_PX where ID in (9101, 9102, 9103)"));
     adminSql(QStringLiteral("delete from Rs_JC where ID = 9104"));
 }
 
-TEST_F(EmployeeDialogTest, Screenshot)
+TEST_F(EmployeeDialogTest, ThePhotoIsShownScaledAndFollowsTheRowShown)
+{
+    ScriptedMessages messages;
+    // The demo staff: some with a photo, some without.
+    const qint64 withPhoto = scalar(QStringLiteral("select min(YGID) from yg_pict")).toLongLong();
+    const qint64 without =
+        scalar(QStringLiteral("select min(ID) from YG where ID not in (select YGID from yg_pict)"))
+            .toLongLong();
+    ASSERT_GT(withPhoto, 0);
+    ASSERT_GT(without, 0);
+    ASSERT_TRUE(yg().locate(QStringLiteral("ID"), without));
+    Dialog d(yg(), QStringLiteral("M"));
+    auto *label = d.view->findChild<QLabel *>(QStringLiteral("Image1"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(d.part.picture()->image().isNull());
+    EXPECT_EQ(label->text(), QStringLiteral("照片"));
+
+    // A tall picture much larger than the area: scaled down into it, its proportions kept.
+    QImage tall(600, 1200, QImage::Format_RGB32);
+    tall.fill(Qt::darkCyan);
+    const QString path = m_files.filePath(QStringLiteral("tall.png"));
+    ASSERT_TRUE(tall.save(path, "PNG"));
+    d.nextFile = path;
+    d.click("btnLoadPicture");
+    EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(QLatin1Char('|')).toStdString();
+    const QPixmap shown = label->pixmap();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_LE(shown.width(), label->width());
+    EXPECT_LE(shown.height(), label->height());
+    EXPECT_GE(shown.height(), label->height() - 8) << "fills the area's height";
+    EXPECT_NEAR(double(shown.width()) / shown.height(), 0.5, 0.02);
+    EXPECT_EQ(d.part.picture()->image().size(), tall.size()) << "the picture itself stays whole";
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from yg_pict where YGID = ?"), {without}).toInt(), 1);
+
+    // Walking the rows shows each employee's own photo.
+    for (int step = 0; step < 4 && d.part.canNext(); ++step) {
+        d.click("btnNext_New");
+        const qint64 id = yg().fieldByName(QStringLiteral("ID")).asInteger();
+        const bool has =
+            scalar(QStringLiteral("select count(*) from yg_pict where YGID = ?"), {id}).toInt() > 0;
+        EXPECT_EQ(!d.part.picture()->image().isNull(), has) << "employee " << id;
+    }
+    ASSERT_TRUE(yg().locate(QStringLiteral("ID"), withPhoto));
+    EXPECT_FALSE(d.part.picture()->image().isNull()) << "a demo portrait";
+    d.click("btnCancel_New");
+    adminSql(QStringLiteral("delete from yg_pict where YGID = %1").arg(without));
+}
+
+TEST_F(EmployeeDialogTest, APictureForANewEmployeeIsDroppedWithTheEmployeeAndKeptByNew)
+{
+    ScriptedMessages messages;
+    const int pictures = scalar(QStringLiteral("select count(*) from yg_pict")).toInt();
+    {
+        // Cancelled: neither the employee nor his picture.
+        Dialog d(yg(), QStringLiteral("A"));
+        d.set("BH", QStringLiteral("E902"));
+        d.set("XM", QStringLiteral("取消者"));
+        d.set("BMID", 5);
+        d.nextFile = writePicture(m_files, QStringLiteral("x.png"), "PNG");
+        d.click("btnLoadPicture");
+        EXPECT_TRUE(d.part.hasPendingPicture());
+        // "清空图片" of a new employee drops the waiting picture without asking.
+        d.click("btnClearPicture");
+        EXPECT_TRUE(messages->shown().isEmpty());
+        EXPECT_FALSE(d.part.hasPendingPicture());
+        EXPECT_TRUE(d.part.picture()->image().isNull());
+        d.click("btnLoadPicture");
+        d.click("btnCancel_New");
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from YG where BH = 'E902'")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from yg_pict")).toInt(), pictures);
+
+    // "新增": saved with the picture, then a fresh row with an empty picture on the first page.
+    Dialog d(yg(), QStringLiteral("A"));
+    d.set("BH", QStringLiteral("E903"));
+    d.set("XM", QStringLiteral("李新"));
+    d.set("BMID", 5);
+    d.nextFile = writePicture(m_files, QStringLiteral("new.bmp"), "BMP");
+    d.click("btnLoadPicture");
+    d.view->pages()->setCurrentIndex(2);
+    d.click("btnInsert_New");
+    EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(QLatin1Char('|')).toStdString();
+    const qint64 id = scalar(QStringLiteral("select ID from YG where BH = 'E903'")).toLongLong();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(scalar(QStringLiteral("select Ext from yg_pict where YGID = ?"), {id}).toString(),
+              QStringLiteral(".bmp"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from yg_pict")).toInt(), pictures + 1);
+    EXPECT_TRUE(d.part.picture()->image().isNull());
+    EXPECT_FALSE(d.part.hasPendingPicture());
+    EXPECT_EQ(d.view->pages()->currentIndex(), 0);
+    EXPECT_EQ(yg().state(), ClientDataSet::State::Insert);
+    d.click("btnCancel_New");
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from yg_pict")).toInt(), pictures + 1);
+    adminSql(QStringLiteral("delete from yg_pict where YGID = %1").arg(id));
+    adminSql(QStringLiteral("delete from YG where ID = %1").arg(id));
+}
+
+TEST_F(EmployeeDialogTest, APhotoThatCannotBeStoredIsReportedAndNothingIsWritten)
+{
+    ScriptedMessages messages;
+    adminSql(QStringLiteral("insert into YG (ID, BH, XM, BMID) values (9301, 'E9301', '离开者', 8)"));
+    yg().close();
+    yg().open();
+    ASSERT_TRUE(yg().locate(QStringLiteral("BH"), QStringLiteral("E9301")));
+    Dialog d(yg(), QStringLiteral("M"));
+    // Another user deletes the employee while his dialog is open.
+    adminSql(QStringLiteral("delete from YG where ID = 9301"));
+    d.nextFile = writePicture(m_files, QStringLiteral("late.png"), "PNG");
+    d.click("btnLoadPicture");
+    ASSERT_EQ(messages->shown().size(), 1) << messages->shownTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages->last().text, QStringLiteral("保存图片失败！"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from yg_pict where YGID = 9301")).toInt(), 0);
+    EXPECT_TRUE(d.part.picture()->image().isNull()) << "the picture not stored is not shown";
+    d.click("btnCancel_New");
+}
+
+TEST_F(EmployeeDialogTest, TheDemoStaffHavePortraits)
+{
+    ClientDataSet &q = zq::session::AcquireTempDataSet();
+    q.setCommandText(
+        QStringLiteral("select P.YGID, P.Ext, P.pict, Y.XM from yg_pict P left join YG Y on P.YGID = Y.ID"));
+    q.open();
+    EXPECT_GE(q.recordCount(), 10);
+    for (q.first(); !q.eof(); q.next()) {
+        const QString who = q.fieldByName(QStringLiteral("YGID")).asString();
+        EXPECT_FALSE(q.fieldByName(QStringLiteral("XM")).asString().isEmpty())
+            << who.toStdString() << ": an employee's";
+        const QImage portrait = QImage::fromData(q.fieldByName(QStringLiteral("pict")).value().toByteArray());
+        EXPECT_FALSE(portrait.isNull()) << who.toStdString();
+        EXPECT_GT(portrait.height(), portrait.width()) << who.toStdString() << ": a portrait";
+        EXPECT_EQ(q.fieldByName(QStringLiteral("Ext")).asString(), QStringLiteral(".png"))
+            << who.toStdString();
+    }
+    q.close();
+}
+
+// The employee list with its department tree and the employee dialog with a demo portrait,
+// rendered with the Chinese font and the program's look, kept for review (zq-employees.png,
+// zq-employee-edit.png, zq-employee-history.png in $ZQ_SHOTS_DIR, else /tmp).
+TEST_F(EmployeeDialogTest, Screenshots)
 {
     const QFont font = QApplication::font();
     const QPalette palette = QApplication::palette();
@@ -278,15 +512,40 @@ TEST_F(EmployeeDialogTest, Screenshot)
         f.setPointSize(10);
         QApplication::setFont(f);
     }
+    const QString dir = qEnvironmentVariableIsEmpty("ZQ_SHOTS_DIR") ? QStringLiteral("/tmp")
+                                                                    : qEnvironmentVariable("ZQ_SHOTS_DIR");
     ScriptedMessages messages;
+    {
+        zq::masterdata::ComJbzlView list(std::make_unique<zq::masterdata::TfrmEemployee>());
+        list.resize(1100, 600);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        EXPECT_TRUE(list.grab().save(QDir(dir).filePath(QStringLiteral("zq-employees.png"))));
+    }
+    if (!yg().isActive())
+        yg().open(); // the list closed what it opened
+    // 王丽: a demo portrait and a few HR events.
     ASSERT_TRUE(yg().locate(QStringLiteral("BH"), QStringLiteral("0004")));
     {
         Dialog d(yg(), QStringLiteral("M"));
-        d.nextFile = writePicture(m_files, QStringLiteral("wangli.png"), "PNG");
-        d.click("btnLoadPicture");
-        QTest::qWait(50);
-        QDir().mkpath(QStringLiteral("/work/shots/m2"));
-        EXPECT_TRUE(d.view->grab().save(QStringLiteral("/work/shots/m2/employee-dialog.png")));
+        QApplication::processEvents();
+        EXPECT_FALSE(d.part.picture()->image().isNull());
+        // Every field is inside the window and wide enough to read.
+        for (QWidget *w : d.view->findChildren<QWidget *>()) {
+            if (!w->objectName().startsWith(QStringLiteral("RzDBEdit_")) || !w->isVisibleTo(d.view.get()))
+                continue;
+            const QRect r(w->mapTo(d.view.get(), QPoint(0, 0)), w->size());
+            EXPECT_TRUE(d.view->rect().contains(r)) << w->objectName().toStdString();
+            EXPECT_GE(w->width(), 60) << w->objectName().toStdString();
+        }
+        EXPECT_TRUE(d.view->grab().save(QDir(dir).filePath(QStringLiteral("zq-employee-edit.png"))));
+        d.view->pages()->setCurrentIndex(1);
+        QApplication::processEvents();
+        auto *training = d.view->findChild<zq::widgets::DataGrid *>(QStringLiteral("GridDetail1"));
+        ASSERT_NE(training, nullptr);
+        EXPECT_EQ(training->model()->rowCount(), 2);
+        EXPECT_EQ(training->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("开始日期"));
+        EXPECT_TRUE(d.view->grab().save(QDir(dir).filePath(QStringLiteral("zq-employee-history.png"))));
         d.click("btnCancel_New");
     }
     QApplication::setFont(font);
@@ -332,6 +591,7 @@ TEST_F(EmployeeListTest, TheDepartmentTreeNarrowsTheListToADepartmentAndItsDesce
     auto view = openList();
     EXPECT_EQ(view->windowTitle(), QStringLiteral("员工资料"));
     ASSERT_TRUE(view->tree()->isVisible());
+    EXPECT_TRUE(view->findChild<QWidget *>(QStringLiteral("btnExcel"))->isVisible());
     ClientDataSet &ds = *view->part().dataSet();
     const int all = scalar(QStringLiteral("select count(*) from YG")).toInt();
     EXPECT_EQ(ds.recordCount(), all) << "those who left are listed too";
@@ -375,9 +635,21 @@ TEST_F(EmployeeListTest, ThePickerRefusesThoseWhoLeft)
     EXPECT_EQ(messages->last().title, QStringLiteral("信息"));
     EXPECT_FALSE(view->part().FSelected);
     EXPECT_TRUE(view->isVisible());
+    // A double-click on the grid chooses the same way.
+    messages->clearShown();
+    Q_EMIT view->grid()->doubleClicked(view->grid()->currentIndex());
+    ASSERT_EQ(messages->shown().size(), 1);
+    EXPECT_EQ(messages->last().text, QStringLiteral("不能选择已经离职的员工!"));
+    EXPECT_FALSE(view->part().FSelected);
+    EXPECT_TRUE(list(*view).FSelectedCode.isEmpty());
+    EXPECT_TRUE(view->isVisible());
+    // A picker offers no export.
+    auto *excel = view->findChild<QWidget *>(QStringLiteral("btnExcel"));
+    ASSERT_NE(excel, nullptr);
+    EXPECT_FALSE(excel->isVisible());
 
     ASSERT_TRUE(ds.locate(QStringLiteral("BH"), QStringLiteral("0004")));
-    view->action(QStringLiteral("aSelectExit"))->trigger();
+    Q_EMIT view->grid()->doubleClicked(view->grid()->currentIndex());
     EXPECT_TRUE(view->part().FSelected);
     EXPECT_EQ(list(*view).FSelectedCode, QStringLiteral("0004"));
     EXPECT_EQ(view->part().FSelectedName, QStringLiteral("王丽"));

@@ -13,6 +13,7 @@
 #include "client/masterdata/frmcomedit.h"
 #include "client/masterdata/frmfindpublic.h"
 #include "client/masterdata/frmqtkcbdlx.h"
+#include "client/masterdata/frmsrzclbhelp.h"
 #include "client/masterdata/kingfilter.h"
 #include "client/masterdata/masterdatarules.h"
 #include "client/masterdata/masterdatawindows.h"
@@ -214,10 +215,11 @@ TEST_F(FinanceTest, AddSavesTheTypedRowAndDeleteIsRefusedWhileDocumentsUseIt)
             EXPECT_EQ(
                 value(QStringLiteral("select %1 from %2 where ID = ?").arg(field, k.table), {id}).toString(),
                 text);
-        if (!k.radioField.isEmpty())
+        if (!k.radioField.isEmpty()) {
             EXPECT_TRUE(
                 value(QStringLiteral("select %1 from %2 where ID = ?").arg(k.radioField, k.table), {id})
                     .toBool());
+        }
         EXPECT_EQ(ds.changeCount(), 0);
 
         // A document uses the row: refused, the row stays.
@@ -283,19 +285,59 @@ TEST_F(FinanceTest, ANewAccountIsCashAndTheBankFieldsFollowTheKind)
     EXPECT_EQ(
         value(QStringLiteral("select KHYH from ZH where MC = ?"), {QStringLiteral("农行专户")}).toString(),
         QStringLiteral("农业银行"));
+}
 
-    // The same name again: refused by the duplicate check, nothing saved.
-    whenModal<ComEditView>([&](ComEditView *dialog) {
-        type(*dialog, QStringLiteral("MC"), QStringLiteral("农行专户"));
-        click(*dialog, "btnOk_New");
-        EXPECT_TRUE(dialog->isVisible());
-        click(*dialog, "btnCancel_New");
-    });
-    view.action(QStringLiteral("aNew"))->trigger();
-    EXPECT_EQ(messages->last().text, QStringLiteral("【帐户名称】不能重复，请重新输入！"));
-    EXPECT_EQ(
-        value(QStringLiteral("select count(*) from ZH where MC = ?"), {QStringLiteral("农行专户")}).toInt(),
-        1);
+TEST_F(FinanceTest, AccountsPaymentMethodsAndStockChangeTypesMayShareANameCategoriesNotACode)
+{
+    // Only a category's code identifies it (documents find their category by code); the names
+    // of the other tables are free.
+    const struct {
+        std::function<std::unique_ptr<TfrmComJbzl>()> make;
+        QString table;
+        QList<std::pair<QString, QString>> typed;
+        QString refusal; // empty: the second row is saved too
+    } cases[] = {
+        {[] { return std::make_unique<zq::masterdata::TfrmArapZh>(); },
+         QStringLiteral("ZH"),
+         {{"MC", "同名帐户"}},
+         {}},
+        {[] { return std::make_unique<zq::masterdata::TfrmArapType>(); },
+         QStringLiteral("SFKFS"),
+         {{"MC", "同名方式"}},
+         {}},
+        {[] { return std::make_unique<zq::masterdata::TfrmQtkcbdlx>(); },
+         QStringLiteral("QTKCBDLX"),
+         {{"MC", "同名类型"}},
+         {}},
+        {[] { return std::make_unique<zq::masterdata::TfrmArapZcLb>(); },
+         QStringLiteral("SRZCLB"),
+         {{"BH", "7'7"}, {"MC", "同名类别"}},
+         QStringLiteral("【编号】不能重复，请重新输入！")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table.toStdString());
+        ComJbzlView view(c.make());
+        view.show();
+        const QString name = c.typed.last().second;
+        for (int round = 0; round < 2; ++round) {
+            ScriptedMessages messages;
+            whenModal<ComEditView>([&](ComEditView *dialog) {
+                for (const auto &[field, text] : c.typed)
+                    type(*dialog, field, text);
+                click(*dialog, "btnOk_New");
+                if (dialog->isVisible())
+                    click(*dialog, "btnCancel_New");
+            });
+            view.action(QStringLiteral("aNew"))->trigger();
+            if (round == 1 && !c.refusal.isEmpty())
+                EXPECT_EQ(messages->shownTexts(), QStringList{c.refusal});
+            else
+                EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(u'|').toStdString();
+        }
+        EXPECT_EQ(value(QStringLiteral("select count(*) from %1 where MC = ?").arg(c.table), {name}).toInt(),
+                  c.refusal.isEmpty() ? 2 : 1);
+        EXPECT_EQ(view.part().dataSet()->changeCount(), 0);
+    }
 }
 
 TEST_F(FinanceTest, SavingAnAccountKeepsTheBalanceDocumentsWrote)
@@ -463,4 +505,93 @@ TEST_F(FinanceTest, TheFinderTheFilterAndTheAccountDialogShowWhole)
     QApplication::setFont(font);
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setPalette(palette);
+}
+
+TEST_F(FinanceTest, TheCategoryPickerOffersTheKindItsCaptionNamesAndReturnsTheChoice)
+{
+    using zq::masterdata::TfrmSrzclbHelp;
+    const struct {
+        QString caption;
+        QString where;
+    } cases[] = {
+        {QStringLiteral("选择收支类别"), QString()},
+        {QStringLiteral("选择收支类别 - 支出类"), QStringLiteral(" where SRL = 0")},
+        {QStringLiteral("选择收支类别 - 收入类"), QStringLiteral(" where SRL = 1")},
+        {QStringLiteral("选择收支类别 - 其它"), QStringLiteral(" where SRL = 1")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        ScriptedMessages messages;
+        ComJbzlView view(std::make_unique<TfrmSrzclbHelp>(c.caption));
+        view.show();
+        EXPECT_EQ(view.windowTitle(), c.caption);
+        QStringList titles;
+        for (int col = 0; col < view.grid()->columnCount(); ++col)
+            titles << view.grid()->gridModel()->titleLines(col).join(QString());
+        EXPECT_EQ(titles, (QStringList{"编号", "名称", "说明"}));
+        ClientDataSet &ds = *view.part().dataSet();
+        const int expected = value(QStringLiteral("select count(*) from SRZCLB") + c.where).toInt();
+        EXPECT_GT(expected, 0);
+        ASSERT_EQ(ds.recordCount(), expected);
+        QStringList codes;
+        for (ds.first(); !ds.eof(); ds.next())
+            codes << ds.fieldByName(QStringLiteral("BH")).asString();
+        QStringList sorted = codes;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(codes, sorted);
+
+        // "选中退出" on a row: its ID, code and name are the result.
+        ds.last();
+        const QString id = ds.fieldByName(QStringLiteral("ID")).asString();
+        QTest::mouseClick(view.findChild<QWidget *>(QStringLiteral("btnSelectExit")), Qt::LeftButton);
+        const auto &part = static_cast<const TfrmSrzclbHelp &>(view.part());
+        EXPECT_TRUE(part.FSelected);
+        EXPECT_EQ(part.FSelectedId, id);
+        EXPECT_EQ(part.FSelectedCode,
+                  value(QStringLiteral("select BH from SRZCLB where ID = ?"), {id}).toString());
+        EXPECT_EQ(part.FSelectedName,
+                  value(QStringLiteral("select MC from SRZCLB where ID = ?"), {id}).toString());
+        EXPECT_FALSE(view.isVisible());
+        EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(u'|').toStdString();
+    }
+    // Left without a choice.
+    ComJbzlView view(std::make_unique<TfrmSrzclbHelp>(TfrmSrzclbHelp::kExpenseCaption));
+    view.show();
+    view.action(QStringLiteral("aExit"))->trigger();
+    EXPECT_FALSE(view.part().FSelected);
+    EXPECT_TRUE(view.part().FSelectedId.isEmpty());
+}
+
+TEST_F(FinanceTest, ACategoryAddedFromThePickerIsOfferedAndOneInUseIsNotDeleted)
+{
+    using zq::masterdata::TfrmSrzclbHelp;
+    ComJbzlView view(std::make_unique<TfrmSrzclbHelp>(TfrmSrzclbHelp::kIncomeCaption));
+    view.show();
+    ClientDataSet &ds = *view.part().dataSet();
+    ScriptedMessages messages;
+    whenModal<ComEditView>([&](ComEditView *dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("收入支出类别基础资料增加"));
+        radio(*dialog, QStringLiteral("SRL"))->button(0)->click();
+        type(*dialog, QStringLiteral("BH"), QStringLiteral("881"));
+        type(*dialog, QStringLiteral("MC"), QStringLiteral("租金收入"));
+        click(*dialog, "btnOk_New");
+    });
+    view.action(QStringLiteral("aNew"))->trigger();
+    EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(u'|').toStdString();
+    const QVariant id = value(QStringLiteral("select ID from SRZCLB where BH = '881' and SRL = True"));
+    ASSERT_GT(id.toLongLong(), 0);
+    ASSERT_TRUE(ds.locate(QStringLiteral("ID"), id));
+
+    // An income document uses it: the picker's delete refuses it.
+    adminSql(
+        QStringLiteral("insert into QTSR (ZBID, HH, SRZCLBID) values (9881, 1, %1)").arg(id.toLongLong()));
+    view.action(QStringLiteral("aDel"))->trigger();
+    EXPECT_EQ(messages->shownTexts(), QStringList{QStringLiteral("该数据已被引用,不能删除！")});
+    EXPECT_EQ(value(QStringLiteral("select count(*) from SRZCLB where ID = ?"), {id}).toInt(), 1);
+    adminSql(QStringLiteral("delete from QTSR where ZBID = 9881"));
+    messages->clearShown();
+    messages->script({QMessageBox::Yes});
+    ASSERT_TRUE(ds.locate(QStringLiteral("ID"), id));
+    view.action(QStringLiteral("aDel"))->trigger();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from SRZCLB where ID = ?"), {id}).toInt(), 0);
 }

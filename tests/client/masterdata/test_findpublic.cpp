@@ -1,3 +1,4 @@
+#include "client/data/datahelpers.h"
 #include "client/masterdata/frmfindpublic.h"
 #include "client/support/sessionfixture.h"
 #include "findfiltertestdata.h"
@@ -208,4 +209,84 @@ TEST(FindPublicWindow, HandsBackTextAndColumnAndIgnoresAClosedDataSet)
 
     f.ds->close();
     EXPECT_FALSE(zq::test::opensAWindow([&f] { TfrmFindPublic::findInGrid(f.grid, nullptr); }));
+}
+
+namespace
+{
+
+// The demo's items read from a real server in small packets, as a list holds them at first.
+class FindPublicServerTest : public SysSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        SysSessionTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_ds = std::make_unique<ClientDataSet>(QStringLiteral("Hp"));
+        m_ds->setConnection(&m_data->cn());
+        m_ds->setProviderName(QStringLiteral("pHp"));
+        m_ds->setPacketRecords(7);
+        m_ds->open();
+        m_grid.setDataSet(m_ds.get());
+        m_grid.setColumns({{QStringLiteral("BH"), QStringLiteral("货品编号")},
+                           {QStringLiteral("PM"), QStringLiteral("货品名称")}});
+    }
+    void TearDown() override
+    {
+        m_grid.setDataSet(nullptr);
+        m_ds.reset();
+        SysSessionTest::TearDown();
+    }
+    std::unique_ptr<ClientDataSet> m_ds;
+    DataGrid m_grid;
+};
+
+} // namespace
+
+TEST_F(FindPublicServerTest, RowsNotYetFetchedAreSearchedToo)
+{
+    ASSERT_FALSE(m_ds->allFetched());
+    const int held = m_ds->recordCount();
+    const QString lastCode = zq::session::QueryValue(QStringLiteral("select max(BH) from HP")).toString();
+    const int items = zq::session::QueryValue(QStringLiteral("select count(*) from HP")).toInt();
+    ASSERT_GT(items, held);
+    ASSERT_FALSE(zq::test::viewTexts(*m_ds, QStringLiteral("BH")).contains(lastCode));
+    ScriptedMessages messages;
+
+    // The last item, beyond the packet held: found, read on only as far as needed.
+    m_ds->first();
+    whenModal<TfrmFindPublic>([&lastCode](TfrmFindPublic *w) {
+        fill(w, lastCode, QStringLiteral("货品编号"), false, true);
+        click(w, "btOk");
+    });
+    TfrmFindPublic::findInGrid(m_grid, nullptr);
+    EXPECT_EQ(m_ds->fieldByName(QStringLiteral("BH")).asString(), lastCode);
+    EXPECT_EQ(m_ds->recordCount(), items);
+    EXPECT_TRUE(messages->shown().isEmpty());
+
+    // A text no item has: every row is read, the message shown, the cursor kept.
+    m_ds->close();
+    m_ds->open();
+    m_ds->first();
+    const QString firstCode = m_ds->fieldByName(QStringLiteral("BH")).asString();
+    EXPECT_EQ(TfrmFindPublic::findRowFetching(*m_ds, QStringLiteral("PM"), QStringLiteral("没有这种货"), 0,
+                                              false, false),
+              -1);
+    EXPECT_TRUE(m_ds->allFetched());
+    EXPECT_EQ(m_ds->fieldByName(QStringLiteral("BH")).asString(), firstCode);
+    // Read in growing packets (7, 14, 28, …), not in as many small ones as the rows need; the
+    // dataset's own packet size is kept.
+    int requests = 1;
+    for (int rows = held; rows < items; rows += held << requests)
+        ++requests;
+    EXPECT_LE(m_ds->packetsRead(), requests + 1);
+    EXPECT_LT(m_ds->packetsRead(), (items + held - 1) / held);
+    EXPECT_EQ(m_ds->packetRecords(), 7);
+
+    // A match inside the rows held needs no further packet.
+    m_ds->close();
+    m_ds->open();
+    EXPECT_EQ(TfrmFindPublic::findRowFetching(*m_ds, QStringLiteral("BH"), firstCode, 0, true, true), 0);
+    EXPECT_EQ(m_ds->recordCount(), held);
 }

@@ -1,12 +1,19 @@
+#include "client/data/datahelpers.h"
 #include "client/masterdata/filterconditionstore.h"
 #include "client/masterdata/filterevaluator.h"
+#include "client/masterdata/frmfindpublic.h"
+#include "client/masterdata/itemtypefrm.h"
 #include "client/masterdata/kingfilter.h"
 #include "client/masterdata/kingfilterdialog.h"
+#include "client/masterdata/treemodelfrm.h"
 #include "client/support/sessionfixture.h"
 #include "findfiltertestdata.h"
 #include "platform/widgets/messageservice.h"
+#include "platform/widgets/stdbtree.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -500,4 +507,88 @@ TEST(KingFilterWindow, FilterFieldsNoDataSetAndAClosedDataSet)
     // A closed dataset: no window opens.
     f.ds->close();
     EXPECT_FALSE(zq::test::opensAWindow([&f] { TKingFilterDialog::filterGrid(f.grid, nullptr); }));
+}
+
+namespace
+{
+
+// The demo account set over a real server, logged in.
+class KingFilterServerTest : public SysSessionTest
+{
+};
+
+} // namespace
+
+TEST_F(KingFilterServerTest, ValueListReadsOnPastThePacketsHeldWithinItsTime)
+{
+    ClientDataSet ds(QStringLiteral("Hp"));
+    ds.setConnection(&m_data->cn());
+    ds.setProviderName(QStringLiteral("pHp"));
+    ds.setPacketRecords(7);
+    ds.open();
+    DataGrid grid;
+    grid.setDataSet(&ds);
+    grid.setColumns({{QStringLiteral("BH"), QStringLiteral("货品编号")},
+                     {QStringLiteral("JJ"), QStringLiteral("采购价")}});
+    TKingFilterDialog filter;
+    filter.setDataSet(&ds);
+    filter.setGrid(&grid);
+    const QList<TKingFilterDialog::FieldEntry> entries = filter.fieldEntries();
+    ASSERT_EQ(entries.size(), 2);
+
+    // No time at all: nothing is read.
+    EXPECT_TRUE(filter.scanValues(entries.at(0), 0).isEmpty());
+    EXPECT_FALSE(ds.allFetched());
+
+    // Time enough: every code, the last item's too, each once.
+    const QStringList codes = filter.scanValues(entries.at(0), 60000);
+    EXPECT_TRUE(ds.allFetched());
+    EXPECT_EQ(codes.size(), zq::session::QueryValue(QStringLiteral("select count(*) from HP")).toInt());
+    EXPECT_TRUE(codes.contains(zq::session::QueryValue(QStringLiteral("select max(BH) from HP")).toString()));
+    const QStringList prices = filter.scanValues(entries.at(1), 60000);
+    EXPECT_EQ(prices.size(), zq::session::QueryValue(
+                                 QStringLiteral("select count(distinct JJ) from HP where JJ is not null"))
+                                 .toInt());
+    filter.setDataSet(nullptr);
+}
+
+TEST_F(KingFilterServerTest, FinderAndFilterWorkOnATreeWindow)
+{
+    ScriptedMessages messages;
+    zq::masterdata::TTreeModelFrm w(std::make_unique<zq::masterdata::TItemTypeFrm>());
+    w.show();
+    ClientDataSet &ds = w.part().dataSet();
+    ASSERT_TRUE(ds.isActive());
+    const int all = ds.recordCount();
+    ASSERT_GT(all, 3);
+
+    // The finder over the tree window's grid.
+    whenModal<zq::masterdata::TfrmFindPublic>([](zq::masterdata::TfrmFindPublic *f) {
+        f->findChild<QLineEdit *>(QStringLiteral("edtName"))->setText(QStringLiteral("产成品"));
+        box(f, "edtCaption")->setCurrentText(QStringLiteral("类型名称"));
+        click(f, "btOk");
+    });
+    w.action(QStringLiteral("acSearch"))->trigger();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("TypeName")).asString(), QStringLiteral("产成品"));
+
+    // The filter: categories under 原材料 only; the grid shows them.
+    whenModal<TKingFilter>([](TKingFilter *f) {
+        edit(f, QStringLiteral("上级类型"), QStringLiteral("等于"), QStringLiteral("原材料"));
+        click(f, "btNew");
+        click(f, "btOk");
+    });
+    w.action(QStringLiteral("acAll"))->trigger();
+    const int under = zq::session::QueryValue(
+                          QStringLiteral("select count(*) from Pub_ItemType where ParentCode = "
+                                         "(select ItemType from Pub_ItemType where TypeName = '原材料')"))
+                          .toInt();
+    ASSERT_GT(under, 0);
+    EXPECT_EQ(ds.recordCount(), under);
+    EXPECT_EQ(w.grid()->model()->rowCount(), under);
+    EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(QLatin1Char('|')).toStdString();
+
+    FilterConditionStore::instance().remove(&ds);
+    ds.setFiltered(false);
+    EXPECT_EQ(ds.recordCount(), all);
+    w.action(QStringLiteral("acReturn"))->trigger();
 }

@@ -1,7 +1,9 @@
 #include "client/data/datahelpers.h"
 #include "client/masterdata/multiselectfrm.h"
 #include "client/support/sessionfixture.h"
+#include "findfiltertestdata.h"
 #include "platform/widgets/checklist.h"
+#include "platform/widgets/dbbuttonedit.h"
 #include "platform/widgets/messageservice.h"
 
 #include <QPushButton>
@@ -14,20 +16,9 @@ using zq::widgets::ScriptedMessages;
 namespace
 {
 
-class MultiSelectTest : public ServerSessionTest
+class MultiSelectTest : public SysSessionTest
 {
 protected:
-    void SetUp() override
-    {
-        ServerSessionTest::SetUp();
-        m_data = login(QStringLiteral("SYS"));
-        ASSERT_TRUE(m_data);
-    }
-    void TearDown() override
-    {
-        m_data.reset();
-        ServerSessionTest::TearDown();
-    }
     // The user's click on an entry's check box.
     static void click(TMultiSelectFrm &w, int row)
     {
@@ -43,7 +34,6 @@ protected:
                 return row;
         return -1;
     }
-    std::unique_ptr<zq::session::TData> m_data;
 };
 
 } // namespace
@@ -155,4 +145,64 @@ TEST_F(MultiSelectTest, NothingCheckedShowsTheCaptionAndStays)
     MultiSelectPart part;
     EXPECT_EQ(part.LoadChoices(QStringLiteral("XYZ")), QStringLiteral("请选择"));
     EXPECT_EQ(part.items().size(), 1);
+}
+
+TEST_F(MultiSelectTest, SelectorsTakeNamesAsTextAndIdsAsHint)
+{
+    EXPECT_EQ(TMultiSelectFrm::kindOfSelector(QStringLiteral("RzButtonEdit_Stock")), QStringLiteral("STOCK"));
+    EXPECT_EQ(TMultiSelectFrm::kindOfSelector(QStringLiteral("rzbuttonedit_kh")), QStringLiteral("CUST"));
+    EXPECT_EQ(TMultiSelectFrm::kindOfSelector(QStringLiteral("RzButtonEdit_GYS")), QStringLiteral("GYS"));
+    EXPECT_EQ(TMultiSelectFrm::kindOfSelector(QStringLiteral("RzButtonEdit_HP")), QString());
+
+    ScriptedMessages messages;
+    zq::widgets::DbButtonEdit selector;
+    selector.setObjectName(QStringLiteral("RzButtonEdit_Stock"));
+    // Two warehouses chosen: their names shown, their IDs in the hint.
+    whenModal<TMultiSelectFrm>([](TMultiSelectFrm *w) {
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("请选择仓库"));
+        EXPECT_TRUE(w->list()->checkedRows().isEmpty());
+        click(*w, 1);
+        click(*w, 2);
+        w->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    });
+    TMultiSelectFrm::selectInto(selector);
+    EXPECT_EQ(selector.text(), QStringLiteral("原料仓,成品仓"));
+    EXPECT_EQ(selector.toolTip(), QStringLiteral("(1,2)"));
+
+    // Opened again: the hint's IDs are checked; 退出 changes nothing.
+    whenModal<TMultiSelectFrm>([](TMultiSelectFrm *w) {
+        EXPECT_EQ(w->list()->checkedRows(), (QList<int>{1, 2}));
+        w->findChild<QPushButton *>(QStringLiteral("btnExit"))->click();
+    });
+    TMultiSelectFrm::selectInto(selector);
+    EXPECT_EQ(selector.text(), QStringLiteral("原料仓,成品仓"));
+    EXPECT_EQ(selector.toolTip(), QStringLiteral("(1,2)"));
+
+    // 确定 with nothing checked, then 退出: the selector is left empty, text and hint.
+    whenModal<TMultiSelectFrm>([](TMultiSelectFrm *w) {
+        click(*w, 1);
+        click(*w, 2);
+        w->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        EXPECT_TRUE(w->isVisible());
+        w->findChild<QPushButton *>(QStringLiteral("btnExit"))->click();
+    });
+    TMultiSelectFrm::selectInto(selector);
+    ASSERT_EQ(messages->shown().size(), 1);
+    EXPECT_EQ(messages->last().text, QStringLiteral("请选择仓库"));
+    EXPECT_EQ(selector.text(), QString());
+    EXPECT_EQ(selector.toolTip(), QString());
+
+    // "所有" alone: no restriction.
+    whenModal<TMultiSelectFrm>([](TMultiSelectFrm *w) {
+        click(*w, 0);
+        w->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    });
+    TMultiSelectFrm::selectInto(selector);
+    EXPECT_EQ(selector.text(), QStringLiteral("所有"));
+    EXPECT_EQ(selector.toolTip(), QStringLiteral("(0)"));
+
+    // A selector of no known kind opens nothing.
+    zq::widgets::DbButtonEdit other;
+    other.setObjectName(QStringLiteral("RzButtonEdit_HP"));
+    EXPECT_FALSE(zq::test::opensAWindow([&other] { TMultiSelectFrm::selectInto(other); }));
 }

@@ -6,21 +6,27 @@
 #include "client/data/windowregistry.h"
 #include "client/masterdata/comeditview.h"
 #include "client/masterdata/comjbzlview.h"
+#include "client/masterdata/departfrm.h"
 #include "client/masterdata/frmarea.h"
 #include "client/masterdata/frmcjcode.h"
 #include "client/masterdata/frmcust.h"
 #include "client/masterdata/frmcustomedit.h"
 #include "client/masterdata/frmkhxx.h"
 #include "client/masterdata/frmstockcode.h"
+#include "client/masterdata/frmstockedit.h"
 #include "client/masterdata/frmvendcust.h"
+#include "client/masterdata/frmvendcustedit.h"
 #include "client/masterdata/masterdatawindows.h"
+#include "client/masterdata/treemodelfrm.h"
 #include "client/support/sessionfixture.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/messageservice.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -220,12 +226,15 @@ TEST_F(PartnerWindowsTest, AReferencedRowIsNotDeletedAlsoWhenTheReferenceArrives
         ServerSessionTest::adminSql(QStringLiteral("delete from XSKDZB where ID = 9001"));
 
         // Referenced when asked: the check says so and nothing is asked.
+        const QString refused = table == QLatin1String("CK") ? QStringLiteral("仓库可能被单据引用,不能删除！")
+                                                             : QStringLiteral("该数据已被引用,不能删除！");
         adminSql(QString::fromLatin1(c.reference).arg(id));
         {
             ScriptedMessages messages;
             view.action(QStringLiteral("aDel"))->trigger();
             ASSERT_EQ(messages->shown().size(), 1);
             EXPECT_EQ(messages->last().title, QStringLiteral("资料删除失败"));
+            EXPECT_EQ(messages->last().text, refused);
             EXPECT_EQ(count(table, QStringLiteral(" where ID = ?"), {id}), 1);
         }
         // Referenced by another user between the check and the commit: the guard refuses it.
@@ -238,6 +247,7 @@ TEST_F(PartnerWindowsTest, AReferencedRowIsNotDeletedAlsoWhenTheReferenceArrives
             view.action(QStringLiteral("aDel"))->trigger();
             ASSERT_EQ(messages->shown().size(), 2);
             EXPECT_EQ(messages->last().title, QStringLiteral("资料删除失败"));
+            EXPECT_EQ(messages->last().text, refused);
             EXPECT_EQ(count(table, QStringLiteral(" where ID = ?"), {id}), 1);
             EXPECT_EQ(ds.recordCount(), rows); // the row is shown again
             EXPECT_EQ(ds.changeCount(), 0);
@@ -445,4 +455,270 @@ TEST_F(PartnerWindowsTest, AWarehouseShowsItsDepartmentByName)
     });
     view.action(QStringLiteral("aModify"))->trigger();
     EXPECT_EQ(shown, department);
+}
+
+TEST_F(PartnerWindowsTest, APartnerMarkedOutOfUseLeavesTheListAtTheNextOpeningAndStaysInTheTable)
+{
+    for (int i : {1, 2}) {
+        const WindowCase &c = windowCase(i);
+        SCOPED_TRACE(c.className);
+        const QString table = QLatin1String(c.table);
+        qint64 id = 0;
+        {
+            ComJbzlView view(c.make());
+            view.show();
+            ClientDataSet &ds = *view.part().dataSet();
+            ds.last();
+            id = ds.fieldByName(QStringLiteral("ID")).asInteger();
+            whenModal<ComEditView>([](ComEditView *dialog) {
+                auto *unused = qobject_cast<QCheckBox *>(dialog->part().control(QStringLiteral("ZT")));
+                ASSERT_NE(unused, nullptr);
+                EXPECT_EQ(unused->text(), QStringLiteral("非使用中"));
+                unused->click();
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOk_New")),
+                                  Qt::LeftButton);
+            });
+            ScriptedMessages messages;
+            view.action(QStringLiteral("aModify"))->trigger();
+            EXPECT_TRUE(messages->shown().isEmpty())
+                << messages->shownTexts().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(ds.locate(QStringLiteral("ID"), id)); // still there until the list reopens
+        }
+        EXPECT_EQ(count(table, QStringLiteral(" where ID = ? and ZT = 1"), {id}), 1);
+        for (bool picker : {false, true}) {
+            ComJbzlView again(c.make());
+            again.part().SetSelectMode(picker);
+            again.show();
+            EXPECT_FALSE(again.part().dataSet()->locate(QStringLiteral("ID"), id)) << picker;
+            EXPECT_EQ(again.part().dataSet()->recordCount(), count(table, QLatin1String(c.listedWhere)));
+        }
+        adminSql(QStringLiteral("update %1 set ZT = 0 where ID = %2").arg(table).arg(id));
+    }
+}
+
+TEST_F(PartnerWindowsTest, ACustomerWhoseAreaWasDeletedIsStillListedWithoutAreaName)
+{
+    adminSql(QStringLiteral("insert into DQ (ID, MC) values (70710, '将撤销地区')"));
+    adminSql(
+        QStringLiteral("insert into KH (ID, BH, MC, DQID, ZT) values (70711, 'Z11', '撤区客户', 70710, 0)"));
+    {
+        ComJbzlView customers(std::make_unique<zq::masterdata::TfrmCust>());
+        customers.show();
+        ASSERT_TRUE(customers.part().dataSet()->locate(QStringLiteral("ID"), 70711));
+        EXPECT_EQ(customers.part().dataSet()->fieldByName(QStringLiteral("aDQMC")).asString(),
+                  QStringLiteral("将撤销地区"));
+    }
+    {
+        // Areas carry no reference check: the area goes although a customer names it.
+        ComJbzlView areas(std::make_unique<zq::masterdata::TfrmArea>());
+        areas.show();
+        ASSERT_TRUE(areas.part().dataSet()->locate(QStringLiteral("ID"), 70710));
+        ScriptedMessages messages({QMessageBox::Yes});
+        areas.action(QStringLiteral("aDel"))->trigger();
+        EXPECT_EQ(messages->shownTexts(), QStringList{QStringLiteral("确定要删除此项资料吗?")});
+        EXPECT_EQ(count(QStringLiteral("DQ"), QStringLiteral(" where ID = 70710")), 0);
+    }
+    ComJbzlView customers(std::make_unique<zq::masterdata::TfrmCust>());
+    customers.show();
+    ClientDataSet &ds = *customers.part().dataSet();
+    ASSERT_TRUE(ds.locate(QStringLiteral("ID"), 70711));
+    EXPECT_TRUE(ds.fieldByName(QStringLiteral("aDQMC")).asString().isEmpty());
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("MC")).asString(), QStringLiteral("撤区客户"));
+    // Opening it shows no area; saving it asks for one.
+    ScriptedMessages messages;
+    whenModal<ComEditView>([](ComEditView *dialog) {
+        auto *area = qobject_cast<QComboBox *>(dialog->part().control(QStringLiteral("DQID")));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->currentText(), QString());
+        dialog->part().FDataSet->edit();
+        dialog->part().FDataSet->fieldByName(QStringLiteral("DQID")).clear();
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOk_New")), Qt::LeftButton);
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->reject();
+    });
+    customers.action(QStringLiteral("aModify"))->trigger();
+    EXPECT_EQ(messages->shownTexts(), QStringList{QStringLiteral("'所属地区'未录入, 请继续录入!")});
+    EXPECT_EQ(count(QStringLiteral("KH"), QStringLiteral(" where ID = 70711 and DQID = 70710")), 1);
+}
+
+TEST_F(PartnerWindowsTest, TheCustomerCardClosesWithEscapeAndStaysEmptyForAnUnknownCustomer)
+{
+    zq::masterdata::TfrmKhXx card;
+    card.FCustomerId = 99999999;
+    ScriptedMessages messages;
+    card.show();
+    for (const char *field : {"QC", "DZ", "DH", "NSH", "KHYH", "YHZH"})
+        EXPECT_EQ(card.text(QLatin1String(field)), QString()) << field;
+    QStringList captions;
+    for (QLabel *l : card.findChildren<QLabel *>())
+        if (l->objectName().isEmpty())
+            captions << l->text();
+    EXPECT_EQ(captions, (QStringList{"客户全称：", "地    址：", "电    话：", "纳 税 号：", "开户银行：",
+                                     "银行帐号："}));
+    QTest::keyClick(&card, Qt::Key_Escape);
+    EXPECT_FALSE(card.isVisible());
+    EXPECT_TRUE(messages->shown().isEmpty());
+}
+
+namespace
+{
+
+std::unique_ptr<zq::masterdata::TTreeModelFrm> openDepartments()
+{
+    auto w = std::make_unique<zq::masterdata::TTreeModelFrm>(std::make_unique<zq::masterdata::TDepartFrm>());
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    return w;
+}
+
+void triggerTree(zq::masterdata::TTreeModelFrm &w, const char *action)
+{
+    QAction *a = w.action(QLatin1String(action));
+    ASSERT_NE(a, nullptr) << action;
+    ASSERT_TRUE(a->isEnabled()) << action;
+    a->trigger();
+}
+
+void setTree(zq::masterdata::TTreeModelFrm &w, const char *field, const QVariant &value)
+{
+    ClientDataSet &ds = w.part().dataSet();
+    if (!ds.isEditing())
+        ds.edit();
+    ds.fieldByName(QLatin1String(field)).setValue(value);
+}
+
+} // namespace
+
+TEST_F(PartnerWindowsTest, ADepartmentKeepsItsOwnCodeButCannotTakeAnothers)
+{
+    adminSql(QStringLiteral("insert into BM (ID, ParentCode, MC, ZT) values (9371, 0, '临时部', 0)"));
+    auto w = openDepartments();
+    ScriptedMessages messages;
+    ASSERT_TRUE(w->tree()->selectKey(QStringLiteral("9371")));
+
+    // A new name under the same code is saved.
+    triggerTree(*w, "acModify");
+    setTree(*w, "MC", QStringLiteral("临时'部%"));
+    triggerTree(*w, "acSave");
+    EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QueryValue(QStringLiteral("select MC from BM where ID = 9371")).toString(),
+              QStringLiteral("临时'部%"));
+
+    // The code of another department is refused and nothing changes.
+    ASSERT_TRUE(w->tree()->selectKey(QStringLiteral("9371")));
+    triggerTree(*w, "acModify");
+    setTree(*w, "ID", 5);
+    triggerTree(*w, "acSave");
+    EXPECT_EQ(messages->last().text, QStringLiteral("已有同名类型代码，请重新设置部门代码"));
+    EXPECT_EQ(count(QStringLiteral("BM"), QStringLiteral(" where ID = 9371")), 1);
+    EXPECT_EQ(QueryValue(QStringLiteral("select MC from BM where ID = 5")).toString(),
+              QStringLiteral("销售一部"));
+    w->part().cancel();
+
+    // An empty name is refused with the field's caption.
+    ASSERT_TRUE(w->tree()->selectKey(QStringLiteral("9371")));
+    triggerTree(*w, "acModify");
+    setTree(*w, "MC", QString());
+    triggerTree(*w, "acSave");
+    EXPECT_EQ(messages->last().text, QStringLiteral("字段 [部门名称] 不能为空！"));
+    w->part().cancel();
+    EXPECT_EQ(QueryValue(QStringLiteral("select MC from BM where ID = 9371")).toString(),
+              QStringLiteral("临时'部%"));
+}
+
+TEST_F(PartnerWindowsTest, ADepartmentThatGainsAWarehouseAtTheLastMomentIsNotDeleted)
+{
+    adminSql(QStringLiteral("insert into BM (ID, ParentCode, MC, ZT) values (9372, 0, '将删部门', 0)"));
+    adminSql(QStringLiteral("insert into BM (ID, ParentCode, MC, ZT) values (9373, 0, '可删部门', 0)"));
+    auto w = openDepartments();
+    ClientDataSet &ds = w->part().dataSet();
+    const int rows = ds.recordCount();
+
+    // Another user puts a warehouse under it between the question and the commit.
+    ds.events().beforeDelete = [this](ClientDataSet &) {
+        adminSql(QStringLiteral("insert into CK (ID, XH, MC, F1) values (9372, 9372, '新仓库', 9372)"));
+    };
+    {
+        ScriptedMessages messages({QMessageBox::Yes});
+        ASSERT_TRUE(w->tree()->selectKey(QStringLiteral("9372")));
+        triggerTree(*w, "acDelete");
+        ASSERT_EQ(messages->shown().size(), 2) << messages->shownTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(messages->last().text, QStringLiteral("部门可能被【仓库，员工，用户组】引用,不能删除！"));
+    }
+    ds.events().beforeDelete = nullptr;
+    EXPECT_EQ(count(QStringLiteral("BM"), QStringLiteral(" where ID = 9372")), 1);
+    EXPECT_EQ(ds.recordCount(), rows);
+    EXPECT_EQ(ds.changeCount(), 0);
+
+    // Now referenced when asked: refused before the question.
+    {
+        ScriptedMessages messages;
+        ASSERT_TRUE(w->tree()->selectKey(QStringLiteral("9372")));
+        triggerTree(*w, "acDelete");
+        EXPECT_EQ(messages->shownTexts(),
+                  QStringList{QStringLiteral("部门可能被【仓库，员工，用户组】引用,不能删除！")});
+    }
+    // An unused department goes.
+    {
+        ScriptedMessages messages({QMessageBox::Yes});
+        ASSERT_TRUE(w->tree()->selectKey(QStringLiteral("9373")));
+        triggerTree(*w, "acDelete");
+        EXPECT_EQ(messages->shownTexts(), QStringList{QStringLiteral("确定要删除吗?")});
+    }
+    EXPECT_EQ(count(QStringLiteral("BM"), QStringLiteral(" where ID = 9373")), 0);
+    adminSql(QStringLiteral("delete from CK where ID = 9372"));
+    adminSql(QStringLiteral("delete from BM where ID = 9372"));
+}
+
+TEST_F(PartnerWindowsTest, ASupplierCodeOrWarehouseNameThatSlipsPastTheCheckIsRefusedByTheDatabase)
+{
+    // Another user saved the same value a moment after this dialog's check: the dialog's check
+    // is left out here, so the database's refusal is what the save meets.
+    const struct {
+        const char *dataSet;
+        std::function<std::unique_ptr<zq::masterdata::TfrmComEdit>()> make;
+        QVariantMap row;
+        const char *taken; // the existing row's statement
+        const char *where; // the attempted row, never saved
+    } cases[] = {
+        {"Gys",
+         [] { return std::make_unique<zq::masterdata::TfrmVendCustEdit>(); },
+         {{"BH", "RG1"}, {"MC", "后到供应商"}},
+         "insert into GYS (ID, BH, MC) values (80711, 'RG1', '抢先供应商')",
+         "MC = '后到供应商'"},
+        {"Ck",
+         [] { return std::make_unique<zq::masterdata::TfrmStockEdit>(); },
+         {{"MC", "抢先仓库"}, {"F1", 7}},
+         "insert into CK (ID, XH, MC, F1) values (80712, 80712, '抢先仓库', 7)",
+         "MC = '抢先仓库' and ID <> 80712"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dataSet);
+        ClientDataSet &ds = m_data->ds(QLatin1String(c.dataSet));
+        ds.open();
+        std::unique_ptr<zq::masterdata::TfrmComEdit> part = c.make();
+        part->DuplicateTable.clear();
+        part->FEditMode = QStringLiteral("A");
+        part->FDataSet = &ds;
+        ComEditView dialog(*part);
+        dialog.show();
+        adminSql(QString::fromUtf8(c.taken));
+        for (auto it = c.row.cbegin(); it != c.row.cend(); ++it)
+            ds.fieldByName(it.key()).setValue(it.value());
+        ScriptedMessages messages;
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnOk_New")), Qt::LeftButton);
+        ASSERT_EQ(messages->shown().size(), 1);
+        EXPECT_EQ(messages->last().kind, zq::widgets::MessageKind::Reconcile);
+        EXPECT_TRUE(messages->last().text.contains(QStringLiteral("不能重复")))
+            << messages->last().text.toStdString();
+        EXPECT_EQ(count(QString::fromLatin1(c.dataSet).toUpper(),
+                        QStringLiteral(" where ") + QString::fromUtf8(c.where)),
+                  0);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(part->FSaved);
+        dialog.reject();
+        EXPECT_EQ(ds.changeCount(), 0);
+        ds.close();
+    }
 }

@@ -528,3 +528,59 @@ TEST_F(TreeWindowTest, Screenshots)
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setPalette(palette);
 }
+
+TEST_F(TreeWindowTest, TheKeysRunTheCommands)
+{
+    ScriptedMessages messages;
+    auto w = openWindow(std::make_unique<TItemTypeFrm>());
+    ClientDataSet &ds = w->part().dataSet();
+    ASSERT_TRUE(w->tree()->selectKey(QStringLiteral("1")));
+    w->tree()->setFocus();
+
+    // Ctrl+N adds under the selected node on the details page; Ctrl+S saves.
+    QTest::keyClick(w->tree(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(w->pages()->currentIndex(), 1);
+    ASSERT_EQ(ds.state(), ClientDataSet::State::Insert);
+    set(*w, "ItemType", 9016);
+    set(*w, "TypeName", QStringLiteral("键盘类别"));
+    // Esc while adding asks first; No stays.
+    messages->script({QMessageBox::No});
+    QTest::keyClick(w->editorOf(QStringLiteral("TypeName")), Qt::Key_Escape);
+    EXPECT_EQ(messages->last().text, QStringLiteral("确定要退出吗?"));
+    EXPECT_EQ(messages->last().title, QStringLiteral("退出"));
+    EXPECT_TRUE(w->isVisible());
+    QTest::keyClick(w->editorOf(QStringLiteral("TypeName")), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(scalar(QStringLiteral("select ParentCode from Pub_ItemType where ItemType = 9016")).toInt(), 1);
+    EXPECT_FALSE(w->part().hasChanges());
+
+    // Ctrl+Up goes to the previous row.
+    ASSERT_TRUE(w->tree()->selectKey(QStringLiteral("9016")));
+    const int row = ds.recNo();
+    ASSERT_GT(row, 1);
+    QTest::keyClick(w->tree(), Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(ds.recNo(), row - 1);
+
+    // Ctrl+D deletes the selected leaf after the question.
+    ASSERT_TRUE(w->tree()->selectKey(QStringLiteral("9016")));
+    messages->script({QMessageBox::Yes});
+    QTest::keyClick(w->tree(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(messages->last().text, QStringLiteral("确定要删除吗?"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Pub_ItemType where ItemType = 9016")).toInt(), 0);
+
+    // Ctrl+P shows the grid in the print preview.
+    QString preview;
+    whenModal<QDialog>([&preview, &w](QDialog *d) {
+        if (d == w.get())
+            return;
+        preview = QString::fromLatin1(d->metaObject()->className());
+        d->reject();
+    });
+    QTest::keyClick(w->tree(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(preview, QStringLiteral("QPrintPreviewDialog"));
+
+    // Esc with nothing pending closes at once.
+    const int asked = messages->shown().size();
+    QTest::keyClick(w->tree(), Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(messages->shown().size(), asked);
+}

@@ -4,6 +4,10 @@
 #include "client/data/datahelpers.h"
 #include "client/data/sessioninfo.h"
 #include "platform/widgets/messageservice.h"
+#include "platform/widgets/visualsystem.h"
+
+#include <QDir>
+#include <QFontDatabase>
 
 using namespace zq::session;
 
@@ -92,4 +96,48 @@ void ServerSessionTest::adminSql(const QString &sql)
     // The most recently created module is the current one; put the caller's back.
     if (previous)
         TData::makeCurrent(previous);
+}
+
+void SysSessionTest::SetUp()
+{
+    ServerSessionTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    m_data = login(QStringLiteral("SYS"));
+    ASSERT_TRUE(m_data);
+}
+
+void SysSessionTest::TearDown()
+{
+    m_data.reset();
+    ServerSessionTest::TearDown();
+}
+
+void LookSessionTest::SetUp()
+{
+    m_savedFont = QApplication::font();
+    m_savedPalette = QApplication::palette();
+    zq::widgets::applyVisualSystem(*qApp);
+    if (QFontDatabase::families().contains(QStringLiteral("WenQuanYi Micro Hei"))) {
+        QFont f(QStringLiteral("WenQuanYi Micro Hei"));
+        f.setPointSize(10);
+        QApplication::setFont(f);
+    }
+    SysSessionTest::SetUp();
+}
+
+void LookSessionTest::TearDown()
+{
+    SysSessionTest::TearDown();
+    QApplication::setFont(m_savedFont);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setPalette(m_savedPalette);
+}
+
+QString LookSessionTest::shotPath(const QString &name)
+{
+    const QString dir = qEnvironmentVariableIsEmpty("ZQ_SHOTS_DIR") ? QStringLiteral("/tmp")
+                                                                    : qEnvironmentVariable("ZQ_SHOTS_DIR");
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(name);
 }

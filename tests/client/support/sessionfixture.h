@@ -4,6 +4,8 @@
 #include "support/serverfixture.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QPalette>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -31,6 +33,30 @@ protected:
     void adminSql(const QString &sql);
 
     QTemporaryDir m_dir;
+};
+
+// A ServerSessionTest logged in as SYS (m_data) for each test.
+class SysSessionTest : public ServerSessionTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::unique_ptr<zq::session::TData> m_data;
+};
+
+// A SysSessionTest in the program's look with the screenshots' Chinese font (WenQuanYi Micro
+// Hei, 10 pt, when installed); the application's font, style and palette are put back after.
+// shotPath names a picture in $ZQ_SHOTS_DIR, else /tmp.
+class LookSessionTest : public SysSessionTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    static QString shotPath(const QString &name);
+
+private:
+    QFont m_savedFont;
+    QPalette m_savedPalette;
 };
 
 // Calls act once a modal dialog of type T is active (polled from the event loop while the

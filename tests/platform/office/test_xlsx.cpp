@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -147,4 +148,29 @@ TEST(Xlsx, CellReferences)
             EXPECT_EQ(column, c.column) << c.ref;
         }
     }
+}
+
+TEST(Xlsx, AnOlderFileStaysUntilTheNewWorkbookIsComplete)
+{
+    QTemporaryDir dir;
+    const QString file = path(dir, "货品.xlsx");
+    auto writeOne = [&file](const QString &text, bool close) {
+        XlsxWriter w(file);
+        w.writeText(0, 0, text);
+        return close ? w.close() : false;
+    };
+    ASSERT_TRUE(writeOne(QStringLiteral("旧"), true));
+    // Abandoned (a cancelled export): the older workbook is still there, nothing else is.
+    writeOne(QStringLiteral("新"), false);
+    XlsxReader r;
+    ASSERT_TRUE(r.open(file)) << r.error().toStdString();
+    EXPECT_EQ(r.cell(0, 0).toString(), QStringLiteral("旧"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(file).fileName()});
+    // Completed: the new one takes its place.
+    ASSERT_TRUE(writeOne(QStringLiteral("新"), true));
+    ASSERT_TRUE(r.open(file));
+    EXPECT_EQ(r.cell(0, 0).toString(), QStringLiteral("新"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(file).fileName()});
 }

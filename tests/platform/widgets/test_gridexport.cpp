@@ -8,6 +8,7 @@
 #include "support/serverfixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QProgressDialog>
@@ -266,13 +267,19 @@ TEST_F(GridExportTest, SaveDialogOffersTheFiveTypesAndTheChosenTypeDecides)
         zq::widgets::setSaveDialogHook([&](QFileDialog &dialog) {
             shownFilters = dialog.nameFilters();
             startName = dialog.selectedFiles().value(0);
+            EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("xlsx"));
             dialog.selectNameFilter(expected.at(c.filter));
+            // As the user's choice of type does: a name typed bare gets that type's extension.
+            emit dialog.filterSelected(expected.at(c.filter));
+            EXPECT_EQ(dialog.defaultSuffix(),
+                      zq::widgets::exportExtension(zq::widgets::exportFormatOfFilter(expected.at(c.filter))));
             dialog.selectFile(m_dir.filePath(QString::fromLatin1(c.name)));
             return true;
         });
         const QString written = zq::widgets::exportGrid(*m_grid, nullptr, kTitle);
         EXPECT_EQ(shownFilters, expected);
-        EXPECT_TRUE(startName.endsWith(kTitle)) << startName.toStdString();
+        // The caption, shown with the first type's extension until another type is chosen.
+        EXPECT_TRUE(startName.endsWith(kTitle + QStringLiteral(".xlsx"))) << startName.toStdString();
         EXPECT_EQ(written, m_dir.filePath(QString::fromLatin1(c.written)));
         EXPECT_TRUE(read(written).startsWith(c.startsWith));
         EXPECT_TRUE(zq::widgets::messages().shown().isEmpty());
@@ -354,4 +361,118 @@ TEST_F(GridExportTest, LongExportShowsProgressAndCanBeCancelled)
     press.stop();
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_TRUE(zq::widgets::messages().shown().isEmpty());
+}
+
+namespace
+{
+
+// Rows of every kind of value a list shows, held locally: a code with leading zeros, an amount
+// with a display format, a date, a date-time, truth values (plain and with a text pair), a
+// coded value shown by name, and empty values.
+std::unique_ptr<ClientDataSet> kindsOfValues()
+{
+    using zq::wire::FieldDesc;
+    const auto data = zq::UpdateRole::Data;
+    zq::wire::DataPacket p;
+    p.fields = {FieldDesc{QStringLiteral("BH"), zq::FieldType::Text, 10, data, false},
+                FieldDesc{QStringLiteral("JE"), zq::FieldType::Currency, 0, data, false},
+                FieldDesc{QStringLiteral("SL"), zq::FieldType::Float, 0, data, false},
+                FieldDesc{QStringLiteral("RQ"), zq::FieldType::Date, 0, data, false},
+                FieldDesc{QStringLiteral("SJ"), zq::FieldType::DateTime, 0, data, false},
+                FieldDesc{QStringLiteral("FLAG"), zq::FieldType::Boolean, 0, data, false},
+                FieldDesc{QStringLiteral("SY"), zq::FieldType::Boolean, 0, data, false},
+                FieldDesc{QStringLiteral("LX"), zq::FieldType::Integer, 0, data, false}};
+    p.rows = {zq::wire::Row{QStringLiteral("0012"), 1234.5, 0.25, QDate(2026, 12, 17),
+                            QDateTime(QDate(2026, 12, 17), QTime(12, 0)), true, false, 1},
+              zq::wire::Row{QStringLiteral("A-2"), QVariant(), -3.0, QVariant(), QVariant(), false, true, 2}};
+    p.eof = true;
+    auto ds = std::make_unique<ClientDataSet>(QStringLiteral("Kinds"));
+    ds->loadFromPacket(p);
+    ds->fieldByName(QStringLiteral("JE")).setDisplayFormat(QStringLiteral("#,0.00"));
+    ds->fieldByName(QStringLiteral("SY")).setDisplayFormat(QStringLiteral("是;否"));
+    ds->fieldByName(QStringLiteral("LX")).onGetText = [](const zq::dataset::Field &f, bool) {
+        return f.asInteger() == 1 ? QStringLiteral("收入类") : QStringLiteral("支出类");
+    };
+    return ds;
+}
+
+} // namespace
+
+TEST(GridExportValues, TheWorkbookKeepsEachKindOfValueAsItsKind)
+{
+    QTemporaryDir dir;
+    auto ds = kindsOfValues();
+    DataGrid grid;
+    grid.setDataSet(ds.get());
+    for (const char *field : {"BH", "JE", "SL", "RQ", "SJ", "FLAG", "SY", "LX"})
+        grid.addColumn(QString::fromLatin1(field), QString::fromLatin1(field), 80);
+    const QString file = dir.filePath(QStringLiteral("kinds.xlsx"));
+    QString error;
+    ASSERT_TRUE(zq::widgets::writeGrid(grid, ExportFormat::Excel, file, QStringLiteral("类别"), &error))
+        << error.toStdString();
+    zq::office::XlsxReader r;
+    ASSERT_TRUE(r.open(file)) << r.error().toStdString();
+    struct Cell {
+        int row;
+        int column;
+        QVariant value; // invalid: a blank cell
+        QString format; // empty: not checked
+    };
+    const double day = QDate(1899, 12, 30).daysTo(QDate(2026, 12, 17));
+    const std::vector<Cell> cells = {
+        {1, 0, QStringLiteral("0012"), {}},
+        {1, 1, 1234.5, QStringLiteral("#,##0.00")},
+        {1, 2, 0.25, QStringLiteral("General")},
+        {1, 3, day, QStringLiteral("yyyy-mm-dd")},
+        {1, 4, day + 0.5, QStringLiteral("yyyy-mm-dd hh:mm:ss")},
+        {1, 5, true, {}},
+        {1, 6, QStringLiteral("否"), {}},
+        {1, 7, QStringLiteral("收入类"), {}},
+        {2, 0, QStringLiteral("A-2"), {}},
+        {2, 1, QVariant(), {}},
+        {2, 2, -3.0, {}},
+        {2, 3, QVariant(), {}},
+        {2, 4, QVariant(), {}},
+        {2, 5, false, {}},
+        {2, 6, QStringLiteral("是"), {}},
+        {2, 7, QStringLiteral("支出类"), {}},
+    };
+    for (const Cell &c : cells) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << " column " << c.column);
+        const QVariant v = r.cell(c.row, c.column);
+        EXPECT_EQ(v.isValid(), c.value.isValid());
+        if (!c.value.isValid())
+            continue;
+        EXPECT_EQ(v.typeId(), c.value.typeId());
+        EXPECT_EQ(v, c.value);
+        if (!c.format.isEmpty())
+            EXPECT_EQ(r.numberFormat(c.row, c.column), c.format);
+    }
+}
+
+TEST(GridExportValues, ACancelledExportLeavesAnOlderFileAsItWas)
+{
+    QTemporaryDir dir;
+    auto ds = kindsOfValues();
+    DataGrid grid;
+    grid.setDataSet(ds.get());
+    grid.addColumn(QStringLiteral("BH"), QStringLiteral("编号"), 80);
+    for (ExportFormat format : {ExportFormat::Excel, ExportFormat::Csv, ExportFormat::Html, ExportFormat::Rtf,
+                                ExportFormat::Text}) {
+        const QString file = dir.filePath(QStringLiteral("old.") + zq::widgets::exportExtension(format));
+        SCOPED_TRACE(file.toStdString());
+        {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("older");
+        }
+        QString error;
+        EXPECT_FALSE(
+            zq::widgets::writeGrid(grid, format, file, QStringLiteral("t"), &error, {}, [] { return true; }));
+        EXPECT_EQ(error, QStringLiteral("导出已取消"));
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("older"));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
 }
