@@ -272,6 +272,7 @@ void ComJbzlView::syncState()
     m_actions.value(QStringLiteral("aExit"))
         ->setIconText(p.FSelectMode ? QStringLiteral("取消退出") : QStringLiteral("退出"));
     m_tree->setVisible(p.UseTree);
+    m_tree->setFixedWidth(p.TreeWidth);
     m_label->setText(p.Caption);
     setWindowTitle(p.Caption);
 }

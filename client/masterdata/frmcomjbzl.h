@@ -65,7 +65,8 @@ public:
     QString TreeCommandText;
     std::optional<zq::widgets::TDataInfo> TreeFields;
     std::optional<zq::widgets::TTreeOptions> TreeOptions;
-    QString NewHint; // "A": new rows are appended, else inserted
+    int TreeWidth = 177; // pixels; a deeper tree with longer names asks for more
+    QString NewHint;     // "A": new rows are appended, else inserted
     // The list's edit dialog; LoadEditForm creates it as FEditForm unless an override did.
     std::function<std::unique_ptr<TfrmComEdit>()> EditDialog;
     QString ReferenceKind; // kind of the reference check on delete ("CUST", "PUR", "CK"...)

@@ -49,6 +49,7 @@ void TfrmHp::FormCreate()
                gridColumn("aZKCL", "总库存量", 70, false)};
     CommandText = listSql();
     TreeProvider = QStringLiteral("pItemType");
+    TreeWidth = 210; // three levels of category names
     EditDialog = [] { return std::make_unique<TfrmItemEdit>(); };
     TfrmComJbzl::FormCreate();
 }
