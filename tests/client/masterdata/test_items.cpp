@@ -4,6 +4,7 @@
 
 #include "client/data/data.h"
 #include "client/data/datahelpers.h"
+#include "client/data/sessioninfo.h"
 #include "client/data/windowregistry.h"
 #include "client/masterdata/comeditview.h"
 #include "client/masterdata/comjbzlview.h"
@@ -90,6 +91,17 @@ TEST_F(ItemWindowsTest, RegisteredAndListedWithItsCategoryTree)
     EXPECT_TRUE(zq::session::IsWindowClassRegistered(QStringLiteral("TfrmHp")));
     adminSql(QStringLiteral(
         "insert into Pub_ItemType (ItemType, TypeName, ParentCode, ZT) values (9901, '空类', 3, 0)"));
+    // Most of the main window's work area: h - h div 10 high, w - w div 5 wide.
+    zq::session::SessionInfo &info = zq::session::sessionInfo();
+    const auto [workWidth, workHeight] = std::pair(info.workWidth, info.workHeight);
+    info.workWidth = 1400;
+    info.workHeight = 850;
+    auto sized = std::make_unique<ComJbzlView>(std::make_unique<TfrmHp>());
+    info.workWidth = workWidth;
+    info.workHeight = workHeight;
+    EXPECT_EQ(sized->size(), QSize(1400 - 280, 850 - 85));
+    sized.reset();
+
     ComJbzlView view(std::make_unique<TfrmHp>());
     view.resize(1000, 600);
     ScriptedMessages shown;
