@@ -458,6 +458,45 @@ TEST_F(ItemWindowsTest, TheDatabaseRefusesASecondItemWithTheSameCode)
     ds.close();
 }
 
+// Another user saves the same code between the dialog's check and its save: the database
+// refuses the second row, the user is told which value is taken, and nothing of it is saved.
+TEST_F(ItemWindowsTest, ACodeTakenAtTheSameMomentIsRefusedWithAClearMessage)
+{
+    ComJbzlView view(std::make_unique<TfrmHp>());
+    view.show();
+    ClientDataSet &ds = *view.part().dataSet();
+    ScriptedMessages messages;
+    messages->scriptReconcile({0, 0});
+    answerDialog(
+        [this](ComEditView *, ClientDataSet &d) {
+            set(d, {{"BH", "T77"},
+                    {"PM", QStringLiteral("自己")},
+                    {"DW", QStringLiteral("个")},
+                    {"HPLBID", 11},
+                    {"aHPLBMC", QStringLiteral("钢材")}});
+            // The other user's row arrives once the dialog's checks have passed (the checks post
+            // the typed values first; the save posts them again).
+            d.events().beforePost = [this, own = d.events().beforePost,
+                                     posts = 0](ClientDataSet &posted) mutable {
+                if (own)
+                    own(posted);
+                if (++posts == 2)
+                    adminSql(
+                        QStringLiteral("insert into HP (ID, BH, PM, DW, HPLBID, ZT) values (99002, 'T77', "
+                                       "'他人', '个', 11, 1)"));
+            };
+        },
+        "btnOk_New");
+    view.action(QStringLiteral("aNew"))->trigger();
+    EXPECT_EQ(count(QStringLiteral(" where BH = 'T77'")), 1);
+    EXPECT_EQ(count(QStringLiteral(" where PM = ?"), {QStringLiteral("自己")}), 0);
+    const QString shown = messages->shownTexts().join(QLatin1Char('|'));
+    EXPECT_TRUE(shown.contains(QStringLiteral("的值已存在，不能重复")) &&
+                shown.contains(QStringLiteral("BH")))
+        << shown.toStdString();
+    EXPECT_EQ(ds.changeCount(), 0);
+}
+
 namespace
 {
 
