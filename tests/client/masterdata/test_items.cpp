@@ -12,6 +12,7 @@
 #include "client/masterdata/frmitemedit.h"
 #include "client/masterdata/itemtypefrm.h"
 #include "client/masterdata/masterdatawindows.h"
+#include "client/masterdata/searchitemtypefrm.h"
 #include "client/masterdata/treemodelfrm.h"
 #include "client/support/sessionfixture.h"
 #include "platform/dataset/clientdataset.h"
@@ -21,6 +22,7 @@
 #include "platform/widgets/stdbtree.h"
 #include "platform/widgets/visualsystem.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFontDatabase>
@@ -356,6 +358,46 @@ TEST_F(ItemWindowsTest, NewSavesAndStartsAFreshItemOnTheFirstPage)
         << messages->shownTexts().join(QLatin1Char('|')).toStdString();
 }
 
+// The category button opens the category picker ("选择货品类别"); its choice fills the code
+// and the name. "新增货品类别" opens the category window.
+TEST_F(ItemWindowsTest, CategoryPickerAndNewCategoryButton)
+{
+    zq::masterdata::registerMasterDataWindows();
+    ComJbzlView view(std::make_unique<TfrmHp>());
+    view.show();
+    ScriptedMessages messages;
+    QString pickerTitle, windowTitle;
+    answerDialog(
+        [&](ComEditView *dialog, ClientDataSet &d) {
+            whenModal<zq::masterdata::TSearchItemTypeFrm>([&](zq::masterdata::TSearchItemTypeFrm *picker) {
+                pickerTitle = picker->windowTitle();
+                ASSERT_TRUE(picker->tree()->selectKey(QStringLiteral("23")));
+                QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("btnSelectExit")),
+                                  Qt::LeftButton);
+            });
+            auto *category = dialog->findChild<QWidget *>(QStringLiteral("RzDBEdit_aHPLBMC"));
+            ASSERT_NE(category, nullptr);
+            auto *button = category->findChild<QAbstractButton *>();
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_EQ(d.fieldByName(QStringLiteral("HPLBID")).asInteger(), 23);
+            EXPECT_EQ(d.fieldByName(QStringLiteral("aHPLBMC")).asString(), QStringLiteral("气动工具"));
+
+            whenModal<QDialog>([&](QDialog *w) {
+                windowTitle = w->windowTitle();
+                w->reject();
+            });
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnNewItemType")),
+                              Qt::LeftButton);
+        },
+        "btnCancel_New");
+    view.action(QStringLiteral("aNew"))->trigger();
+    EXPECT_EQ(pickerTitle, QStringLiteral("选择货品类别"));
+    EXPECT_EQ(windowTitle, QStringLiteral("货品类别"));
+    EXPECT_TRUE(messages->shownTexts().isEmpty())
+        << messages->shownTexts().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(ItemWindowsTest, CostPriceFollowsTheOpeningStockAfterASave)
 {
     // An item with opening stock in two warehouses (10 + 30) and one without any.
@@ -418,6 +460,8 @@ TEST_F(ItemWindowsTest, DeleteChecksReferencesAndPickerReturnsTheItem)
         view.action(QStringLiteral("aDel"))->trigger();
         EXPECT_EQ(count(QStringLiteral(" where ID = 4")), 1);
         EXPECT_EQ(ds.changeCount(), 0);
+        EXPECT_EQ(messages->last().text, QStringLiteral("该数据已被引用,不能删除！"));
+        EXPECT_TRUE(ds.locate(QStringLiteral("BH"), QStringLiteral("A004"))); // still listed
     }
     ds.events().beforeDelete = nullptr;
     // Not referenced: deleted after the question.
