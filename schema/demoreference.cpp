@@ -577,8 +577,12 @@ QByteArray chunk(const char *type, const QByteArray &data)
 
 QByteArray demoPortraitPng(int seed, bool female)
 {
-    constexpr int W = 72;
-    constexpr int H = 90;
+    // Drawn on a 72 x 90 plan at twice that size, each pixel the mean of 3 x 3 samples, so the
+    // edges are smooth when the dialog scales the photo.
+    constexpr int Scale = 2;
+    constexpr int Samples = 3;
+    constexpr int W = 72 * Scale;
+    constexpr int H = 90 * Scale;
     struct Rgb {
         int r, g, b;
     };
@@ -589,33 +593,46 @@ QByteArray demoPortraitPng(int seed, bool female)
     const Rgb hair = seed % 3 == 0 ? Rgb{70, 50, 40} : Rgb{35, 30, 30};
     const Rgb cloth = seed % 2 ? Rgb{50, 60, 90} : Rgb{70, 70, 75};
     const Rgb collar{245, 245, 245};
+    // The colour at a point of the plan.
+    const auto colourAt = [&](double x, double y) {
+        const double dx = x - 36.0;
+        // Soft vertical shading of the ground.
+        const int shade = int(y / 6);
+        Rgb c{std::max(0, ground.r - shade), std::max(0, ground.g - shade), std::max(0, ground.b - shade)};
+        const double body = (dx * dx) / (30.0 * 30.0) + ((y - 96.0) * (y - 96.0)) / (30.0 * 30.0);
+        const double head = (dx * dx) / (15.0 * 15.0) + ((y - 38.0) * (y - 38.0)) / (18.0 * 18.0);
+        const double hairTop = (dx * dx) / (17.0 * 17.0) + ((y - 33.0) * (y - 33.0)) / (18.0 * 18.0);
+        const bool longHair = female && std::abs(dx) < 19 && y > 30 && y < 66 && std::abs(dx) > 11;
+        if (body <= 1.0)
+            c = (std::abs(dx) < 6 && y < 76) ? collar : cloth;
+        if (longHair)
+            c = hair;
+        if (std::abs(dx) < 6 && y > 50 && y < 64)
+            c = skin; // neck
+        if (hairTop <= 1.0 && y < 30)
+            c = hair;
+        if (head <= 1.0 && y >= 27)
+            c = skin;
+        return c;
+    };
     QByteArray raw;
     raw.reserve(H * (1 + W * 3));
     for (int y = 0; y < H; ++y) {
         raw += char(0); // filter: none
         for (int x = 0; x < W; ++x) {
-            const double dx = x - 36.0;
-            Rgb c = ground;
-            // Soft vertical shading of the ground.
-            const int shade = y / 6;
-            c = {std::max(0, c.r - shade), std::max(0, c.g - shade), std::max(0, c.b - shade)};
-            const double body = (dx * dx) / (30.0 * 30.0) + ((y - 96.0) * (y - 96.0)) / (30.0 * 30.0);
-            const double head = (dx * dx) / (15.0 * 15.0) + ((y - 38.0) * (y - 38.0)) / (18.0 * 18.0);
-            const double hairTop = (dx * dx) / (17.0 * 17.0) + ((y - 33.0) * (y - 33.0)) / (18.0 * 18.0);
-            const bool longHair = female && std::abs(dx) < 19 && y > 30 && y < 66 && std::abs(dx) > 11;
-            if (body <= 1.0)
-                c = (std::abs(dx) < 6 && y < 76) ? collar : cloth;
-            if (longHair)
-                c = hair;
-            if (std::abs(dx) < 6 && y > 50 && y < 64)
-                c = skin; // neck
-            if (hairTop <= 1.0 && y < 30)
-                c = hair;
-            if (head <= 1.0 && y >= 27)
-                c = skin;
-            raw += char(c.r);
-            raw += char(c.g);
-            raw += char(c.b);
+            int r = 0, g = 0, b = 0;
+            for (int sy = 0; sy < Samples; ++sy)
+                for (int sx = 0; sx < Samples; ++sx) {
+                    const Rgb c =
+                        colourAt((x + (sx + 0.5) / Samples) / Scale, (y + (sy + 0.5) / Samples) / Scale);
+                    r += c.r;
+                    g += c.g;
+                    b += c.b;
+                }
+            constexpr int n = Samples * Samples;
+            raw += char((r + n / 2) / n);
+            raw += char((g + n / 2) / n);
+            raw += char((b + n / 2) / n);
         }
     }
     QByteArray png("\x89PNG\r\n\x1a\n", 8);

@@ -53,4 +53,12 @@ inline EditField lookupField(const char *field, const char *label, const char *d
     return f;
 }
 
+// A radio group of two or more choices; a truth field takes true for the first, false for the second.
+inline EditField radioField(const char *field, const char *label, const QStringList &choices)
+{
+    EditField f = editField(field, label, EditorKind::Radio);
+    f.items = choices;
+    return f;
+}
+
 } // namespace zq::masterdata

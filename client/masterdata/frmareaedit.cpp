@@ -1,12 +1,14 @@
 #include "client/masterdata/frmareaedit.h"
 
+#include "client/masterdata/editfields.h"
+
 namespace zq::masterdata
 {
 
 TfrmAreaEdit::TfrmAreaEdit()
 {
     DesignCaption = QStringLiteral("地区");
-    Fields = {{.fieldName = QStringLiteral("MC"), .label = QStringLiteral("名称")}};
+    Fields = {editField("MC", "名称")};
     FAssignIdOnPost = true;
     FRequiredFields = QStringLiteral("MC");
     DuplicateLabel = QStringLiteral("【地区】");

@@ -1,15 +1,15 @@
 #include "client/masterdata/frmcjedit.h"
 
+#include "client/masterdata/editfields.h"
+
 namespace zq::masterdata
 {
 
 TfrmCjEdit::TfrmCjEdit()
 {
     DesignCaption = QStringLiteral("车间");
-    Fields = {{.fieldName = QStringLiteral("XH"), .label = QStringLiteral("序号")},
-              {.fieldName = QStringLiteral("MC"), .label = QStringLiteral("名称")},
-              {.fieldName = QStringLiteral("WZ"), .label = QStringLiteral("位置"), .wide = true},
-              {.fieldName = QStringLiteral("BZ"), .label = QStringLiteral("说明"), .wide = true}};
+    Fields = {editField("XH", "序号"), editField("MC", "名称"), wideField("WZ", "位置"),
+              wideField("BZ", "说明")};
     FAssignIdOnPost = true;
     FRequiredFields = QStringLiteral("MC");
     SequenceField = QStringLiteral("XH");

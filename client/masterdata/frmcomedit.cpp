@@ -11,7 +11,9 @@
 
 #include <QDialog>
 #include <QKeyEvent>
+#include <QTabWidget>
 #include <QWidget>
+#include <cmath>
 
 namespace zq::masterdata
 {
@@ -150,13 +152,22 @@ void TfrmComEdit::copyLookupText(Field *field)
         return;
     for (const EditField &e : Fields) {
         if (e.kind != EditorKind::Lookup || e.lookupCopyTo.isEmpty() ||
-            e.fieldName.compare(field->fieldName(), Qt::CaseInsensitive) != 0 || field->isNull())
+            e.fieldName.compare(field->fieldName(), Qt::CaseInsensitive) != 0)
             continue;
-        zq::session::TData *data = zq::session::TData::instance();
-        zq::dataset::ClientDataSet *lookup = data ? data->dataSet(e.lookupDataSet) : nullptr;
         Field *target = FDataSet->findField(e.lookupCopyTo);
-        if (lookup && lookup->isActive() && target)
-            target->setValue(lookup->lookup(e.lookupKey, {field->value()}, e.lookupDisplay));
+        if (!target || !FDataSet->isEditing())
+            continue;
+        // The shown text follows the key; no key, no text.
+        QVariant text;
+        if (!field->isNull()) {
+            zq::session::TData *data = zq::session::TData::instance();
+            zq::dataset::ClientDataSet *lookup = data ? data->dataSet(e.lookupDataSet) : nullptr;
+            if (!lookup || !lookup->isActive())
+                continue;
+            text = lookup->lookup(e.lookupKey, {field->value()}, e.lookupDisplay);
+        }
+        if (target->value() != text)
+            target->setValue(text);
     }
 }
 
@@ -294,6 +305,35 @@ void TfrmComEdit::SaveChanges()
     MyAfterApplyUpdates();
 }
 
+void TfrmComEdit::KeepStoredValues(const QString &table,
+                                   const QList<std::pair<QString, QString>> &fieldExpressions)
+{
+    ClientDataSet &ds = *FDataSet;
+    const QVariant id = ds.fieldByName(QStringLiteral("ID")).value();
+    QList<std::pair<Field *, double>> stale;
+    for (const auto &[name, expression] : fieldExpressions) {
+        Field *f = ds.findField(name);
+        if (!f)
+            continue;
+        const double stored =
+            zq::session::QueryValue(QStringLiteral("select %1 from %2 where ID = ?").arg(expression, table),
+                                    {id})
+                .toDouble();
+        if (std::abs(f->asFloat() - stored) > 1e-9)
+            stale.append({f, stored});
+    }
+    if (stale.isEmpty())
+        return;
+    ds.edit();
+    if (Field *counter = ds.findField(QStringLiteral("ITMP")))
+        counter->setAsInteger(counter->asInteger() + 1);
+    for (const auto &[f, stored] : stale)
+        f->setAsFloat(stored);
+    ds.post();
+    if (ds.applyUpdates(0) > 0)
+        zq::dataset::abortSilently();
+}
+
 void TfrmComEdit::startNewRow()
 {
     if (FEditMode == QLatin1String("A"))
@@ -305,8 +345,20 @@ void TfrmComEdit::startNewRow()
 
 void TfrmComEdit::focusFirst()
 {
-    if (!m_controls.isEmpty() && m_controls.first() && m_controls.first()->isVisible())
-        m_controls.first()->setFocus();
+    if (m_controls.isEmpty() || !m_controls.first())
+        return;
+    QWidget *first = m_controls.first();
+    // A fresh row starts on the page of the first control.
+    for (QWidget *w = first; w && w != m_view; w = w->parentWidget()) {
+        QWidget *stack = w->parentWidget();
+        auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+        if (tabs && tabs->indexOf(w) >= 0) {
+            tabs->setCurrentWidget(w);
+            break;
+        }
+    }
+    if (first->isVisible())
+        first->setFocus();
 }
 
 void TfrmComEdit::btnInsert_NewClick()

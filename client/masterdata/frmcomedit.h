@@ -139,6 +139,11 @@ public:
 protected:
     // Posts and applies the changes (the save of both buttons); aborts silently on refusal.
     void SaveChanges();
+    // For MyAfterApplyUpdates of rows whose figures the documents keep (balances): each field
+    // takes the value its expression has now in the table's row of the same ID; when any
+    // differs from the shown one, the row is edited (ITMP + 1), posted and applied again, so
+    // the dialog never shows, nor later sends back, a figure a document changed meanwhile.
+    void KeepStoredValues(const QString &table, const QList<std::pair<QString, QString>> &fieldExpressions);
     void startNewRow();
     void focusFirst();
     void moveTo(bool next);

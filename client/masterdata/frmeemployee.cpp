@@ -3,6 +3,7 @@
 #include "client/data/data.h"
 #include "client/data/datahelpers.h"
 #include "client/data/global.h"
+#include "client/masterdata/comjbzlview.h"
 #include "client/masterdata/frmemployeeedit.h"
 #include "client/masterdata/gridcolumns.h"
 #include "client/masterdata/masterdatarules.h"
@@ -132,6 +133,18 @@ void TfrmEemployee::GetSearchModalValue()
     FSelectedName = ds->fieldByName(QStringLiteral("XM")).asString();
     FSelectedCode = ds->fieldByName(QStringLiteral("BH")).asString();
     FSelectedDept = ds->fieldByName(QStringLiteral("aBMMC")).asString();
+}
+
+std::optional<EmployeeChoice> PickEmployee(QWidget *parent)
+{
+    auto part = std::make_unique<TfrmEemployee>();
+    part->SetSelectMode(true);
+    TfrmEemployee &list = *part;
+    ComJbzlView view(std::move(part), parent);
+    view.exec();
+    if (!list.FSelected)
+        return std::nullopt;
+    return EmployeeChoice{list.FSelectedId, list.FSelectedCode, list.FSelectedName, list.FSelectedDept};
 }
 
 } // namespace zq::masterdata

@@ -3,6 +3,9 @@
 #include "client/masterdata/frmcomjbzl.h"
 
 #include <memory>
+#include <optional>
+
+class QWidget;
 
 namespace zq::masterdata
 {
@@ -29,5 +32,17 @@ public:
     void GetSearchModalValue() override;
     void FilterByTreeNode(bool all) override;
 };
+
+// The employee a picker returned.
+struct EmployeeChoice {
+    QString id;   // ID
+    QString code; // BH
+    QString name; // XM
+    QString dept; // the department's name
+};
+
+// The employee picker of documents and HR windows: the employee list in picker mode, shown
+// modally; nothing when the user leaves it without choosing.
+std::optional<EmployeeChoice> PickEmployee(QWidget *parent);
 
 } // namespace zq::masterdata

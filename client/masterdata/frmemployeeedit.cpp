@@ -14,7 +14,6 @@
 #include "platform/widgets/dbradiogroup.h"
 #include "platform/widgets/icons.h"
 #include "platform/widgets/messageservice.h"
-#include "platform/widgets/pagecontrol.h"
 
 #include <QGridLayout>
 #include <QPushButton>
@@ -335,8 +334,6 @@ void TfrmEmployeeEdit::btnInsert_NewClick()
 {
     TfrmComEdit::btnInsert_NewClick();
     refreshPhoto();
-    if (auto *v = qobject_cast<ComEditView *>(view()))
-        v->pages()->setCurrentIndex(0);
 }
 
 void TfrmEmployeeEdit::CreateControls(ComEditView &view)

@@ -8,7 +8,6 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/dataset/datasetevents.h"
 #include "platform/widgets/messageservice.h"
-#include "platform/widgets/pagecontrol.h"
 
 #include <QComboBox>
 #include <cmath>
@@ -203,8 +202,6 @@ void TfrmItemEdit::btnInsert_NewClick()
     if (!CheckItem())
         zq::dataset::abortSilently();
     TfrmComEdit::btnInsert_NewClick();
-    if (auto *v = qobject_cast<ComEditView *>(view()))
-        v->pages()->setCurrentIndex(0);
 }
 
 void TfrmItemEdit::MyAfterApplyUpdates()

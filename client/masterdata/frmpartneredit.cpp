@@ -1,37 +1,20 @@
 #include "client/masterdata/frmpartneredit.h"
 
-#include "client/data/datahelpers.h"
-#include "platform/dataset/clientdataset.h"
-
-#include <cmath>
+#include "client/masterdata/editfields.h"
 
 namespace zq::masterdata
 {
 
 TfrmPartnerEdit::TfrmPartnerEdit(const QString &table, bool withArea) : m_table(table)
 {
-    auto line = [](const char *field, const char *label, bool wide = false) {
-        return EditField{.fieldName = QLatin1String(field), .label = QString::fromUtf8(label), .wide = wide};
-    };
-    Fields = {line("BH", "编号"), line("MC", "简称"), line("QC", "全称", true)};
+    Fields = {editField("BH", "编号"), editField("MC", "简称"), wideField("QC", "全称")};
     if (withArea)
-        Fields << EditField{.fieldName = QStringLiteral("DQID"),
-                            .label = QStringLiteral("所属地区"),
-                            .kind = EditorKind::Lookup,
-                            .lookupDataSet = QStringLiteral("Dq"),
-                            .lookupKey = QStringLiteral("ID"),
-                            .lookupDisplay = QStringLiteral("MC"),
-                            .lookupCopyTo = QStringLiteral("aDQMC")};
-    Fields << line("LXR", "联系人") << line("DH", "电话") << line("CZ", "传真") << line("DZ", "地址", true)
-           << line("WZ", "网址") << line("DY", "电子邮箱") << line("YB", "邮编")
-           << EditField{.fieldName = QStringLiteral("ZT"),
-                        .kind = EditorKind::Check,
-                        .checkText = QStringLiteral("非使用中")};
-    for (EditField f : {line("KHYH", "开户银行", true), line("YHZH", "银行帐号"), line("NSH", "纳税号"),
-                        EditField{.fieldName = QStringLiteral("BZ"),
-                        .label = QStringLiteral("备注"),
-                        .kind = EditorKind::Memo,
-                        .wide = true}}) {
+        Fields << lookupField("DQID", "所属地区", "Dq", "aDQMC");
+    Fields << editField("LXR", "联系人") << editField("DH", "电话") << editField("CZ", "传真")
+           << wideField("DZ", "地址") << editField("WZ", "网址") << editField("DY", "电子邮箱")
+           << editField("YB", "邮编") << checkField("ZT", "非使用中");
+    for (EditField f : {wideField("KHYH", "开户银行"), editField("YHZH", "银行帐号"),
+                        editField("NSH", "纳税号"), wideField("BZ", "备注", EditorKind::Memo)}) {
         f.page = 1;
         Fields << f;
     }
@@ -43,29 +26,9 @@ TfrmPartnerEdit::TfrmPartnerEdit(const QString &table, bool withArea) : m_table(
 
 void TfrmPartnerEdit::MyAfterApplyUpdates()
 {
-    zq::dataset::ClientDataSet &ds = *FDataSet;
-    const QVariant id = ds.fieldByName(QStringLiteral("ID")).value();
-    const double balance =
-        zq::session::QueryValue(QStringLiteral("select QMJE from %1 where ID = ?").arg(m_table), {id})
-            .toDouble();
-    const double owed =
-        zq::session::QueryValue(QStringLiteral("select QMJE - YXJE from %1 where ID = ?").arg(m_table), {id})
-            .toDouble();
-    auto differs = [&ds](const char *field, double value) {
-        const zq::dataset::Field *f = ds.findField(QLatin1String(field));
-        return f && std::abs(f->asFloat() - value) > 1e-9;
-    };
-    if (!differs("QMJE", balance) && !differs("aSJJE", owed))
-        return;
-    ds.edit();
-    ds.fieldByName(QStringLiteral("ITMP"))
-        .setAsInteger(ds.fieldByName(QStringLiteral("ITMP")).asInteger() + 1);
-    ds.fieldByName(QStringLiteral("QMJE")).setAsFloat(balance);
-    if (zq::dataset::Field *f = ds.findField(QStringLiteral("aSJJE")))
-        f->setAsFloat(owed);
-    ds.post();
-    if (ds.applyUpdates(0) > 0)
-        zq::dataset::abortSilently();
+    // Documents change the balance with their own statements.
+    KeepStoredValues(m_table, {{QStringLiteral("QMJE"), QStringLiteral("QMJE")},
+                               {QStringLiteral("aSJJE"), QStringLiteral("QMJE - YXJE")}});
 }
 
 } // namespace zq::masterdata

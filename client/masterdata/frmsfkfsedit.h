@@ -10,7 +10,6 @@ class TfrmSfkfsEdit : public TfrmComEdit
 {
 public:
     TfrmSfkfsEdit();
-    void sDataChange(zq::dataset::Field *field) override;
 };
 
 } // namespace zq::masterdata

@@ -1,20 +1,15 @@
 #include "client/masterdata/frmstockedit.h"
 
+#include "client/masterdata/editfields.h"
+
 namespace zq::masterdata
 {
 
 TfrmStockEdit::TfrmStockEdit()
 {
     DesignCaption = QStringLiteral("仓库");
-    Fields = {{.fieldName = QStringLiteral("MC"), .label = QStringLiteral("名称")},
-              {.fieldName = QStringLiteral("F1"),
-               .label = QStringLiteral("所属部门"),
-               .kind = EditorKind::Lookup,
-               .lookupDataSet = QStringLiteral("Bm"),
-               .lookupKey = QStringLiteral("ID"),
-               .lookupDisplay = QStringLiteral("MC")},
-              {.fieldName = QStringLiteral("WZ"), .label = QStringLiteral("位置"), .wide = true},
-              {.fieldName = QStringLiteral("BZ"), .label = QStringLiteral("说明"), .wide = true}};
+    Fields = {editField("MC", "名称"), lookupField("F1", "所属部门", "Bm"), wideField("WZ", "位置"),
+              wideField("BZ", "说明")};
     FAssignIdOnPost = true;
     FRequiredFields = QStringLiteral("MC;F1");
     SequenceField = QStringLiteral("XH");

@@ -1,6 +1,6 @@
 #include "client/masterdata/frmzhedit.h"
 
-#include "client/data/datahelpers.h"
+#include "client/masterdata/editfields.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/dbcontrol.h"
 
@@ -12,14 +12,8 @@ namespace zq::masterdata
 TfrmZhEdit::TfrmZhEdit()
 {
     DesignCaption = QStringLiteral("帐户");
-    Fields = {{.fieldName = QStringLiteral("MC"), .label = QStringLiteral("帐户名称")},
-              {.fieldName = QStringLiteral("YHL"),
-               .label = QStringLiteral("类别"),
-               .kind = EditorKind::Radio,
-               .items = {QStringLiteral("银行存款类"), QStringLiteral("现金类")}},
-              {.fieldName = QStringLiteral("KHYH"), .label = QStringLiteral("开户银行"), .wide = true},
-              {.fieldName = QStringLiteral("YHZH"), .label = QStringLiteral("银行帐号"), .wide = true},
-              {.fieldName = QStringLiteral("QCJE"), .label = QStringLiteral("期初余额")}};
+    Fields = {editField("MC", "帐户名称"), radioField("YHL", "类别", {"银行存款类", "现金类"}),
+              wideField("KHYH", "开户银行"), wideField("YHZH", "银行帐号"), editField("QCJE", "期初余额")};
     FAssignIdOnPost = true;
     FRequiredFields = QStringLiteral("MC");
 }
@@ -52,21 +46,8 @@ void TfrmZhEdit::followKind()
 
 void TfrmZhEdit::MyAfterApplyUpdates()
 {
-    // Documents change the balance with their own statements; show what they wrote.
-    zq::dataset::ClientDataSet &ds = *FDataSet;
-    const QVariant stored = zq::session::QueryValue(QStringLiteral("select QMJE from ZH where ID = ?"),
-                                                    {ds.fieldByName(QStringLiteral("ID")).value()});
-    zq::dataset::Field &balance = ds.fieldByName(QStringLiteral("QMJE"));
-    const bool storedNull = !stored.isValid() || stored.isNull();
-    if (storedNull == balance.isNull() && (storedNull || stored.toDouble() == balance.asFloat()))
-        return;
-    zq::dataset::Field &counter = ds.fieldByName(QStringLiteral("ITMP"));
-    ds.edit();
-    counter.setAsInteger(counter.asInteger() + 1);
-    balance.setValue(storedNull ? QVariant() : QVariant(stored.toDouble()));
-    ds.post();
-    if (ds.applyUpdates(0) > 0)
-        zq::dataset::abortSilently();
+    // Payments and cash documents change the balance with their own statements.
+    KeepStoredValues(QStringLiteral("ZH"), {{QStringLiteral("QMJE"), QStringLiteral("QMJE")}});
 }
 
 } // namespace zq::masterdata

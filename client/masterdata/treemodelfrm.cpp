@@ -145,10 +145,16 @@ TTreeModelFrm::TTreeModelFrm(std::unique_ptr<TreeModelPart> part, QWidget *paren
     split->setStretchFactor(1, 1);
     split->setSizes({200, 600});
 
+    // As in the list windows: the toolbar runs along the top edge, the contents sit inside it.
     auto *layout = new QVBoxLayout(this);
-    zq::widgets::useWindowMargins(layout);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addWidget(m_toolBar);
-    layout->addWidget(split, 1);
+    auto *body = new QVBoxLayout;
+    const int m = zq::widgets::look::kGroupMargin;
+    body->setContentsMargins(m, m, m, m);
+    body->addWidget(split, 1);
+    layout->addLayout(body, 1);
 
     m_part->focusField = [this](const QString &field) { focusField(field); };
     connect(ds, &ClientDataSet::stateChanged, this, [this] { updateButtons(); });

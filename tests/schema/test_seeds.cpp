@@ -291,6 +291,15 @@ TEST(DemoAccount, ListsHaveRealisticSizes)
         "SELECT count(*) - count(DISTINCT MC) FROM KH",
         "SELECT count(*) - count(DISTINCT MC) FROM GYS",
         "SELECT count(*) - count(DISTINCT PM || '|' || GG) FROM HP",
+        // HR events belong to employees, by code and ID.
+        "SELECT count(*) FROM Rs_PX WHERE F_EmpCode NOT IN (SELECT BH FROM YG) OR F_empID NOT IN (SELECT ID "
+        "FROM YG)",
+        "SELECT count(*) FROM Rs_JC WHERE F_code NOT IN (SELECT BH FROM YG) OR F_empID NOT IN (SELECT ID "
+        "FROM YG)",
+        "SELECT count(*) FROM Rs_DD WHERE F_code NOT IN (SELECT BH FROM YG) OR F_empID NOT IN (SELECT ID "
+        "FROM YG)",
+        "SELECT count(*) FROM Rs_KH WHERE F_code NOT IN (SELECT BH FROM YG) OR F_empID NOT IN (SELECT ID "
+        "FROM YG)",
     };
     for (const char *sql : none)
         EXPECT_EQ(db.value(QString::fromUtf8(sql)).toInt(), 0) << sql;
@@ -300,7 +309,7 @@ TEST(DemoAccount, ListsHaveRealisticSizes)
             db.value(QStringLiteral("SELECT pict FROM yg_pict WHERE ID = ?"), {id}).toByteArray();
         QImage image;
         ASSERT_TRUE(image.loadFromData(png, "PNG")) << id;
-        EXPECT_EQ(image.size(), QSize(72, 90));
-        EXPECT_NE(image.pixel(36, 40), image.pixel(2, 2)) << "a face on a ground";
+        EXPECT_EQ(image.size(), QSize(144, 180));
+        EXPECT_NE(image.pixel(72, 80), image.pixel(4, 4)) << "a face on a ground";
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/dblineedit.h"
 #include "platform/widgets/messageservice.h"
+#include "platform/widgets/pagecontrol.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -428,4 +429,41 @@ TEST_F(ComEditTest, KeysMoveBetweenControlsAndRowsAndOpenAFieldsPicker)
     EXPECT_TRUE(messages->shown().isEmpty());
     view.reject();
     EXPECT_EQ(customers.changeCount(), 0);
+}
+
+TEST_F(ComEditTest, NewStartsTheFreshRowOnTheFirstPageWithTheFirstControlFocused)
+{
+    // An area dialog with a second page.
+    class TwoPages : public AreaEdit
+    {
+    public:
+        TwoPages()
+        {
+            Pages = {QStringLiteral("其它")};
+            Fields << EditField{.fieldName = QStringLiteral("ID"),
+                                .label = QStringLiteral("序号"),
+                                .page = 1,
+                                .readOnly = true};
+        }
+    };
+    TwoPages part;
+    part.FEditMode = QStringLiteral("A");
+    part.FDataSet = m_areas;
+    ComEditView view(part);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    auto *name = qobject_cast<zq::widgets::DbLineEdit *>(part.control(QStringLiteral("MC")));
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    name->setText(QStringLiteral("测试两页"));
+    Q_EMIT name->textEdited(name->text());
+    view.pages()->setCurrentIndex(1);
+    ScriptedMessages messages;
+    click(view, "btnInsert_New");
+    EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(areasNamed(QStringLiteral("测试两页")), 1);
+    EXPECT_EQ(view.pages()->currentIndex(), 0);
+    EXPECT_TRUE(name->hasFocus());
+    view.reject();
 }

@@ -15,14 +15,12 @@
 #include "platform/widgets/gridexport.h"
 #include "platform/widgets/messageservice.h"
 #include "platform/widgets/stdbtree.h"
-#include "platform/widgets/visualsystem.h"
 
 #include <QAction>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QLabel>
+#include <QMenu>
 #include <QMultiHash>
 #include <QSet>
 #include <QTabBar>
@@ -317,13 +315,18 @@ TEST_F(ComJbzlTest, SqlTextExportIsRefusedOutsideMasterListsAndForEmptyLists)
     struct Case {
         const char *caption;
         bool empty;
+        bool noTable;
         const char *message;
     };
-    const Case cases[] = {{"地区登记表", false, "只有基础资料才能导出为文本文件！"},
-                          {"地区资料", true, "没有数据,不能导出！"}};
+    const Case cases[] = {{"地区登记表", false, false, "只有基础资料才能导出为文本文件！"},
+                          {"地区资料", false, true, "没有指定数据表的名称,数据不能导出为文本文件！"},
+                          {"地区资料", true, false, "没有数据,不能导出！"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
+        ScriptedMessages shown; // the missing table is also said when the list opens
         ComJbzlView view(std::make_unique<AreaList>(QString::fromUtf8(c.caption)));
+        if (c.noTable)
+            view.part().FTableName.clear();
         view.show();
         if (c.empty) {
             view.part().dataSet()->setFilter([](const zq::dataset::Record &) { return false; });
@@ -502,6 +505,17 @@ TEST_F(ComJbzlTest, TheToolbarReadsInOrderAndEveryShortcutRunsItsCommand)
             EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon) << b->objectName().toStdString();
     }
 
+    // The pop-up menu of the grid and the export menu.
+    auto menuOf = [&view](const char *name) {
+        QStringList entries;
+        for (const QAction *a : view.findChild<QMenu *>(QLatin1String(name))->actions())
+            entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return entries;
+    };
+    EXPECT_EQ(menuOf("PopupMenu1"),
+              (QStringList{"增加(&A)", "打开(&M)", "删除(&D)", "统计(&T)", "刷新(&R)", "-", "查找", "过滤"}));
+    EXPECT_EQ(menuOf("PopOut"), (QStringList{"导出为Excel", "导出为SQL文本"}));
+
     ClientDataSet &ds = *view.part().dataSet();
     ASSERT_GE(ds.recordCount(), 2);
     ds.setRecNo(2);
@@ -629,15 +643,7 @@ TEST_F(ComJbzlTest, ATreeFromTheSettingsOpensItsOwnRowsAndGivesTheSelectedKeys)
 
 TEST_F(ComJbzlTest, Screenshots)
 {
-    const QFont font = QApplication::font();
-    const QPalette palette = QApplication::palette();
-    zq::widgets::applyVisualSystem(*qApp);
-    if (QFontDatabase::families().contains(QStringLiteral("WenQuanYi Micro Hei"))) {
-        QFont f(QStringLiteral("WenQuanYi Micro Hei"));
-        f.setPointSize(10);
-        QApplication::setFont(f);
-    }
-    QDir().mkpath(QStringLiteral("/work/shots/h5"));
+    ScreenshotLook look;
     {
         // A plain master list.
         ComJbzlView view(std::make_unique<zq::masterdata::TfrmArea>());
@@ -645,7 +651,7 @@ TEST_F(ComJbzlTest, Screenshots)
         view.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
         QTest::qWait(50);
-        EXPECT_TRUE(view.grab().save(QStringLiteral("/work/shots/h5/area-list.png")));
+        EXPECT_TRUE(view.grab().save(screenshotPath(QStringLiteral("area-list.png"))));
     }
     {
         // A register: picture band, status tabs and the "合计" footer.
@@ -656,9 +662,6 @@ TEST_F(ComJbzlTest, Screenshots)
         view.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
         QTest::qWait(50);
-        EXPECT_TRUE(view.grab().save(QStringLiteral("/work/shots/h5/register-list.png")));
+        EXPECT_TRUE(view.grab().save(screenshotPath(QStringLiteral("register-list.png"))));
     }
-    QApplication::setFont(font);
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QApplication::setPalette(palette);
 }

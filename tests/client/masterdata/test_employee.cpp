@@ -4,6 +4,7 @@
 #include "client/masterdata/comjbzlview.h"
 #include "client/masterdata/frmeemployee.h"
 #include "client/masterdata/frmemployeeedit.h"
+#include "client/masterdata/treemodelfrm.h"
 #include "client/support/sessionfixture.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbpicture.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 using zq::dataset::ClientDataSet;
 using zq::masterdata::ComEditView;
@@ -123,57 +126,52 @@ TEST(PictureFileTest, TakesEveryPictureFormatAsItsOwnBytesAndRefusesTheRest)
 namespace
 {
 
-class EmployeeDialogTest : public ServerSessionTest
+// The dialog over the shared employee dataset, shown (not modally).
+struct Dialog {
+    TfrmEmployeeEdit part;
+    std::unique_ptr<ComEditView> view;
+    Dialog(ClientDataSet &ds, const QString &mode)
+    {
+        part.FDataSet = &ds;
+        part.FEditMode = mode;
+        view = std::make_unique<ComEditView>(part);
+        part.picture()->chooseFile = [this](QWidget *) { return nextFile; };
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+    void set(const char *field, const QVariant &value)
+    {
+        ClientDataSet &ds = *part.FDataSet;
+        if (!ds.isEditing())
+            ds.edit();
+        ds.fieldByName(QString::fromLatin1(field)).setValue(value);
+    }
+    void click(const char *button) { view->findChild<QPushButton *>(QString::fromLatin1(button))->click(); }
+    QString nextFile;
+};
+
+// A session as SYS with the shared employee dataset open, every row read.
+template <class Session> class EmployeeFixture : public Session
 {
 protected:
     void SetUp() override
     {
-        ServerSessionTest::SetUp();
-        m_data = login(QStringLiteral("SYS"));
-        ASSERT_TRUE(m_data);
-        ClientDataSet &yg = m_data->ds(QStringLiteral("Yg"));
-        if (yg.isActive())
-            yg.close();
-        yg.setPacketRecords(-1);
-        yg.open();
+        Session::SetUp();
+        if (this->HasFatalFailure())
+            return;
+        ClientDataSet &ds = yg();
+        if (ds.isActive())
+            ds.close();
+        ds.setPacketRecords(-1);
+        ds.open();
     }
-    void TearDown() override
-    {
-        m_data.reset();
-        ServerSessionTest::TearDown();
-    }
-    ClientDataSet &yg() { return m_data->ds(QStringLiteral("Yg")); }
-
-    // The dialog over the shared employee dataset, shown (not modally).
-    struct Dialog {
-        TfrmEmployeeEdit part;
-        std::unique_ptr<ComEditView> view;
-        Dialog(ClientDataSet &ds, const QString &mode)
-        {
-            part.FDataSet = &ds;
-            part.FEditMode = mode;
-            view = std::make_unique<ComEditView>(part);
-            part.picture()->chooseFile = [this](QWidget *) { return nextFile; };
-            view->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        }
-        void set(const char *field, const QVariant &value)
-        {
-            ClientDataSet &ds = *part.FDataSet;
-            if (!ds.isEditing())
-                ds.edit();
-            ds.fieldByName(QString::fromLatin1(field)).setValue(value);
-        }
-        void click(const char *button)
-        {
-            view->findChild<QPushButton *>(QString::fromLatin1(button))->click();
-        }
-        QString nextFile;
-    };
-
-    std::unique_ptr<zq::session::TData> m_data;
+    ClientDataSet &yg() { return this->m_data->ds(QStringLiteral("Yg")); }
     QTemporaryDir m_files;
 };
+
+using EmployeeDialogTest = EmployeeFixture<SysSessionTest>;
+// In the program's look with the Chinese font, for the screenshots.
+using EmployeeShotsTest = EmployeeFixture<LookSessionTest>;
 
 } // namespace
 
@@ -291,15 +289,20 @@ TEST_F(EmployeeDialogTest, PhotosOfASavedEmployeeAreStoredAtOnceAndRefusedWhenNo
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from yg_pict where YGID = ?"), {id}).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("select Ext from yg_pict where YGID = ?"), {id}).toString(),
               QStringLiteral(".jpeg"));
+    d.click("btnCancel_New");
+    {
+        Dialog reopened(yg(), QStringLiteral("M"));
+        EXPECT_EQ(reopened.part.picture()->image().size(), QSize(120, 160)) << "the .jpeg photo";
+        reopened.click("btnCancel_New");
+    }
+
     // A second picture replaces the first.
-    d.nextFile = writePicture(m_files, QStringLiteral("face2.bmp"), "BMP");
-    d.click("btnLoadPicture");
+    Dialog again(yg(), QStringLiteral("M"));
+    again.nextFile = writePicture(m_files, QStringLiteral("face2.bmp"), "BMP");
+    again.click("btnLoadPicture");
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from yg_pict where YGID = ?"), {id}).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("select Ext from yg_pict where YGID = ?"), {id}).toString(),
               QStringLiteral(".bmp"));
-    d.click("btnCancel_New");
-
-    Dialog again(yg(), QStringLiteral("M"));
     EXPECT_FALSE(again.part.picture()->image().isNull());
     // "清空图片": No keeps it, Yes deletes it.
     messages->script({QMessageBox::No});
@@ -479,6 +482,54 @@ TEST_F(EmployeeDialogTest, APhotoThatCannotBeStoredIsReportedAndNothingIsWritten
     d.click("btnCancel_New");
 }
 
+TEST_F(EmployeeDialogTest, DropDownsOfferTheOptionListsAndNewDepartmentRereadsTheDepartments)
+{
+    ScriptedMessages messages;
+    ASSERT_TRUE(yg().locate(QStringLiteral("BH"), QStringLiteral("0002")));
+    Dialog d(yg(), QStringLiteral("M"));
+    const struct {
+        const char *control;
+        const char *list;
+    } lists[] = {
+        {"RzDBEdit_MZ", "民族"},       {"RzDBEdit_XL", "学历"},       {"RzDBEdit_XLLB", "学历类别"},
+        {"RzDBEdit_ZZMM", "政治面貌"}, {"RzDBEdit_ZW", "职务"},       {"RzDBEdit_JSZC", "技术职称"},
+        {"RzDBEdit_ZUANYE", "专业"},   {"RzDBEdit_PYXS", "聘用形式"}, {"RzDBEdit_LAIYUAN", "录用来源"}};
+    int filled = 0;
+    for (const auto &l : lists) {
+        auto *box = d.view->findChild<QComboBox *>(QLatin1String(l.control));
+        ASSERT_NE(box, nullptr) << l.control;
+        ClientDataSet &q = zq::session::AcquireTempDataSet();
+        q.setCommandText(QStringLiteral("select TypeName from Pub_Project where ParentCode in "
+                                        "(select ItemType from Pub_Project where TypeName = ?)"));
+        q.setParams({QString::fromUtf8(l.list)});
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            EXPECT_GE(box->findText(q.fieldByName(QStringLiteral("TypeName")).asString()), 0) << l.control;
+            ++filled;
+        }
+        q.close();
+    }
+    EXPECT_GT(filled, 0) << "the demo option lists have entries";
+    auto *leaving = d.view->findChild<QComboBox *>(QStringLiteral("RzDBEdit_LZLX"));
+    ASSERT_NE(leaving, nullptr);
+    for (const QString &kind : {QStringLiteral("辞职"), QStringLiteral("辞退"), QStringLiteral("退休")})
+        EXPECT_GE(leaving->findText(kind), 0) << kind.toStdString();
+
+    // "新增部门": the department window, and afterwards the department list holds what was added.
+    adminSql(QStringLiteral("insert into BM (ID, MC, ParentCode) values (9401, '新设部门', 0)"));
+    EXPECT_FALSE(m_data->ds(QStringLiteral("Bm")).locate(QStringLiteral("ID"), 9401));
+    bool opened = false;
+    whenModal<zq::masterdata::TTreeModelFrm>([&opened](zq::masterdata::TTreeModelFrm *w) {
+        opened = true;
+        static_cast<QDialog *>(w)->reject();
+    });
+    d.click("btnNewDepart");
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(m_data->ds(QStringLiteral("Bm")).locate(QStringLiteral("ID"), 9401));
+    d.click("btnCancel_New");
+    adminSql(QStringLiteral("delete from BM where ID = 9401"));
+}
+
 TEST_F(EmployeeDialogTest, TheDemoStaffHavePortraits)
 {
     ClientDataSet &q = zq::session::AcquireTempDataSet();
@@ -502,25 +553,15 @@ TEST_F(EmployeeDialogTest, TheDemoStaffHavePortraits)
 // The employee list with its department tree and the employee dialog with a demo portrait,
 // rendered with the Chinese font and the program's look, kept for review (zq-employees.png,
 // zq-employee-edit.png, zq-employee-history.png in $ZQ_SHOTS_DIR, else /tmp).
-TEST_F(EmployeeDialogTest, Screenshots)
+TEST_F(EmployeeShotsTest, Screenshots)
 {
-    const QFont font = QApplication::font();
-    const QPalette palette = QApplication::palette();
-    zq::widgets::applyVisualSystem(*qApp);
-    if (QFontDatabase::families().contains(QStringLiteral("WenQuanYi Micro Hei"))) {
-        QFont f(QStringLiteral("WenQuanYi Micro Hei"));
-        f.setPointSize(10);
-        QApplication::setFont(f);
-    }
-    const QString dir = qEnvironmentVariableIsEmpty("ZQ_SHOTS_DIR") ? QStringLiteral("/tmp")
-                                                                    : qEnvironmentVariable("ZQ_SHOTS_DIR");
     ScriptedMessages messages;
     {
         zq::masterdata::ComJbzlView list(std::make_unique<zq::masterdata::TfrmEemployee>());
         list.resize(1100, 600);
         list.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-        EXPECT_TRUE(list.grab().save(QDir(dir).filePath(QStringLiteral("zq-employees.png"))));
+        EXPECT_TRUE(list.grab().save(shotPath(QStringLiteral("zq-employees.png"))));
     }
     if (!yg().isActive())
         yg().open(); // the list closed what it opened
@@ -530,27 +571,26 @@ TEST_F(EmployeeDialogTest, Screenshots)
         Dialog d(yg(), QStringLiteral("M"));
         QApplication::processEvents();
         EXPECT_FALSE(d.part.picture()->image().isNull());
-        // Every field is inside the window and wide enough to read.
+        // Every field and the photo are inside the window, the fields wide enough to read.
         for (QWidget *w : d.view->findChildren<QWidget *>()) {
-            if (!w->objectName().startsWith(QStringLiteral("RzDBEdit_")) || !w->isVisibleTo(d.view.get()))
+            const bool field = w->objectName().startsWith(QStringLiteral("RzDBEdit_"));
+            if ((!field && w->objectName() != QLatin1String("PhotoPanel")) || !w->isVisibleTo(d.view.get()))
                 continue;
             const QRect r(w->mapTo(d.view.get(), QPoint(0, 0)), w->size());
             EXPECT_TRUE(d.view->rect().contains(r)) << w->objectName().toStdString();
-            EXPECT_GE(w->width(), 60) << w->objectName().toStdString();
+            if (field)
+                EXPECT_GE(w->width(), 60) << w->objectName().toStdString();
         }
-        EXPECT_TRUE(d.view->grab().save(QDir(dir).filePath(QStringLiteral("zq-employee-edit.png"))));
+        EXPECT_TRUE(d.view->grab().save(shotPath(QStringLiteral("zq-employee-edit.png"))));
         d.view->pages()->setCurrentIndex(1);
         QApplication::processEvents();
         auto *training = d.view->findChild<zq::widgets::DataGrid *>(QStringLiteral("GridDetail1"));
         ASSERT_NE(training, nullptr);
         EXPECT_EQ(training->model()->rowCount(), 2);
         EXPECT_EQ(training->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("开始日期"));
-        EXPECT_TRUE(d.view->grab().save(QDir(dir).filePath(QStringLiteral("zq-employee-history.png"))));
+        EXPECT_TRUE(d.view->grab().save(shotPath(QStringLiteral("zq-employee-history.png"))));
         d.click("btnCancel_New");
     }
-    QApplication::setFont(font);
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QApplication::setPalette(palette);
 }
 
 namespace
@@ -647,6 +687,16 @@ TEST_F(EmployeeListTest, ThePickerRefusesThoseWhoLeft)
     auto *excel = view->findChild<QWidget *>(QStringLiteral("btnExcel"));
     ASSERT_NE(excel, nullptr);
     EXPECT_FALSE(excel->isVisible());
+    // ... and neither does its separator: no two separators side by side.
+    auto *bar = view->findChild<QToolBar *>();
+    ASSERT_NE(bar, nullptr);
+    bool previousWasSeparator = false;
+    for (QAction *a : bar->actions()) {
+        if (!a->isVisible())
+            continue;
+        EXPECT_FALSE(previousWasSeparator && a->isSeparator()) << "two separators in a row";
+        previousWasSeparator = a->isSeparator();
+    }
 
     ASSERT_TRUE(ds.locate(QStringLiteral("BH"), QStringLiteral("0004")));
     Q_EMIT view->grid()->doubleClicked(view->grid()->currentIndex());
@@ -674,4 +724,27 @@ TEST_F(EmployeeListTest, DeletingAnEmployeeDeletesHisPhoto)
     view->action(QStringLiteral("aDel"))->trigger();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from YG where ID = 9201")).toInt(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from yg_pict where YGID = 9201")).toInt(), 0);
+}
+
+TEST_F(EmployeeListTest, ThePickerHelperReturnsTheChosenEmployeeOrNothing)
+{
+    ScriptedMessages messages;
+    // Chosen: 李强 of 销售一部.
+    whenModal<zq::masterdata::ComJbzlView>([](zq::masterdata::ComJbzlView *view) {
+        EXPECT_EQ(view->windowTitle(), QStringLiteral("请选择员工"));
+        ASSERT_TRUE(view->part().dataSet()->locate(QStringLiteral("BH"), QStringLiteral("0005")));
+        view->action(QStringLiteral("aSelectExit"))->trigger();
+    });
+    const auto chosen = zq::masterdata::PickEmployee(nullptr);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->id, QStringLiteral("5"));
+    EXPECT_EQ(chosen->code, QStringLiteral("0005"));
+    EXPECT_EQ(chosen->name, QStringLiteral("李强"));
+    EXPECT_EQ(chosen->dept, QStringLiteral("销售一部"));
+
+    // Left with "取消退出": nothing.
+    whenModal<zq::masterdata::ComJbzlView>(
+        [](zq::masterdata::ComJbzlView *view) { view->action(QStringLiteral("aExit"))->trigger(); });
+    EXPECT_FALSE(zq::masterdata::PickEmployee(nullptr).has_value());
+    EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(QLatin1Char('|')).toStdString();
 }

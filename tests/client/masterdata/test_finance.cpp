@@ -108,12 +108,11 @@ std::vector<Kind> kinds()
     };
 }
 
-class FinanceTest : public ServerSessionTest
+class FinanceTest : public SysSessionTest
 {
 protected:
     void SetUp() override
     {
-        ServerSessionTest::SetUp();
         // The program attaches the master-data rules to the shared datasets (kind texts,
         // lookups); the lists are shown with them.
         static const zq::dataset::DataSetRules rules = [] {
@@ -122,13 +121,12 @@ protected:
             return r;
         }();
         zq::session::TData::setRules(&rules);
-        m_data = login(QStringLiteral("SYS"));
+        SysSessionTest::SetUp();
     }
     void TearDown() override
     {
-        m_data.reset();
+        SysSessionTest::TearDown();
         zq::session::TData::setRules(nullptr);
-        ServerSessionTest::TearDown();
     }
     static void type(ComEditView &view, const QString &field, const QString &text)
     {
@@ -152,7 +150,6 @@ protected:
     {
         return zq::session::QueryValue(sql, params);
     }
-    std::unique_ptr<zq::session::TData> m_data;
 };
 
 } // namespace
@@ -362,6 +359,16 @@ TEST_F(FinanceTest, SavingAnAccountKeepsTheBalanceDocumentsWrote)
     ASSERT_TRUE(ds.locate(QStringLiteral("ID"), 2));
     EXPECT_DOUBLE_EQ(ds.fieldByName(QStringLiteral("QMJE")).asFloat(), 250123.45);
     EXPECT_EQ(ds.changeCount(), 0);
+
+    // Nothing changed behind the dialog: one save, the change counter stays.
+    whenModal<ComEditView>([&](ComEditView *dialog) {
+        type(*dialog, QStringLiteral("QCJE"), QStringLiteral("256200"));
+        click(*dialog, "btnOk_New");
+    });
+    view.action(QStringLiteral("aModify"))->trigger();
+    EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select QCJE from ZH where ID = 2")).toDouble(), 256200);
+    EXPECT_EQ(value(QStringLiteral("select ITMP from ZH where ID = 2")).toInt(), counter + 1);
 }
 
 TEST_F(FinanceTest, ThePaymentMethodShowsTheNameOfItsDefaultAccount)

@@ -25,14 +25,11 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/messageservice.h"
 #include "platform/widgets/pagecontrol.h"
-#include "platform/widgets/visualsystem.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -42,37 +39,10 @@ namespace
 
 using ClientDataSetRef = zq::dataset::ClientDataSet &;
 
-class PartnerShotsTest : public ServerSessionTest
+class PartnerShotsTest : public LookSessionTest
 {
 protected:
-    void SetUp() override
-    {
-        ServerSessionTest::SetUp();
-        m_font = QApplication::font();
-        m_palette = QApplication::palette();
-        zq::widgets::applyVisualSystem(*qApp);
-        if (QFontDatabase::families().contains(QStringLiteral("WenQuanYi Micro Hei"))) {
-            QFont f(QStringLiteral("WenQuanYi Micro Hei"));
-            f.setPointSize(10);
-            QApplication::setFont(f);
-        }
-        m_data = login(QStringLiteral("SYS"));
-    }
-    void TearDown() override
-    {
-        m_data.reset();
-        QApplication::setFont(m_font);
-        QApplication::setStyle(QStringLiteral("Fusion"));
-        QApplication::setPalette(m_palette);
-        ServerSessionTest::TearDown();
-    }
-    static QString shot(const char *name)
-    {
-        const QString dir = qEnvironmentVariableIsEmpty("ZQ_SHOTS_DIR")
-                                ? QStringLiteral("/tmp")
-                                : qEnvironmentVariable("ZQ_SHOTS_DIR");
-        return QDir(dir).filePath(QLatin1String(name));
-    }
+    static QString shot(const char *name) { return shotPath(QLatin1String(name)); }
     // Every child that shows text is inside its window and wide enough for its text.
     static void expectNothingCut(QWidget &window)
     {
@@ -106,9 +76,6 @@ protected:
         EXPECT_TRUE(dialog.grab().toImage().save(shot(file)));
         dialog.reject();
     }
-    QFont m_font;
-    QPalette m_palette;
-    std::unique_ptr<zq::session::TData> m_data;
 };
 
 } // namespace

@@ -94,19 +94,9 @@ const WindowCase &windowCase(int i)
 }
 constexpr int kWindows = 5;
 
-class PartnerWindowsTest : public ServerSessionTest
+class PartnerWindowsTest : public SysSessionTest
 {
 protected:
-    void SetUp() override
-    {
-        ServerSessionTest::SetUp();
-        m_data = login(QStringLiteral("SYS"));
-    }
-    void TearDown() override
-    {
-        m_data.reset();
-        ServerSessionTest::TearDown();
-    }
     int count(const QString &table, const QString &where = {}, const QVariantList &params = {})
     {
         return QueryValue(QStringLiteral("select count(*) from ") + table + where, params).toInt();
@@ -126,7 +116,6 @@ protected:
                                   Qt::LeftButton);
         });
     }
-    std::unique_ptr<zq::session::TData> m_data;
 };
 
 } // namespace
@@ -364,6 +353,29 @@ TEST_F(PartnerWindowsTest, SavingAPartnerKeepsTheBalanceDocumentsWroteMeanwhile)
         EXPECT_EQ(count(table, where, {id}), 1);
         EXPECT_DOUBLE_EQ(ds.fieldByName(QStringLiteral("QMJE")).asFloat(), 777);
         EXPECT_DOUBLE_EQ(ds.fieldByName(QStringLiteral("aSJJE")).asFloat(), 770);
+        EXPECT_EQ(ds.changeCount(), 0);
+
+        // Only the advance changed (a receipt booked as advance): the debt shown follows, the
+        // change counter moves on.
+        const int counter = count(table, QStringLiteral(" where ID = ? and ITMP = ?"),
+                                  {id, ds.fieldByName(QStringLiteral("ITMP")).asInteger()});
+        EXPECT_EQ(counter, 1);
+        const qint64 itmp = ds.fieldByName(QStringLiteral("ITMP")).asInteger();
+        whenModal<ComEditView>([this, &ds, table, id](ComEditView *dialog) {
+            adminSql(QStringLiteral("update %1 set YXJE = 77 where ID = %2").arg(table).arg(id));
+            ds.edit();
+            ds.fieldByName(QStringLiteral("CZ")).setAsString(QStringLiteral("010-9999"));
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOk_New")), Qt::LeftButton);
+        });
+        view.action(QStringLiteral("aModify"))->trigger();
+        EXPECT_TRUE(messages->shown().isEmpty())
+            << messages->shownTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(count(table,
+                        QStringLiteral(" where ID = ? and QMJE = 777 and YXJE = 77 and CZ = '010-9999'"),
+                        {id}),
+                  1);
+        EXPECT_DOUBLE_EQ(ds.fieldByName(QStringLiteral("aSJJE")).asFloat(), 700);
+        EXPECT_EQ(ds.fieldByName(QStringLiteral("ITMP")).asInteger(), itmp + 1);
         EXPECT_EQ(ds.changeCount(), 0);
     }
 }
@@ -721,4 +733,41 @@ TEST_F(PartnerWindowsTest, ASupplierCodeOrWarehouseNameThatSlipsPastTheCheckIsRe
         EXPECT_EQ(ds.changeCount(), 0);
         ds.close();
     }
+}
+
+namespace
+{
+
+// The department window with its client-side code checks left out, as when another user saves
+// the same code between this window's check and its save.
+class UncheckedDepartments : public zq::masterdata::TDepartFrm
+{
+protected:
+    void checkRecord(ClientDataSet &) override {}
+};
+
+} // namespace
+
+TEST_F(PartnerWindowsTest, ADepartmentCodeTakenMeanwhileIsRefusedAndTheOldCodeComesBack)
+{
+    adminSql(QStringLiteral("insert into BM (ID, ParentCode, MC, ZT) values (9374, 0, '改码部门', 0)"));
+    auto w = std::make_unique<zq::masterdata::TTreeModelFrm>(std::make_unique<UncheckedDepartments>());
+    w->show();
+    ScriptedMessages messages;
+    ASSERT_TRUE(w->tree()->selectKey(QStringLiteral("9374")));
+    triggerTree(*w, "acModify");
+    setTree(*w, "ID", 9375);
+    adminSql(QStringLiteral("insert into BM (ID, ParentCode, MC, ZT) values (9375, 0, '抢先部门', 0)"));
+    triggerTree(*w, "acSave");
+    ASSERT_FALSE(messages->shown().isEmpty());
+    EXPECT_EQ(messages->shown().first().kind, zq::widgets::MessageKind::Reconcile);
+    EXPECT_TRUE(w->part().isEditing());
+    EXPECT_EQ(w->part().dataSet().fieldByName(QStringLiteral("ID")).asInteger(), 9374);
+    EXPECT_EQ(QueryValue(QStringLiteral("select MC from BM where ID = 9374")).toString(),
+              QStringLiteral("改码部门"));
+    EXPECT_EQ(QueryValue(QStringLiteral("select MC from BM where ID = 9375")).toString(),
+              QStringLiteral("抢先部门"));
+    w->part().cancel();
+    EXPECT_FALSE(w->part().hasChanges());
+    adminSql(QStringLiteral("delete from BM where ID in (9374, 9375)"));
 }

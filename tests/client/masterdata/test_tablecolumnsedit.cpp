@@ -116,6 +116,33 @@ TEST_F(TableColumnsEditTest, TheStoredLayoutIsAppliedAndRestoreRemovesIt)
     }
     EXPECT_EQ(storedRows(table), 3);
 
+    // Opened again, the editor shows the stored layout rather than the grid's; a width typed
+    // into its grid is saved as well.
+    {
+        TfrmTableColumnsEdit part;
+        part.FTableName = table;
+        part.FGrid = &grid;
+        ComEditView view(part);
+        view.show();
+        ClientDataSet &ds = *part.FDataSet;
+        ASSERT_EQ(ds.recordCount(), 3);
+        ASSERT_TRUE(ds.locate(QStringLiteral("ColumnName"), QStringLiteral("数量")));
+        EXPECT_EQ(ds.fieldByName(QStringLiteral("Width")).asInteger(), 40);
+        ASSERT_TRUE(ds.locate(QStringLiteral("ColumnName"), QStringLiteral("货品")));
+        DataGrid *layout = part.layoutGrid();
+        const QModelIndex width = layout->model()->index(ds.recNo() - 1, 1);
+        ASSERT_TRUE(layout->model()->setData(width, 150, Qt::EditRole));
+        ScriptedMessages messages;
+        click(view, "btnOk_New");
+        EXPECT_FALSE(view.isVisible());
+    }
+    EXPECT_EQ(storedRows(table), 3);
+    EXPECT_EQ(zq::session::QueryValue(
+                  QStringLiteral("select Width from TableColumns where TableName = ? and ColumnName = ?"),
+                  {table, QStringLiteral("货品")})
+                  .toInt(),
+              150);
+
     // The grid's owner applies the layout the next time the grid is shown.
     DataGrid again;
     makeGrid(again);
@@ -123,7 +150,7 @@ TEST_F(TableColumnsEditTest, TheStoredLayoutIsAppliedAndRestoreRemovesIt)
     EXPECT_EQ(again.columnAt(1).width, 40);
     EXPECT_FALSE(again.columnAt(2).visible);
     EXPECT_TRUE(again.columnAt(0).visible);
-    EXPECT_EQ(again.columnAt(0).width, grid.columnWidth(0));
+    EXPECT_EQ(again.columnAt(0).width, 150);
     // Another grid's layout is not touched.
     DataGrid other;
     makeGrid(other);

@@ -13,12 +13,9 @@
 #include "platform/widgets/messageservice.h"
 #include "platform/widgets/pagecontrol.h"
 #include "platform/widgets/stdbtree.h"
-#include "platform/widgets/visualsystem.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QFontDatabase>
 #include <QTest>
 
 using namespace zq::masterdata;
@@ -485,48 +482,37 @@ TEST_F(TreeWindowTest, TheTreeWindowsAreRegistered)
 
 TEST_F(TreeWindowTest, Screenshots)
 {
-    const QFont font = QApplication::font();
-    const QPalette palette = QApplication::palette();
-    zq::widgets::applyVisualSystem(*qApp);
-    if (QFontDatabase::families().contains(QStringLiteral("WenQuanYi Micro Hei"))) {
-        QFont f(QStringLiteral("WenQuanYi Micro Hei"));
-        f.setPointSize(10);
-        QApplication::setFont(f);
-    }
-    QDir().mkpath(QStringLiteral("/work/shots/m2"));
+    ScreenshotLook look;
     {
         auto w = openWindow(std::make_unique<TItemTypeFrm>());
         w->resize(900, 560);
         w->tree()->selectKey(QStringLiteral("12"));
         QTest::qWait(50);
-        EXPECT_TRUE(w->grab().save(QStringLiteral("/work/shots/m2/itemtype-list.png")));
+        EXPECT_TRUE(w->grab().save(screenshotPath(QStringLiteral("itemtype-list.png"))));
         w->action(QStringLiteral("acModify"))->trigger();
         QTest::qWait(20);
-        EXPECT_TRUE(w->grab().save(QStringLiteral("/work/shots/m2/itemtype-details.png")));
+        EXPECT_TRUE(w->grab().save(screenshotPath(QStringLiteral("itemtype-details.png"))));
     }
     {
         auto w = openWindow(std::make_unique<TDepartFrm>());
         w->resize(900, 560);
         w->tree()->selectKey(QStringLiteral("5"));
         QTest::qWait(50);
-        EXPECT_TRUE(w->grab().save(QStringLiteral("/work/shots/m2/department.png")));
+        EXPECT_TRUE(w->grab().save(screenshotPath(QStringLiteral("department.png"))));
     }
     {
         auto w = openWindow(std::make_unique<TPub_ProjectFrm>());
         w->resize(900, 560);
         QTest::qWait(50);
-        EXPECT_TRUE(w->grab().save(QStringLiteral("/work/shots/m2/options.png")));
+        EXPECT_TRUE(w->grab().save(screenshotPath(QStringLiteral("options.png"))));
     }
     {
         TSearchItemTypeFrm picker;
         picker.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&picker));
         QTest::qWait(50);
-        EXPECT_TRUE(picker.grab().save(QStringLiteral("/work/shots/m2/category-picker.png")));
+        EXPECT_TRUE(picker.grab().save(screenshotPath(QStringLiteral("category-picker.png"))));
     }
-    QApplication::setFont(font);
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QApplication::setPalette(palette);
 }
 
 TEST_F(TreeWindowTest, TheKeysRunTheCommands)

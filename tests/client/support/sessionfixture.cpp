@@ -113,31 +113,44 @@ void SysSessionTest::TearDown()
     ServerSessionTest::TearDown();
 }
 
-void LookSessionTest::SetUp()
+ScreenshotLook::ScreenshotLook() : m_font(QApplication::font()), m_palette(QApplication::palette())
 {
-    m_savedFont = QApplication::font();
-    m_savedPalette = QApplication::palette();
     zq::widgets::applyVisualSystem(*qApp);
     if (QFontDatabase::families().contains(QStringLiteral("WenQuanYi Micro Hei"))) {
         QFont f(QStringLiteral("WenQuanYi Micro Hei"));
         f.setPointSize(10);
         QApplication::setFont(f);
     }
+}
+
+ScreenshotLook::~ScreenshotLook()
+{
+    QApplication::setFont(m_font);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setPalette(m_palette);
+}
+
+QString screenshotPath(const QString &name)
+{
+    const QString dir = qEnvironmentVariableIsEmpty("ZQ_SHOTS_DIR") ? QStringLiteral("/tmp")
+                                                                    : qEnvironmentVariable("ZQ_SHOTS_DIR");
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(name);
+}
+
+void LookSessionTest::SetUp()
+{
+    m_look.emplace();
     SysSessionTest::SetUp();
 }
 
 void LookSessionTest::TearDown()
 {
     SysSessionTest::TearDown();
-    QApplication::setFont(m_savedFont);
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QApplication::setPalette(m_savedPalette);
+    m_look.reset();
 }
 
 QString LookSessionTest::shotPath(const QString &name)
 {
-    const QString dir = qEnvironmentVariableIsEmpty("ZQ_SHOTS_DIR") ? QStringLiteral("/tmp")
-                                                                    : qEnvironmentVariable("ZQ_SHOTS_DIR");
-    QDir().mkpath(dir);
-    return QDir(dir).filePath(name);
+    return screenshotPath(name);
 }

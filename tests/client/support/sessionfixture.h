@@ -11,6 +11,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 // One real ZqServer (demo account set "001") for a test suite, a fresh settings folder and
 // session state per test, and logins over real connections.
@@ -44,6 +45,25 @@ protected:
     std::unique_ptr<zq::session::TData> m_data;
 };
 
+// The look of the screenshots for the life of the object: the program's look with the
+// screenshots' Chinese font (WenQuanYi Micro Hei, 10 pt, when installed); the application's
+// font, style and palette are put back after.
+class ScreenshotLook
+{
+public:
+    ScreenshotLook();
+    ~ScreenshotLook();
+    ScreenshotLook(const ScreenshotLook &) = delete;
+    ScreenshotLook &operator=(const ScreenshotLook &) = delete;
+
+private:
+    QFont m_font;
+    QPalette m_palette;
+};
+
+// A picture's file in $ZQ_SHOTS_DIR, else /tmp (the folder is made).
+QString screenshotPath(const QString &name);
+
 // A SysSessionTest in the program's look with the screenshots' Chinese font (WenQuanYi Micro
 // Hei, 10 pt, when installed); the application's font, style and palette are put back after.
 // shotPath names a picture in $ZQ_SHOTS_DIR, else /tmp.
@@ -55,8 +75,7 @@ protected:
     static QString shotPath(const QString &name);
 
 private:
-    QFont m_savedFont;
-    QPalette m_savedPalette;
+    std::optional<ScreenshotLook> m_look;
 };
 
 // Calls act once a modal dialog of type T is active (polled from the event loop while the
