@@ -317,7 +317,7 @@ int main(int argc, char **argv)
         print("re-sort by a clicked title", sort, raw.best, 1000);
         std::printf("  %-34s %d rows held after sorting\n", "", held);
         std::printf("  %-34s %8.1f ms\n", "category tree opened and built", treeMs);
-        print("tree selection (node + below)", select, raw.best, 200);
+        print("tree selection (node + children)", select, raw.best, 200);
         std::printf("  %-34s %lld rows in the last selection (raw %.1f ms), %d shown at once\n", "",
                     static_cast<long long>(selectedRaw), selectRaw, shownRows);
     } catch (const std::exception &e) {
