@@ -20,12 +20,10 @@
 #include "platform/widgets/messageservice.h"
 #include "platform/widgets/pagecontrol.h"
 #include "platform/widgets/stdbtree.h"
-#include "platform/widgets/visualsystem.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
-#include <QFontDatabase>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,19 +41,9 @@ using zq::widgets::ScriptedMessages;
 namespace
 {
 
-class ItemWindowsTest : public ServerSessionTest
+class ItemWindowsTest : public SysSessionTest
 {
 protected:
-    void SetUp() override
-    {
-        ServerSessionTest::SetUp();
-        m_data = login(QStringLiteral("SYS"));
-    }
-    void TearDown() override
-    {
-        m_data.reset();
-        ServerSessionTest::TearDown();
-    }
     static int count(const QString &where = {}, const QVariantList &params = {})
     {
         return QueryValue(QStringLiteral("select count(*) from HP") + where, params).toInt();
@@ -82,7 +70,6 @@ protected:
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             ds.fieldByName(it.key()).setValue(it.value());
     }
-    std::unique_ptr<zq::session::TData> m_data;
 };
 
 } // namespace
@@ -552,30 +539,18 @@ class ItemShotsTest : public ItemWindowsTest
 protected:
     void SetUp() override
     {
-        m_font = QApplication::font();
-        m_palette = QApplication::palette();
-        zq::widgets::applyVisualSystem(*qApp);
-        if (QFontDatabase::families().contains(QStringLiteral("WenQuanYi Micro Hei"))) {
-            QFont f(QStringLiteral("WenQuanYi Micro Hei"));
-            f.setPointSize(10);
-            QApplication::setFont(f);
-        }
+        m_look.emplace();
         ItemWindowsTest::SetUp();
     }
     void TearDown() override
     {
         ItemWindowsTest::TearDown();
-        QApplication::setFont(m_font);
-        QApplication::setStyle(QStringLiteral("Fusion"));
-        QApplication::setPalette(m_palette);
+        m_look.reset();
     }
     static void save(QWidget &window, const char *name)
     {
         QApplication::processEvents();
-        const QString dir = qEnvironmentVariableIsEmpty("ZQ_SHOTS_DIR")
-                                ? QStringLiteral("/tmp")
-                                : qEnvironmentVariable("ZQ_SHOTS_DIR");
-        EXPECT_TRUE(window.grab().toImage().save(QDir(dir).filePath(QLatin1String(name))));
+        EXPECT_TRUE(window.grab().toImage().save(screenshotPath(QLatin1String(name))));
     }
     // Every visible editor lies inside its window, wide enough for a few characters, and shows
     // its text whole.
@@ -597,8 +572,7 @@ protected:
             EXPECT_LE(l->sizeHint().width(), l->width() + 1);
         }
     }
-    QFont m_font;
-    QPalette m_palette;
+    std::optional<ScreenshotLook> m_look;
 };
 
 } // namespace
