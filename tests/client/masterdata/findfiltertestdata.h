@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/masterdata/gridcolumns.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/datagrid.h"
 
@@ -60,16 +61,16 @@ inline std::unique_ptr<dataset::ClientDataSet> findFilterDataSet()
 inline void setFindFilterColumns(widgets::DataGrid &grid)
 {
     grid.setColumns({
-        {QStringLiteral("BH"), QStringLiteral("编号")},
-        {QStringLiteral("MC"), QStringLiteral("名称")},
-        {QStringLiteral("ID"), QStringLiteral("代码")},
-        {QStringLiteral("SL"), QStringLiteral("数量")},
-        {QStringLiteral("JE"), QStringLiteral("金额")},
-        {QStringLiteral("RQ"), QStringLiteral("日期")},
-        {QStringLiteral("SJ"), QStringLiteral("时间")},
-        {QStringLiteral("FLAG"), QStringLiteral("状态")},
-        {QStringLiteral("BZ"), QStringLiteral("备注")},
-        {QStringLiteral("PIC"), QStringLiteral("图片")},
+        masterdata::gridColumn("BH", "编号", 0),
+        masterdata::gridColumn("MC", "名称", 0),
+        masterdata::gridColumn("ID", "代码", 0),
+        masterdata::gridColumn("SL", "数量", 0),
+        masterdata::gridColumn("JE", "金额", 0),
+        masterdata::gridColumn("RQ", "日期", 0),
+        masterdata::gridColumn("SJ", "时间", 0),
+        masterdata::gridColumn("FLAG", "状态", 0),
+        masterdata::gridColumn("BZ", "备注", 0),
+        masterdata::gridColumn("PIC", "图片", 0),
     });
 }
 

@@ -501,8 +501,9 @@ TEST_F(ComJbzlTest, TheToolbarReadsInOrderAndEveryShortcutRunsItsCommand)
               (QStringList{"btnModify=编辑", "btnNew=增加", "btnDel=删除", "btnSearch=查找", "btnAll=过滤",
                            "btnPrint=打印", "btnTotal=统计", "btnExcel=导出", "btnExit=退出"}));
     for (QToolButton *b : view.findChildren<QToolButton *>()) {
-        if (b->isVisibleTo(&view) && b->objectName().startsWith(QLatin1String("btn")))
+        if (b->isVisibleTo(&view) && b->objectName().startsWith(QLatin1String("btn"))) {
             EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon) << b->objectName().toStdString();
+        }
     }
 
     // The pop-up menu of the grid and the export menu.

@@ -578,8 +578,9 @@ TEST_F(EmployeeShotsTest, Screenshots)
                 continue;
             const QRect r(w->mapTo(d.view.get(), QPoint(0, 0)), w->size());
             EXPECT_TRUE(d.view->rect().contains(r)) << w->objectName().toStdString();
-            if (field)
+            if (field) {
                 EXPECT_GE(w->width(), 60) << w->objectName().toStdString();
+            }
         }
         EXPECT_TRUE(d.view->grab().save(shotPath(QStringLiteral("zq-employee-edit.png"))));
         d.view->pages()->setCurrentIndex(1);

@@ -1,5 +1,6 @@
 #include "client/data/datahelpers.h"
 #include "client/masterdata/frmfindpublic.h"
+#include "client/masterdata/gridcolumns.h"
 #include "client/support/sessionfixture.h"
 #include "findfiltertestdata.h"
 #include "platform/widgets/messageservice.h"
@@ -229,8 +230,8 @@ protected:
         m_ds->setPacketRecords(7);
         m_ds->open();
         m_grid.setDataSet(m_ds.get());
-        m_grid.setColumns({{QStringLiteral("BH"), QStringLiteral("货品编号")},
-                           {QStringLiteral("PM"), QStringLiteral("货品名称")}});
+        m_grid.setColumns({zq::masterdata::gridColumn("BH", "货品编号", 0),
+                           zq::masterdata::gridColumn("PM", "货品名称", 0)});
     }
     void TearDown() override
     {

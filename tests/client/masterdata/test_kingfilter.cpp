@@ -2,6 +2,7 @@
 #include "client/masterdata/filterconditionstore.h"
 #include "client/masterdata/filterevaluator.h"
 #include "client/masterdata/frmfindpublic.h"
+#include "client/masterdata/gridcolumns.h"
 #include "client/masterdata/itemtypefrm.h"
 #include "client/masterdata/kingfilter.h"
 #include "client/masterdata/kingfilterdialog.h"
@@ -464,7 +465,7 @@ TEST(KingFilterWindow, WindowsOnTheSameDataSetShareTheConditions)
     DataGrid other;
     other.setDataSet(f.ds.get());
     other.setColumns(
-        {{QStringLiteral("MC"), QStringLiteral("品名")}, {QStringLiteral("MC"), QStringLiteral("名称2")}});
+        {zq::masterdata::gridColumn("MC", "品名", 0), zq::masterdata::gridColumn("MC", "名称2", 0)});
     f.filter([](TKingFilter *w) {
         edit(w, QStringLiteral("名称"), QStringLiteral("包含"), QStringLiteral("%"));
         click(w, "btNew");
@@ -528,8 +529,8 @@ TEST_F(KingFilterServerTest, ValueListReadsOnPastThePacketsHeldWithinItsTime)
     ds.open();
     DataGrid grid;
     grid.setDataSet(&ds);
-    grid.setColumns({{QStringLiteral("BH"), QStringLiteral("货品编号")},
-                     {QStringLiteral("JJ"), QStringLiteral("采购价")}});
+    grid.setColumns(
+        {zq::masterdata::gridColumn("BH", "货品编号", 0), zq::masterdata::gridColumn("JJ", "采购价", 0)});
     TKingFilterDialog filter;
     filter.setDataSet(&ds);
     filter.setGrid(&grid);

@@ -445,8 +445,9 @@ TEST(GridExportValues, TheWorkbookKeepsEachKindOfValueAsItsKind)
             continue;
         EXPECT_EQ(v.typeId(), c.value.typeId());
         EXPECT_EQ(v, c.value);
-        if (!c.format.isEmpty())
+        if (!c.format.isEmpty()) {
             EXPECT_EQ(r.numberFormat(c.row, c.column), c.format);
+        }
     }
 }
 
