@@ -66,6 +66,10 @@ public:
     QString TreeCommandText;
     std::optional<zq::widgets::TDataInfo> TreeFields;
     std::optional<zq::widgets::TTreeOptions> TreeOptions;
+    int TreeWidth = 177; // pixels; a deeper tree with longer names asks for more
+    // The window's share of the main window's work area: height h - h / d, width w - w / d.
+    int HeightDivisor = 3;
+    int WidthDivisor = 3;
     QString NewHint; // "A": new rows are appended, else inserted
     // The list's edit dialog; LoadEditForm creates it as FEditForm unless an override did.
     std::function<std::unique_ptr<TfrmComEdit>()> EditDialog;
