@@ -1,15 +1,17 @@
 // The item list at scale: 2,000 categories in three levels and 100,000 items (with stock rows)
 // in a benchmark account set of its own, served by a real ZqServer over loopback. Prints, beside
-// the raw SQLite fetch of the same rows: the item list dataset opening and a DataGrid showing
-// its first rows (offscreen), re-sorting by a clicked column title, and a category-tree
-// selection reopening the list for the node and its descendants. First run and best of three.
+// the raw SQLite fetch of the same rows: the item list dataset opening with the list window's
+// query and a DataGrid showing its first rows (offscreen), re-sorting by a clicked column title
+// (the first click reads the rows not yet read), and a category-tree selection reopening the
+// list for the node and its direct sub-categories, as the window does. First run and best of
+// three; a goal is met only when the first run and the best both meet it.
 // Goals: open + show < 300 ms, re-sort < 1 s, tree selection < 200 ms. It checks nothing.
 #include "bench/benchserver.h"
+#include "client/masterdata/frmhp.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/remote/remoteconnection.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/stdbtree.h"
-#include "schema/providers.h"
 #include "server/service/datafolder.h"
 #include "server/storage/connection.h"
 #include "server/storage/jettranslator.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTreeWidgetItem>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -89,18 +92,20 @@ void fill(const QString &dbPath)
     c.commit();
 }
 
+// The list window's query: all items, and those of a tree node's categories.
 QString itemListSql()
 {
-    return zq::schema::findProvider(zq::schema::Module::Main, QStringLiteral("pHp"))->defaultSql;
+    return zq::masterdata::TfrmHp::listSql();
 }
 
-// The list's text restricted to some categories (what a tree selection asks for).
-QString restricted(const QStringList &categories)
+QString selectionSql(const zq::widgets::TstDBTree &tree, const QString &key)
 {
-    QString sql = itemListSql();
-    const qsizetype order = sql.lastIndexOf(QStringLiteral(" order by "), -1, Qt::CaseInsensitive);
-    sql.insert(order, QStringLiteral(" where H.HPLBID in (%1)").arg(categories.join(QLatin1Char(','))));
-    return sql;
+    // The node and its direct sub-categories, as the list window asks for them.
+    QStringList keys{key};
+    if (const QTreeWidgetItem *node = tree.nodeOfKey(key))
+        for (int i = 0; i < node->childCount(); ++i)
+            keys << zq::widgets::TstDBTree::keyOf(node->child(i));
+    return zq::masterdata::TfrmHp::listSql(keys.join(QLatin1Char(',')), true);
 }
 
 // All rows of the list's query read in-process with the SQLite C API, every value touched.
@@ -110,6 +115,7 @@ double readRaw(const QString &dbPath, const QString &jetSql, qint64 *rows)
     t.start();
     sqlite3 *db = nullptr;
     sqlite3_open_v2(dbPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr); // as the server reads
     sqlite3_stmt *st = nullptr;
     const QByteArray sql = zq::storage::translateJet(jetSql).toUtf8();
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
@@ -180,8 +186,10 @@ double timed(const std::function<void()> &f)
 
 void print(const char *what, const Figure &f, double raw, double goal)
 {
+    // A user meets the first run (a title clicked once): the goal holds for it as for the best.
     std::printf("  %-34s first %8.1f ms  best %8.1f ms  (%.2f x raw)  goal < %.0f ms: %s\n", what, f.first,
-                f.best, f.best / std::max(raw, 0.001), goal, f.best < goal ? "met" : "MISSED");
+                f.best, f.best / std::max(raw, 0.001), goal,
+                f.first < goal && f.best < goal ? "met" : "MISSED");
 }
 
 } // namespace
@@ -225,6 +233,7 @@ int main(int argc, char **argv)
         zq::dataset::ClientDataSet items(QStringLiteral("Hp"));
         items.setConnection(&conn);
         items.setProviderName(QStringLiteral("pHp"));
+        items.setCommandText(itemListSql());
         items.setPacketRecords(50);
         zq::widgets::DataGrid grid;
         grid.resize(1100, 600);
@@ -265,7 +274,7 @@ int main(int argc, char **argv)
         const int held = items.recordCount();
 
         // The category tree over its own dataset; selecting a second-level node shows its items
-        // and those of the categories below it.
+        // and those of its direct sub-categories.
         zq::dataset::ClientDataSet types(QStringLiteral("ItemType"));
         types.setConnection(&conn);
         types.setProviderName(QStringLiteral("pItemType"));
@@ -281,9 +290,8 @@ int main(int argc, char **argv)
             tree.setDataSet(&types);
         });
         QObject::connect(&tree, &zq::widgets::TstDBTree::selectedNodeChanged, &tree, [&](const QString &key) {
-            const QStringList keys = tree.keysOfKey(key);
             items.close();
-            items.setCommandText(restricted(keys));
+            items.setCommandText(selectionSql(tree, key));
             items.open();
             show(grid);
         });
@@ -297,7 +305,7 @@ int main(int argc, char **argv)
             select.add(run, timed([&] { tree.selectKey(QString::fromLatin1(nodes[run])); }));
             shownRows = items.recordCount();
             const double r =
-                readRaw(dbPath, restricted(tree.keysOfKey(QString::fromLatin1(nodes[run]))), &selectedRaw);
+                readRaw(dbPath, selectionSql(tree, QString::fromLatin1(nodes[run])), &selectedRaw);
             selectRaw = run == 0 ? r : std::min(selectRaw, r);
         }
 
@@ -309,7 +317,7 @@ int main(int argc, char **argv)
         print("re-sort by a clicked title", sort, raw.best, 1000);
         std::printf("  %-34s %d rows held after sorting\n", "", held);
         std::printf("  %-34s %8.1f ms\n", "category tree opened and built", treeMs);
-        print("tree selection (node + below)", select, raw.best, 200);
+        print("tree selection (node + children)", select, raw.best, 200);
         std::printf("  %-34s %lld rows in the last selection (raw %.1f ms), %d shown at once\n", "",
                     static_cast<long long>(selectedRaw), selectRaw, shownRows);
     } catch (const std::exception &e) {

@@ -473,7 +473,7 @@ void appendCatalogue(QStringList &out)
                     money(opening * cost),
                     minimum,
                     minimum * 10,
-                    false,
+                    true, // in use
                     0,
                     top == 1,
                     top == 2,
@@ -496,6 +496,9 @@ void appendCatalogue(QStringList &out)
             ++k;
         }
     }
+    // Every demo item is in use: the item windows show the flag and the pickers of the
+    // documents offer only items in use (the core rows are written with it cleared).
+    out << QStringLiteral("UPDATE HP SET ZT = 1");
 }
 
 // ---- finance code lists ----

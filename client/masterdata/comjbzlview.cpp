@@ -21,6 +21,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zq::masterdata
 {
@@ -208,11 +209,11 @@ ComJbzlView::ComJbzlView(std::unique_ptr<TfrmComJbzl> part, QWidget *parent)
     top->addLayout(body, 1);
     top->addWidget(m_tabs);
 
-    // A list takes two thirds of the main window's work area.
+    // A list takes two thirds of the main window's work area unless it asks for another share.
     const auto &info = zq::session::sessionInfo();
     const int h = info.workHeight > 0 ? info.workHeight : 720;
     const int w = info.workWidth > 0 ? info.workWidth : 1080;
-    resize(w - w / 3, h - h / 3);
+    resize(w - w / std::max(2, m_part->WidthDivisor), h - h / std::max(2, m_part->HeightDivisor));
 
     m_part->attachView(this, m_grid, m_tree);
     m_part->onStateChanged = [this] { syncState(); };
@@ -272,6 +273,7 @@ void ComJbzlView::syncState()
     m_actions.value(QStringLiteral("aExit"))
         ->setIconText(p.FSelectMode ? QStringLiteral("取消退出") : QStringLiteral("退出"));
     m_tree->setVisible(p.UseTree);
+    m_tree->setFixedWidth(p.TreeWidth);
     m_label->setText(p.Caption);
     setWindowTitle(p.Caption);
 }

@@ -352,8 +352,9 @@ void TfrmComJbzl::aDelExecute()
         return;
     const QString guard = deleteGuardSql();
     ds.checkBrowseMode();
+    const QList<zq::wire::BatchStep> alongside = DeleteSteps(ds);
     ds.remove();
-    if (guard.isEmpty() || !ds.connection()) {
+    if ((guard.isEmpty() && alongside.isEmpty()) || !ds.connection()) {
         if (ds.applyUpdates(0) > 0) {
             ds.cancelUpdates(); // the row is still there on the server: show it again
             SetButton();
@@ -362,15 +363,20 @@ void TfrmComJbzl::aDelExecute()
     } else {
         // The reference check runs again inside the delete's transaction, so a document saved
         // meanwhile by another user still stops it.
-        zq::wire::BatchStep check;
-        check.guardText = guard;
-        check.guardMessage = zq::session::ReferenceMessage(ReferenceKind);
-        check.guardCode = zq::wire::ErrorCode::ReferenceInUse;
+        QList<zq::wire::BatchStep> steps;
+        if (!guard.isEmpty()) {
+            zq::wire::BatchStep check;
+            check.guardText = guard;
+            check.guardMessage = zq::session::ReferenceMessage(ReferenceKind);
+            check.guardCode = zq::wire::ErrorCode::ReferenceInUse;
+            steps << check;
+        }
         zq::wire::BatchStep remove;
         remove.provider = ds.providerName();
         remove.changes = ds.changeSet();
+        steps << remove << alongside;
         try {
-            ds.connection()->applyBatch({check, remove});
+            ds.connection()->applyBatch(steps);
         } catch (const zq::wire::RemoteError &e) {
             ds.cancelUpdates();
             SetButton();

@@ -4,6 +4,7 @@
 #include "platform/dataset/datasetscope.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/stdbtree.h"
+#include "wire/types.h"
 
 #include <QHash>
 #include <QPointer>
@@ -65,6 +66,10 @@ public:
     QString TreeCommandText;
     std::optional<zq::widgets::TDataInfo> TreeFields;
     std::optional<zq::widgets::TTreeOptions> TreeOptions;
+    int TreeWidth = 177; // pixels; a deeper tree with longer names asks for more
+    // The window's share of the main window's work area: height h - h / d, width w - w / d.
+    int HeightDivisor = 3;
+    int WidthDivisor = 3;
     QString NewHint; // "A": new rows are appended, else inserted
     // The list's edit dialog; LoadEditForm creates it as FEditForm unless an override did.
     std::function<std::unique_ptr<TfrmComEdit>()> EditDialog;
@@ -111,6 +116,9 @@ public:
     virtual bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers, bool gridFocused);
     virtual void GetSearchModalValue();
     virtual void FilterByTreeNode(bool /*all*/) {}
+    // Statements that go with the current row's delete in the same transaction: rows that
+    // belong to it alone (an employee's photo). Called before the row is removed.
+    virtual QList<zq::wire::BatchStep> DeleteSteps(const zq::dataset::ClientDataSet &) { return {}; }
 
     // ---- further commands ----
     void SetSelectMode(bool select) { FSelectMode = select; }

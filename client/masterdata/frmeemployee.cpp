@@ -107,16 +107,15 @@ void TfrmEemployee::FilterByTreeNode(bool all)
     OpenDataSet();
 }
 
-void TfrmEemployee::aDelExecute()
+QList<zq::wire::BatchStep> TfrmEemployee::DeleteSteps(const ClientDataSet &ds)
 {
-    ClientDataSet *ds = dataSet();
-    const QVariant id =
-        ds && ds->isActive() && !ds->isEmpty() ? ds->fieldByName(QStringLiteral("ID")).value() : QVariant();
-    TfrmComJbzl::aDelExecute();
-    // The employee is gone: so is his photo.
-    if (!id.isNull() && !ds->locate(QStringLiteral("ID"), id) &&
-        !zq::session::HasRows(QStringLiteral("select ID from YG where ID = ?"), {id}))
-        zq::session::RunSql(QStringLiteral("delete from yg_pict where YGID = ?"), {id});
+    // The photo is the employee's alone: it goes in the same transaction as the row, so a
+    // failed delete keeps both and a done one leaves no photo behind.
+    zq::wire::BatchStep photo;
+    photo.provider = QStringLiteral("pYg_Pict");
+    photo.commandText = QStringLiteral("delete from yg_pict where YGID = ?");
+    photo.params = {ds.fieldByName(QStringLiteral("ID")).value()};
+    return {photo};
 }
 
 void TfrmEemployee::GetSearchModalValue()

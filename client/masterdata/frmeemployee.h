@@ -28,7 +28,7 @@ public:
 
     void FormCreate() override;
     void FormShow() override;
-    void aDelExecute() override;
+    QList<zq::wire::BatchStep> DeleteSteps(const zq::dataset::ClientDataSet &ds) override;
     void GetSearchModalValue() override;
     void FilterByTreeNode(bool all) override;
 };

@@ -49,6 +49,9 @@ void TfrmHp::FormCreate()
                gridColumn("aZKCL", "总库存量", 70, false)};
     CommandText = listSql();
     TreeProvider = QStringLiteral("pItemType");
+    TreeWidth = 210;    // three levels of category names
+    HeightDivisor = 10; // a long list beside its tree: most of the work area
+    WidthDivisor = 5;
     EditDialog = [] { return std::make_unique<TfrmItemEdit>(); };
     TfrmComJbzl::FormCreate();
 }

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 
 namespace zq::dataset
 {
@@ -76,6 +78,104 @@ int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
     return QString::compare(a.toString(), b.toString(),
                             caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
+
+// One sort key's values prepared once for all rows: the n log n comparisons of a sort are then
+// plain comparisons of texts or numbers, without a QVariant type dispatch or copy in each. The
+// order is that of compareValues: nulls first, then numbers, texts or anything else.
+class SortColumn
+{
+public:
+    SortColumn(std::vector<const QVariant *> values, bool descending, bool caseInsensitive)
+        : m_values(std::move(values)), m_desc(descending),
+          m_cs(caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive)
+    {
+        const size_t n = m_values.size();
+        m_null.resize(n);
+        bool texts = true, integers = true, numbers = true;
+        for (size_t i = 0; i < n; ++i) {
+            const QVariant &v = *m_values[i];
+            m_null[i] = isNullValue(v);
+            if (m_null[i])
+                continue;
+            const int type = v.typeId();
+            texts = texts && type == QMetaType::QString;
+            const bool number = isNumberType(v);
+            const bool real = type == QMetaType::Double || type == QMetaType::Float;
+            integers = integers && number && !real;
+            // Integers beyond 2^53 lose digits as doubles: such a column is compared value by value.
+            numbers = numbers && number && (real || std::llabs(v.toLongLong()) <= (qint64(1) << 53));
+        }
+        if (texts) {
+            m_kind = Kind::Text;
+            m_texts.resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                if (m_null[i])
+                    continue;
+                const QStringView text(*static_cast<const QString *>(m_values[i]->constData()));
+                m_texts[i].text = text;
+                // The first four UTF-16 units decide most comparisons without reading the text
+                // (the order of units is the order of a case-sensitive compare).
+                if (m_cs == Qt::CaseSensitive)
+                    for (qsizetype u = 0; u < 4; ++u)
+                        m_texts[i].prefix =
+                            (m_texts[i].prefix << 16) | (u < text.size() ? text[u].unicode() : 0);
+            }
+        } else if (integers || numbers) {
+            m_kind = integers ? Kind::Integer : Kind::Real;
+            m_numbers.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                if (!m_null[i]) {
+                    if (integers)
+                        m_numbers[i].i = m_values[i]->toLongLong();
+                    else
+                        m_numbers[i].d = m_values[i]->toDouble();
+                }
+        }
+    }
+
+    // < 0, 0, > 0 for rows a and b in this key's direction.
+    int compare(size_t a, size_t b) const
+    {
+        int c;
+        if (m_null[a] || m_null[b])
+            c = m_null[a] == m_null[b] ? 0 : (m_null[a] ? -1 : 1);
+        else
+            switch (m_kind) {
+            case Kind::Text: {
+                const Text &x = m_texts[a], &y = m_texts[b];
+                c = x.prefix != y.prefix ? (x.prefix < y.prefix ? -1 : 1) : x.text.compare(y.text, m_cs);
+                break;
+            }
+            case Kind::Integer:
+                c = m_numbers[a].i < m_numbers[b].i ? -1 : (m_numbers[a].i > m_numbers[b].i ? 1 : 0);
+                break;
+            case Kind::Real:
+                c = m_numbers[a].d < m_numbers[b].d ? -1 : (m_numbers[a].d > m_numbers[b].d ? 1 : 0);
+                break;
+            default:
+                c = compareValues(*m_values[a], *m_values[b], m_cs == Qt::CaseInsensitive);
+            }
+        return m_desc ? -c : c;
+    }
+
+private:
+    enum class Kind { Text, Integer, Real, Mixed };
+    union Number {
+        qint64 i;
+        double d;
+    };
+    std::vector<const QVariant *> m_values;
+    bool m_desc;
+    Qt::CaseSensitivity m_cs;
+    Kind m_kind = Kind::Mixed;
+    std::vector<char> m_null;
+    struct Text {
+        quint64 prefix = 0;
+        QStringView text;
+    };
+    std::vector<Text> m_texts;
+    std::vector<Number> m_numbers;
+};
 
 bool sameValue(const QVariant &a, const QVariant &b)
 {
@@ -539,6 +639,11 @@ void ClientDataSet::loadFromPacket(const wire::DataPacket &packet)
 
 void ClientDataSet::appendRows(const QList<wire::Row> &rows)
 {
+    appendRows(QList<wire::Row>(rows));
+}
+
+void ClientDataSet::appendRows(QList<wire::Row> &&rows)
+{
     if (!isActive())
         throw DataSetError(QStringLiteral("数据集 %1 未打开").arg(objectName()));
     const int width = int(d->providerColumns.size());
@@ -552,13 +657,24 @@ void ClientDataSet::appendRows(const QList<wire::Row> &rows)
     const int before = int(d->view.size());
     std::vector<RowRec *> added;
     d->rows.reserve(d->rows.size() + size_t(rows.size()));
-    wire::reserveRowMemory(rowBytes(rows.size(), n));
-    for (const wire::Row &r : rows) {
+    // Packet columns in field order (no defined field before them): a row's values are taken
+    // over as they are, else moved one by one into their slots.
+    bool inOrder = true;
+    for (int c = 0; c < width && inOrder; ++c)
+        inOrder = d->providerColumns[size_t(c)] == c;
+    if (!inOrder)
+        wire::reserveRowMemory(rowBytes(rows.size(), n));
+    for (wire::Row &r : rows) {
         auto row = std::make_unique<RowRec>();
         row->id = d->nextId++;
-        row->values.resize(n);
-        for (int c = 0; c < width; ++c)
-            row->values[d->providerColumns[size_t(c)]] = r.at(c);
+        if (inOrder) {
+            row->values = std::move(r);
+            row->values.resize(n);
+        } else {
+            row->values.resize(n);
+            for (int c = 0; c < width; ++c)
+                row->values[d->providerColumns[size_t(c)]] = std::move(r[c]);
+        }
         if (m_events.onCalcFields)
             calculateRow(*row);
         added.push_back(row.get());
@@ -698,13 +814,13 @@ bool ClientDataSet::fetchPacket(int rows)
 {
     if (!isActive() || m_allFetched || !d->connection)
         return false;
-    const wire::DataPacket packet = d->connection->fetch(m_providerName, rows);
+    wire::DataPacket packet = d->connection->fetch(m_providerName, rows);
     ++d->packetsRead;
     // An empty packet ends the reading even if the server did not say so.
     m_allFetched = packet.eof || packet.rows.isEmpty();
     if (packet.rows.isEmpty())
         return false;
-    appendRows(packet.rows);
+    appendRows(std::move(packet.rows));
     return true;
 }
 
@@ -762,30 +878,40 @@ void ClientDataSet::rebuildView()
         d->view.swap(view);
         return;
     }
-    struct Key {
-        int index;
-        bool desc;
-        bool ci;
-        bool lookup;
-    };
-    std::vector<Key> keys;
+    const size_t n = view.size();
+    // Lookup values are not in the rows: they are computed once and held here.
+    std::vector<std::vector<QVariant>> held;
+    std::vector<SortColumn> keys;
     for (const SortField &s : m_sort) {
         const Field *f = findField(s.field);
         if (!f)
             continue;
-        keys.push_back({f->index(), s.descending, s.caseInsensitive, f->m_kind == FieldKind::Lookup});
-    }
-    std::stable_sort(view.begin(), view.end(), [&](const RowRec *a, const RowRec *b) {
-        for (const Key &k : keys) {
-            const QVariant va = k.lookup ? storedValue(a->values, k.index) : a->values.at(k.index);
-            const QVariant vb = k.lookup ? storedValue(b->values, k.index) : b->values.at(k.index);
-            const int c = compareValues(va, vb, k.ci);
-            if (c != 0)
-                return k.desc ? c > 0 : c < 0;
+        std::vector<const QVariant *> values(n);
+        if (f->m_kind == FieldKind::Lookup) {
+            std::vector<QVariant> &lookups = held.emplace_back(n);
+            for (size_t i = 0; i < n; ++i) {
+                lookups[i] = storedValue(view[i]->values, f->index());
+                values[i] = &lookups[i];
+            }
+        } else {
+            for (size_t i = 0; i < n; ++i)
+                values[i] = &view[i]->values.at(f->index());
         }
+        keys.emplace_back(std::move(values), s.descending, s.caseInsensitive);
+    }
+    std::vector<quint32> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = quint32(i);
+    std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+        for (const SortColumn &k : keys)
+            if (const int c = k.compare(a, b); c != 0)
+                return c < 0;
         return false;
     });
-    d->view.swap(view);
+    std::vector<RowRec *> sorted(n);
+    for (size_t i = 0; i < n; ++i)
+        sorted[i] = view[order[i]];
+    d->view.swap(sorted);
 }
 
 void ClientDataSet::relayout(RowRec *keep)
@@ -1750,12 +1876,22 @@ void ClientDataSet::setSortFields(const QList<SortField> &fields)
     // The current row is taken before the remaining rows arrive: reading them re-sorts the
     // view, after which the cursor's position would name another row.
     RowRec *current = isActive() && m_cursor >= 0 ? d->view[size_t(m_cursor)] : nullptr;
+    if (isActive() && !fields.isEmpty() && !m_allFetched) {
+        // The rest is read with no order in place: the one sort below orders all rows.
+        const QList<SortField> before = std::exchange(m_sort, {});
+        try {
+            fetchAll();
+        } catch (...) {
+            m_sort = before;
+            relayout(current);
+            throw;
+        }
+        m_sort = before;
+    }
     m_sort = fields;
     m_sortViaIndex = false;
     if (!isActive())
         return;
-    if (!m_sort.isEmpty())
-        fetchAll();
     relayout(current);
 }
 

@@ -128,6 +128,7 @@ public:
     void loadFromPacket(const wire::DataPacket &packet);
     // Adds rows to an open dataset without logging them (e.g. a further packet).
     void appendRows(const QList<wire::Row> &rows);
+    void appendRows(QList<wire::Row> &&rows); // takes the values over rather than copying them
     void close();
     bool isActive() const { return m_state != State::Inactive; }
     State state() const { return m_state; }

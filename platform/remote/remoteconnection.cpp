@@ -312,6 +312,9 @@ namespace
 constexpr int kFirstPacketRows = 1000;
 constexpr int kPipelinePacketRows = 5000;
 constexpr int kPipelineDepth = 2;
+// What one "all rows" read may bring in all, as the server allows for a single answer: a query
+// without end is refused rather than filling this side's memory.
+constexpr qint64 kMaxAllRowsBytes = qint64(1) << 30;
 
 // Whether an answer body says eof without decoding it: our server ends a packet answer with
 // its "eof" entry. 1 = eof, 0 = more rows, -1 = cannot tell (decode it first to know).
@@ -358,10 +361,18 @@ void RemoteConnection::Impl::fetchRest(const QString &provider, DataPacket *pack
     std::optional<RemoteError> firstError;
     for (int i = 0; i < kPipelineDepth; ++i)
         outstanding.push_back(sendFetch(provider, kPipelinePacketRows));
+    qint64 received = 0;
     while (!outstanding.empty()) {
         const QByteArray body = receive();
         const qint64 id = outstanding.front();
         outstanding.pop_front();
+        received += body.size();
+        if (received > kMaxAllRowsBytes && !firstError) {
+            firstError = RemoteError(
+                QStringLiteral("结果集太大：记录超过 %1 兆字节，请分批读取").arg(kMaxAllRowsBytes >> 20),
+                wire::ErrorCode::TooLarge);
+            sending = false;
+        }
         const int hint = eofHint(body);
         // Ask for the next packet before decoding this one, so the server never idles.
         if (hint == 0 && sending && !eofSeen)
@@ -427,6 +438,15 @@ DataPacket RemoteConnection::open(const QString &provider, const QString &comman
 DataPacket RemoteConnection::fetch(const QString &provider, int packetRows)
 {
     const QList<FieldDesc> known = d->fields.value(Impl::providerKey(provider));
+    if (packetRows < 0) {
+        // The rest of a partly read result (a sort or a search needs every row): pipelined
+        // like an "all rows" open, so the server reads on while this side decodes.
+        DataPacket packet;
+        packet.fields = known;
+        d->fetchRest(provider, &packet);
+        packet.fields.clear(); // as any fetch answer: the fields came with the open
+        return packet;
+    }
     const qint64 id = d->sendFetch(provider, packetRows);
     return d->decodePacket(d->receive(), id, known);
 }

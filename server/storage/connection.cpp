@@ -24,6 +24,8 @@ constexpr int kCheckpointFrames = 1000;
 constexpr int kEmptyLogFrames = 4096;
 // The log file is cut back to this size whenever it starts over.
 constexpr qint64 kLogSizeLimit = 4 * 1024 * 1024;
+// Address space each connection may map of its database file (pages are shared, not copied).
+constexpr qint64 kMapSize = 256 * 1024 * 1024;
 
 } // namespace
 
@@ -78,9 +80,12 @@ Connection::Connection(const QString &path, bool create, int busyTimeoutMs)
         const QString mode = scalar(QStringLiteral("PRAGMA journal_mode=WAL")).toString();
         if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
             throw StorageError(QStringLiteral("cannot switch %1 to WAL mode (mode is %2)").arg(path, mode));
+        // Reads through a memory map of the file: a large list read in index order touches its
+        // pages out of order, and reading each through a system call cost more than the query.
         execScript(QStringLiteral("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF; "
-                                  "PRAGMA journal_size_limit=%1;")
-                       .arg(kLogSizeLimit));
+                                  "PRAGMA journal_size_limit=%1; PRAGMA mmap_size=%2;")
+                       .arg(kLogSizeLimit)
+                       .arg(kMapSize));
         registerJetFunctions(m_db);
     } catch (...) {
         m_cache->close();

@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <sqlite3.h>
 
 using zq::dataset::ClientDataSet;
 using zq::masterdata::ComEditView;
@@ -725,6 +726,34 @@ TEST_F(EmployeeListTest, DeletingAnEmployeeDeletesHisPhoto)
     view->action(QStringLiteral("aDel"))->trigger();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from YG where ID = 9201")).toInt(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from yg_pict where YGID = 9201")).toInt(), 0);
+}
+
+// The photo goes in the delete's own transaction: when removing the photo fails (here a trigger
+// refuses it), the employee stays too, and the row shows again.
+TEST_F(EmployeeListTest, AFailedPhotoDeleteKeepsTheEmployee)
+{
+    ScriptedMessages messages;
+    adminSql(QStringLiteral("insert into YG (ID, BH, XM, BMID) values (9202, 'E9202', '临时工', 8)"));
+    adminSql(QStringLiteral("insert into yg_pict (ID, YGID, Ext) values (9202, 9202, '.png')"));
+    // Clients may not make triggers: this one is written into the file beside the server.
+    const QByteArray db = QDir(server()->dataDir()).filePath(QStringLiteral("001/ZqData.db")).toLocal8Bit();
+    auto fileSql = [&db](const char *sql) {
+        sqlite3 *c = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(db.constData(), &c, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_busy_timeout(c, 5000);
+        EXPECT_EQ(sqlite3_exec(c, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(c);
+        sqlite3_close(c);
+    };
+    fileSql("create trigger KeepPict before delete on yg_pict begin select raise(abort, 'kept'); end");
+    auto view = openList();
+    ClientDataSet &ds = *view->part().dataSet();
+    ASSERT_TRUE(ds.locate(QStringLiteral("BH"), QStringLiteral("E9202")));
+    messages->script({QMessageBox::Yes, QMessageBox::Ok});
+    view->action(QStringLiteral("aDel"))->trigger();
+    fileSql("drop trigger KeepPict");
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from YG where ID = 9202")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from yg_pict where YGID = 9202")).toInt(), 1);
+    EXPECT_TRUE(ds.locate(QStringLiteral("ID"), 9202)) << "the refused row shows again";
 }
 
 TEST_F(EmployeeListTest, ThePickerHelperReturnsTheChosenEmployeeOrNothing)

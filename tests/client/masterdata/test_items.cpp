@@ -4,20 +4,29 @@
 
 #include "client/data/data.h"
 #include "client/data/datahelpers.h"
+#include "client/data/sessioninfo.h"
 #include "client/data/windowregistry.h"
 #include "client/masterdata/comeditview.h"
 #include "client/masterdata/comjbzlview.h"
 #include "client/masterdata/frmhp.h"
 #include "client/masterdata/frmitemedit.h"
+#include "client/masterdata/itemtypefrm.h"
 #include "client/masterdata/masterdatawindows.h"
+#include "client/masterdata/searchitemtypefrm.h"
+#include "client/masterdata/treemodelfrm.h"
 #include "client/support/sessionfixture.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/messageservice.h"
+#include "platform/widgets/pagecontrol.h"
 #include "platform/widgets/stdbtree.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidgetItem>
@@ -32,19 +41,9 @@ using zq::widgets::ScriptedMessages;
 namespace
 {
 
-class ItemWindowsTest : public ServerSessionTest
+class ItemWindowsTest : public SysSessionTest
 {
 protected:
-    void SetUp() override
-    {
-        ServerSessionTest::SetUp();
-        m_data = login(QStringLiteral("SYS"));
-    }
-    void TearDown() override
-    {
-        m_data.reset();
-        ServerSessionTest::TearDown();
-    }
     static int count(const QString &where = {}, const QVariantList &params = {})
     {
         return QueryValue(QStringLiteral("select count(*) from HP") + where, params).toInt();
@@ -71,7 +70,6 @@ protected:
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             ds.fieldByName(it.key()).setValue(it.value());
     }
-    std::unique_ptr<zq::session::TData> m_data;
 };
 
 } // namespace
@@ -80,6 +78,19 @@ TEST_F(ItemWindowsTest, RegisteredAndListedWithItsCategoryTree)
 {
     zq::masterdata::registerMasterDataWindows();
     EXPECT_TRUE(zq::session::IsWindowClassRegistered(QStringLiteral("TfrmHp")));
+    adminSql(QStringLiteral(
+        "insert into Pub_ItemType (ItemType, TypeName, ParentCode, ZT) values (9901, '空类', 3, 0)"));
+    // Most of the main window's work area: h - h div 10 high, w - w div 5 wide.
+    zq::session::SessionInfo &info = zq::session::sessionInfo();
+    const auto [workWidth, workHeight] = std::pair(info.workWidth, info.workHeight);
+    info.workWidth = 1400;
+    info.workHeight = 850;
+    auto sized = std::make_unique<ComJbzlView>(std::make_unique<TfrmHp>());
+    info.workWidth = workWidth;
+    info.workHeight = workHeight;
+    EXPECT_EQ(sized->size(), QSize(1400 - 280, 850 - 85));
+    sized.reset();
+
     ComJbzlView view(std::make_unique<TfrmHp>());
     view.resize(1000, 600);
     ScriptedMessages shown;
@@ -113,19 +124,23 @@ TEST_F(ItemWindowsTest, RegisteredAndListedWithItsCategoryTree)
         EXPECT_EQ(ds.recordCount(), expected);
         EXPECT_EQ(view.action(QStringLiteral("aDel"))->isEnabled(), expected > 0);
     }
+    // A category without items and sub-categories: nothing to open or delete; the root again
+    // shows every item.
+    ASSERT_TRUE(tree->selectKey(QStringLiteral("9901")));
+    QApplication::processEvents();
+    EXPECT_EQ(ds.recordCount(), 0);
+    EXPECT_FALSE(view.action(QStringLiteral("aDel"))->isEnabled());
+    EXPECT_FALSE(view.action(QStringLiteral("aModify"))->isEnabled());
     // An item whose category row is gone is still listed (with no category name).
     adminSql(QStringLiteral("update HP set HPLBID = 999 where BH = 'C006'"));
     tree->selectRoot();
     QApplication::processEvents();
+    EXPECT_TRUE(view.action(QStringLiteral("aDel"))->isEnabled());
+    EXPECT_TRUE(view.action(QStringLiteral("aModify"))->isEnabled());
     ds.fetchAll();
     EXPECT_EQ(ds.recordCount(), count());
     ASSERT_TRUE(ds.locate(QStringLiteral("BH"), QStringLiteral("C006")));
     EXPECT_TRUE(ds.fieldByName(QStringLiteral("aHPLBMC")).asString().isEmpty());
-
-    QDir().mkpath(QStringLiteral("/work/shots/m4"));
-    tree->selectKey(QStringLiteral("14"));
-    QApplication::processEvents();
-    view.grab().save(QStringLiteral("/work/shots/m4/item-list.png"));
 }
 
 TEST_F(ItemWindowsTest, NewItemDefaultsMnemonicPricesAndChecks)
@@ -173,7 +188,7 @@ TEST_F(ItemWindowsTest, NewItemDefaultsMnemonicPricesAndChecks)
     // A name of seven characters gives the first five initials (a fresh row).
     answerDialog(
         [](ComEditView *, ClientDataSet &d) {
-            set(d, {{"PM", QStringLiteral("冲击电钻专用钻头")}});
+            set(d, {{"PM", QStringLiteral("冲击电钻专用头")}});
             EXPECT_EQ(d.fieldByName(QStringLiteral("S1")).asString(), QStringLiteral("CJDZZ"));
         },
         "btnCancel_New");
@@ -219,6 +234,153 @@ TEST_F(ItemWindowsTest, NewItemDefaultsMnemonicPricesAndChecks)
     view.action(QStringLiteral("aModify"))->trigger();
     EXPECT_EQ(QueryValue(QStringLiteral("select GG from HP where BH = 'A002'")).toString(),
               QStringLiteral("Φ22mm"));
+    EXPECT_TRUE(messages->shownTexts().isEmpty())
+        << messages->shownTexts().join(QLatin1Char('|')).toStdString();
+}
+
+// Typed into the dialog's controls as a user would: the mnemonic code follows the name when
+// the name field is left, the prices follow the purchase price typed whole, and required fields
+// left empty are named by their labels.
+TEST_F(ItemWindowsTest, TypingIntoTheDialogFillsTheMnemonicAndThePrices)
+{
+    ComJbzlView view(std::make_unique<TfrmHp>());
+    view.show();
+    ScriptedMessages messages;
+    auto type = [](ComEditView *dialog, const char *field, const QString &text, const char *next) {
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("RzDBEdit_") + QLatin1String(field));
+        auto *following = dialog->findChild<QWidget *>(QStringLiteral("RzDBEdit_") + QLatin1String(next));
+        ASSERT_TRUE(edit && following) << field;
+        edit->setFocus();
+        edit->selectAll();
+        // Chinese comes as an input method's committed text, the rest as keys.
+        QInputMethodEvent typed;
+        typed.setCommitString(text);
+        if (text.toLatin1() == text.toUtf8())
+            QTest::keyClicks(edit, text);
+        else
+            QApplication::sendEvent(edit, &typed);
+        following->setFocus(); // leaving the field
+        QApplication::processEvents();
+    };
+    answerDialog(
+        [&](ComEditView *dialog, ClientDataSet &d) {
+            dialog->activateWindow();
+            QApplication::setActiveWindow(dialog);
+            QApplication::processEvents();
+            // The attribute of the accounting method shown first (HPHSFF 1).
+            EXPECT_EQ(d.fieldByName(QStringLiteral("HPSXID")).asInteger(),
+                      QueryValue(QStringLiteral("select LB from HPHSFF where ID = 1")).toInt());
+            type(dialog, "PM", QStringLiteral("不锈钢六角螺栓"), "GG"); // seven characters
+            EXPECT_EQ(d.fieldByName(QStringLiteral("S1")).asString(), QStringLiteral("BXGLJ"));
+            type(dialog, "PM", QStringLiteral("红木椅子"), "GG"); // the code stays
+            EXPECT_EQ(d.fieldByName(QStringLiteral("S1")).asString(), QStringLiteral("BXGLJ"));
+            type(dialog, "JJ", QStringLiteral("1234.56"), "JJJ");
+            EXPECT_DOUBLE_EQ(d.fieldByName(QStringLiteral("JJJ")).asFloat(), 1234.56);
+            EXPECT_DOUBLE_EQ(d.fieldByName(QStringLiteral("JQJ")).asFloat(), 1234.56);
+            type(dialog, "JJJ", QStringLiteral("1500"), "JQJ");
+            type(dialog, "JJ", QStringLiteral("1100"), "JJJ"); // set prices stay
+            EXPECT_DOUBLE_EQ(d.fieldByName(QStringLiteral("JJJ")).asFloat(), 1500);
+            EXPECT_DOUBLE_EQ(d.fieldByName(QStringLiteral("JQJ")).asFloat(), 1234.56);
+            // Another accounting method brings its attribute; a category code its name.
+            d.fieldByName(QStringLiteral("HPHSFFID")).setAsInteger(2);
+            EXPECT_EQ(d.fieldByName(QStringLiteral("HPSXID")).asInteger(),
+                      QueryValue(QStringLiteral("select LB from HPHSFF where ID = 2")).toInt());
+            d.fieldByName(QStringLiteral("HPLBID")).setAsInteger(22);
+            EXPECT_EQ(d.fieldByName(QStringLiteral("aHPLBMC")).asString(), QStringLiteral("手动工具"));
+            // An empty mnemonic code is made again when the mnemonic field is entered.
+            d.fieldByName(QStringLiteral("S1")).setAsString(QString());
+            type(dialog, "PM", QStringLiteral("红木椅子"), "S1");
+            EXPECT_EQ(d.fieldByName(QStringLiteral("S1")).asString(), QStringLiteral("HMYZ"));
+        },
+        "btnCancel_New");
+    view.action(QStringLiteral("aNew"))->trigger();
+    EXPECT_TRUE(messages->shownTexts().isEmpty())
+        << messages->shownTexts().join(QLatin1Char('|')).toStdString();
+
+    // Required fields left empty: the code by its label "编号", the category by its caption.
+    struct Missing {
+        QVariantMap values;
+        QString message;
+    } missing[] = {
+        {{{"PM", "x"}, {"DW", "个"}, {"HPLBID", 11}, {"aHPLBMC", "钢材"}},
+         QStringLiteral("'编号'未录入, 请继续录入!")},
+        {{{"BH", "T04"}, {"PM", "x"}, {"DW", "个"}}, QStringLiteral("'货品类别'未录入, 请继续录入!")},
+        {{{"BH", "T05"}, {"DW", "个"}, {"HPLBID", 11}, {"aHPLBMC", "钢材"}},
+         QStringLiteral("'货品名称'未录入, 请继续录入!")},
+    };
+    const int before = count();
+    for (const Missing &m : missing) {
+        SCOPED_TRACE(m.message.toStdString());
+        messages->clearShown();
+        answerDialog([values = m.values](ComEditView *, ClientDataSet &d) { set(d, values); }, "btnOk_New");
+        view.action(QStringLiteral("aNew"))->trigger();
+        EXPECT_EQ(messages->shownTexts().join(QLatin1Char('|')), m.message);
+        EXPECT_EQ(count(), before);
+    }
+}
+
+// "新增" saves the item and starts a fresh one on the first page.
+TEST_F(ItemWindowsTest, NewSavesAndStartsAFreshItemOnTheFirstPage)
+{
+    ComJbzlView view(std::make_unique<TfrmHp>());
+    view.show();
+    ScriptedMessages messages;
+    whenModal<ComEditView>([](ComEditView *dialog) {
+        ClientDataSet &d = *dialog->part().FDataSet;
+        set(d, {{"BH", "N01"},
+                {"PM", QStringLiteral("垫片")},
+                {"DW", QStringLiteral("个")},
+                {"HPLBID", 14},
+                {"aHPLBMC", QStringLiteral("标准件")}});
+        dialog->pages()->setCurrentIndex(1);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnInsert_New")), Qt::LeftButton);
+        EXPECT_EQ(dialog->pages()->currentIndex(), 0);
+        EXPECT_EQ(d.state(), ClientDataSet::State::Insert);
+        EXPECT_TRUE(d.fieldByName(QStringLiteral("BH")).asString().isEmpty());
+        EXPECT_TRUE(d.fieldByName(QStringLiteral("ZT")).asBoolean());
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnCancel_New")), Qt::LeftButton);
+    });
+    view.action(QStringLiteral("aNew"))->trigger();
+    EXPECT_EQ(count(QStringLiteral(" where BH = 'N01' and ZT = 1 and HPLBID = 14")), 1)
+        << messages->shownTexts().join(QLatin1Char('|')).toStdString();
+}
+
+// The category button opens the category picker ("选择货品类别"); its choice fills the code
+// and the name. "新增货品类别" opens the category window.
+TEST_F(ItemWindowsTest, CategoryPickerAndNewCategoryButton)
+{
+    zq::masterdata::registerMasterDataWindows();
+    ComJbzlView view(std::make_unique<TfrmHp>());
+    view.show();
+    ScriptedMessages messages;
+    QString pickerTitle, windowTitle;
+    answerDialog(
+        [&](ComEditView *dialog, ClientDataSet &d) {
+            whenModal<zq::masterdata::TSearchItemTypeFrm>([&](zq::masterdata::TSearchItemTypeFrm *picker) {
+                pickerTitle = picker->windowTitle();
+                ASSERT_TRUE(picker->tree()->selectKey(QStringLiteral("23")));
+                QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("btnSelectExit")),
+                                  Qt::LeftButton);
+            });
+            auto *category = dialog->findChild<QWidget *>(QStringLiteral("RzDBEdit_aHPLBMC"));
+            ASSERT_NE(category, nullptr);
+            auto *button = category->findChild<QAbstractButton *>();
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_EQ(d.fieldByName(QStringLiteral("HPLBID")).asInteger(), 23);
+            EXPECT_EQ(d.fieldByName(QStringLiteral("aHPLBMC")).asString(), QStringLiteral("气动工具"));
+
+            whenModal<QDialog>([&](QDialog *w) {
+                windowTitle = w->windowTitle();
+                w->reject();
+            });
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnNewItemType")),
+                              Qt::LeftButton);
+        },
+        "btnCancel_New");
+    view.action(QStringLiteral("aNew"))->trigger();
+    EXPECT_EQ(pickerTitle, QStringLiteral("选择货品类别"));
+    EXPECT_EQ(windowTitle, QStringLiteral("货品类别"));
     EXPECT_TRUE(messages->shownTexts().isEmpty())
         << messages->shownTexts().join(QLatin1Char('|')).toStdString();
 }
@@ -285,6 +447,8 @@ TEST_F(ItemWindowsTest, DeleteChecksReferencesAndPickerReturnsTheItem)
         view.action(QStringLiteral("aDel"))->trigger();
         EXPECT_EQ(count(QStringLiteral(" where ID = 4")), 1);
         EXPECT_EQ(ds.changeCount(), 0);
+        EXPECT_EQ(messages->last().text, QStringLiteral("该数据已被引用,不能删除！"));
+        EXPECT_TRUE(ds.locate(QStringLiteral("BH"), QStringLiteral("A004"))); // still listed
     }
     ds.events().beforeDelete = nullptr;
     // Not referenced: deleted after the question.
@@ -325,17 +489,122 @@ TEST_F(ItemWindowsTest, TheDatabaseRefusesASecondItemWithTheSameCode)
     ds.close();
 }
 
-TEST_F(ItemWindowsTest, DialogScreenshot)
+// Another user saves the same code between the dialog's check and its save: the database
+// refuses the second row, the user is told which value is taken, and nothing of it is saved.
+TEST_F(ItemWindowsTest, ACodeTakenAtTheSameMomentIsRefusedWithAClearMessage)
 {
     ComJbzlView view(std::make_unique<TfrmHp>());
     view.show();
     ClientDataSet &ds = *view.part().dataSet();
-    ASSERT_TRUE(ds.locate(QStringLiteral("BH"), QStringLiteral("A004")));
+    ScriptedMessages messages;
+    messages->scriptReconcile({0, 0});
+    answerDialog(
+        [this](ComEditView *, ClientDataSet &d) {
+            set(d, {{"BH", "T77"},
+                    {"PM", QStringLiteral("自己")},
+                    {"DW", QStringLiteral("个")},
+                    {"HPLBID", 11},
+                    {"aHPLBMC", QStringLiteral("钢材")}});
+            // The other user's row arrives once the dialog's checks have passed (the checks post
+            // the typed values first; the save posts them again).
+            d.events().beforePost = [this, own = d.events().beforePost,
+                                     posts = 0](ClientDataSet &posted) mutable {
+                if (own)
+                    own(posted);
+                if (++posts == 2)
+                    adminSql(
+                        QStringLiteral("insert into HP (ID, BH, PM, DW, HPLBID, ZT) values (99002, 'T77', "
+                                       "'他人', '个', 11, 1)"));
+            };
+        },
+        "btnOk_New");
+    view.action(QStringLiteral("aNew"))->trigger();
+    EXPECT_EQ(count(QStringLiteral(" where BH = 'T77'")), 1);
+    EXPECT_EQ(count(QStringLiteral(" where PM = ?"), {QStringLiteral("自己")}), 0);
+    const QString shown = messages->shownTexts().join(QLatin1Char('|'));
+    EXPECT_TRUE(shown.contains(QStringLiteral("的值已存在，不能重复")) &&
+                shown.contains(QStringLiteral("BH")))
+        << shown.toStdString();
+    EXPECT_EQ(ds.changeCount(), 0);
+}
+
+namespace
+{
+
+// The item windows in the look of the program with the Chinese font; the pictures are kept for
+// review (zq-items.png, zq-item-edit.png, zq-item-other.png, zq-itemtypes.png in $ZQ_SHOTS_DIR,
+// else /tmp).
+class ItemShotsTest : public ItemWindowsTest
+{
+protected:
+    void SetUp() override
+    {
+        m_look.emplace();
+        ItemWindowsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ItemWindowsTest::TearDown();
+        m_look.reset();
+    }
+    static void save(QWidget &window, const char *name)
+    {
+        QApplication::processEvents();
+        EXPECT_TRUE(window.grab().toImage().save(screenshotPath(QLatin1String(name))));
+    }
+    // Every visible editor lies inside its window, wide enough for a few characters, and shows
+    // its text whole.
+    static void expectNothingCut(QWidget &window)
+    {
+        for (QLineEdit *e : window.findChildren<QLineEdit *>()) {
+            if (!e->isVisibleTo(&window))
+                continue;
+            SCOPED_TRACE(e->objectName().toStdString());
+            const QRect r(e->mapTo(&window, QPoint(0, 0)), e->size());
+            EXPECT_TRUE(window.rect().contains(r));
+            EXPECT_GE(e->width(), 60);
+            EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()), e->width());
+        }
+        for (QLabel *l : window.findChildren<QLabel *>()) {
+            if (!l->isVisibleTo(&window) || l->text().isEmpty())
+                continue;
+            SCOPED_TRACE(l->text().toStdString());
+            EXPECT_LE(l->sizeHint().width(), l->width() + 1);
+        }
+    }
+    std::optional<ScreenshotLook> m_look;
+};
+
+} // namespace
+
+TEST_F(ItemShotsTest, ItemListWithItsTreeAndTheDialogPages)
+{
+    ComJbzlView view(std::make_unique<TfrmHp>());
+    view.resize(1100, 640);
+    view.show();
+    auto *tree = view.findChild<zq::widgets::TstDBTree *>(QStringLiteral("stDBTree1"));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(tree->selectKey(QStringLiteral("14")));
+    QApplication::processEvents();
+    EXPECT_GT(view.grid()->model()->rowCount(), 0);
+    save(view, "zq-items.png");
+
+    ClientDataSet &ds = *view.part().dataSet();
+    ds.first();
     answerDialog(
         [](ComEditView *dialog, ClientDataSet &) {
-            QApplication::processEvents();
-            dialog->grab().save(QStringLiteral("/work/shots/m4/item-dialog.png"));
+            for (int page = 0; page < dialog->pages()->count(); ++page) {
+                SCOPED_TRACE(page);
+                dialog->pages()->setCurrentIndex(page);
+                expectNothingCut(*dialog);
+                save(*dialog, page == 0 ? "zq-item-edit.png" : "zq-item-other.png");
+            }
         },
         "btnCancel_New");
     view.action(QStringLiteral("aModify"))->trigger();
+
+    zq::masterdata::TTreeModelFrm types(std::make_unique<zq::masterdata::TItemTypeFrm>());
+    types.resize(900, 560);
+    types.show();
+    save(types, "zq-itemtypes.png");
 }

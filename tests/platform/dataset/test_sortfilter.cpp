@@ -1,6 +1,7 @@
 #include "datasettestutil.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using zq::dataset::ClientDataSet;
@@ -178,6 +179,74 @@ TEST(DataSetSort, HundredThousandRows)
     EXPECT_NEAR(ds.sum(QStringLiteral("JE")), bigTotal, 1e-6);
     EXPECT_TRUE(ds.locate(QStringLiteral("ID"), p.rows.last().first().toLongLong()) ||
                 p.rows.last().at(2).toDouble() < 500);
+}
+
+// Every kind of column sorts as one value-by-value comparison would: nulls first, numbers by
+// value (integers exactly, even beyond a double's digits), texts by their UTF-16 units or
+// without regard to case, anything mixed by its text; ties keep the rows' order.
+TEST(DataSetSort, EachKindOfColumnInTheOrderOfItsValues)
+{
+    const QVariant null;
+    const qint64 big = (qint64(1) << 53) + 1;
+    struct Case {
+        const char *name;
+        QVariantList values;
+    } cases[] = {
+        {"texts sharing long beginnings",
+         {QStringLiteral("货品12号"), QStringLiteral("货品1"), null, QStringLiteral(""),
+          QStringLiteral("货品12"), QStringLiteral("货品123号"), QStringLiteral("Abc"), QStringLiteral("abc"),
+          QStringLiteral("ABD"), QStringLiteral("货品12号"), null, QStringLiteral("a\u0001"),
+          QStringLiteral("a")}},
+        {"integers",
+         {qint64(5), qint64(-3), null, qint64(0), qint64(5), qint64(1) << 40, qint64(-(qint64(1) << 40))}},
+        {"reals and integers", {2.5, qint64(2), null, -0.25, qint64(3), 2.5, qint64(-1), 1e12}},
+        {"integers beyond a double's digits", {big, big - 1, 0.5, big + 2, null, qint64(1)}},
+        {"texts and numbers mixed",
+         {QStringLiteral("10"), qint64(9), QStringLiteral("b"), 2.5, null, QStringLiteral("A")}},
+    };
+    auto reference = [](const QVariant &a, const QVariant &b, Qt::CaseSensitivity cs) {
+        if (a.isNull() || b.isNull())
+            return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+        const auto number = [](const QVariant &v) {
+            return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double;
+        };
+        if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong)
+            return a.toLongLong() < b.toLongLong() ? -1 : (a.toLongLong() > b.toLongLong() ? 1 : 0);
+        if (number(a) && number(b))
+            return a.toDouble() < b.toDouble() ? -1 : (a.toDouble() > b.toDouble() ? 1 : 0);
+        return QString::compare(a.toString(), b.toString(), cs);
+    };
+    for (const Case &c : cases) {
+        for (const bool descending : {false, true}) {
+            for (const bool caseInsensitive : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("%1 desc=%2 ci=%3")
+                                 .arg(QLatin1String(c.name))
+                                 .arg(descending)
+                                 .arg(caseInsensitive)
+                                 .toStdString());
+                zq::wire::DataPacket p;
+                p.fields = {{QStringLiteral("ID"), zq::FieldType::Integer, 0, zq::UpdateRole::Identity},
+                            {QStringLiteral("V"), zq::FieldType::Text, 20}};
+                QList<qint64> expected;
+                for (int i = 0; i < c.values.size(); ++i) {
+                    p.rows << zq::wire::Row{qint64(i), c.values.at(i)};
+                    expected << i;
+                }
+                const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+                std::stable_sort(expected.begin(), expected.end(), [&](qint64 a, qint64 b) {
+                    const int r = reference(c.values.at(a), c.values.at(b), cs);
+                    return descending ? r > 0 : r < 0;
+                });
+                ClientDataSet ds(QStringLiteral("Kinds"));
+                ds.loadFromPacket(p);
+                ds.setSortFields({{QStringLiteral("V"), descending, caseInsensitive}});
+                QList<qint64> ids;
+                for (int r = 0; r < ds.recordCount(); ++r)
+                    ids << ds.valueAt(r, 0).toLongLong();
+                EXPECT_EQ(ids, expected);
+            }
+        }
+    }
 }
 
 TEST(DataSetFilter, FailingFilterIsRefusedAndTheViewStays)

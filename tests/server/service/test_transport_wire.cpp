@@ -414,6 +414,33 @@ TEST_F(TransportTest, ProviderOperationsOverTheWire)
               QVariant(QStringLiteral("东南")));
 }
 
+// The rest of a partly read result in one call (what a sort or a search of a list needs):
+// every remaining row in order, across many packets, then nothing more.
+TEST_F(TransportTest, FetchOfTheRestReadsEveryRemainingRowOnce)
+{
+    Client c;
+    ASSERT_NO_FATAL_FAILURE(c.connect(*s_server));
+    const QString rows = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c "
+                                        "where x < 12345) select x as X, 'r' || x as T from c");
+    const zq::wire::DataPacket first = c.main.open(QStringLiteral("pTmp"), rows, {}, 10);
+    ASSERT_EQ(first.rows.size(), 10);
+    const zq::wire::DataPacket rest = c.main.fetch(QStringLiteral("pTmp"), -1);
+    EXPECT_TRUE(rest.eof);
+    EXPECT_TRUE(rest.fields.isEmpty());
+    ASSERT_EQ(rest.rows.size(), 12335);
+    for (int i = 0; i < rest.rows.size(); ++i)
+        if (rest.rows[i][0] != QVariant(qint64(i + 11)) ||
+            rest.rows[i][1] != QVariant(QStringLiteral("r%1").arg(i + 11)))
+            FAIL() << "row " << i << " is " << rest.rows[i][0].toLongLong();
+    const zq::wire::DataPacket after = c.main.fetch(QStringLiteral("pTmp"), -1);
+    EXPECT_TRUE(after.rows.isEmpty());
+    EXPECT_TRUE(after.eof);
+    // A provider not open: the error, and the connection goes on.
+    EXPECT_THROW(c.main.fetch(QStringLiteral("pKh"), -1), RemoteError);
+    EXPECT_TRUE(c.main.isConnected());
+    EXPECT_EQ(c.main.open(QStringLiteral("pTmp"), QStringLiteral("select 1 as X")).rows.size(), 1);
+}
+
 // Values of every type come back as the client's documented QVariant types.
 TEST_F(TransportTest, ValuesCrossTheWireTyped)
 {
