@@ -126,6 +126,7 @@ void TstDBTree::setDataSet(ClientDataSet *dataSet)
     m_postingRow = 0;
     m_pendingRewrites.clear();
     m_pendingDeletes.clear();
+    m_selectionNoted = false;
     rebuild();
 }
 
@@ -330,7 +331,9 @@ void TstDBTree::rebuild()
         if (Node *node = m_byRow.value(renamedRow);
             node && node->key.compare(renamedOldKey, Qt::CaseInsensitive) != 0)
             queueRewrite(node, renamedChildren);
-    if (selectedKey() != oldKey || hadSelection != (currentItem() != nullptr))
+    // While the tree rewrites or deletes rows itself, the owner hears of the selection once, at
+    // the end, when the dataset is settled.
+    if (!m_cascading && (selectedKey() != oldKey || hadSelection != (currentItem() != nullptr)))
         Q_EMIT selectedNodeChanged(selectedKey());
 }
 
@@ -590,7 +593,7 @@ void TstDBTree::onRowChanged(int row)
         m_syncing = wasSyncing;
     }
     // Also when the selected node's own key changed.
-    if (selectedBefore != selectedKey())
+    if (!m_cascading && selectedBefore != selectedKey())
         Q_EMIT selectedNodeChanged(selectedKey());
 }
 
@@ -623,6 +626,18 @@ void TstDBTree::onRowsAboutToBeRemoved(int first, int last)
             removeNode(node);
         }
     m_syncing = wasSyncing;
+    if (m_cascading)
+        return;
+    if (!m_pendingDeletes.isEmpty()) {
+        // The selection may now rest on a row that goes with the cascade: the owner hears of it
+        // when the cascade is done.
+        if (!m_selectionNoted) {
+            m_selectionNoted = true;
+            m_selectedKeyBefore = before;
+            m_hadSelectionBefore = hadSelection;
+        }
+        return;
+    }
     if (before != selectedKey() || hadSelection != (currentItem() != nullptr))
         Q_EMIT selectedNodeChanged(selectedKey());
 }
@@ -703,34 +718,38 @@ void TstDBTree::queueDescendantDeletes(const Node *node)
 
 void TstDBTree::runCascade()
 {
+    const QString selectedBefore = m_selectionNoted ? m_selectedKeyBefore : selectedKey();
+    const bool hadSelection = m_selectionNoted ? m_hadSelectionBefore : currentItem() != nullptr;
+    m_selectionNoted = false;
     if (m_pendingRewrites.isEmpty() && m_pendingDeletes.isEmpty())
         return;
     const QList<Rewrite> rewrites = std::exchange(m_pendingRewrites, {});
     const QList<Bookmark> deletes = std::exchange(m_pendingDeletes, {});
     ClientDataSet *ds = m_dataSet;
-    if (!ds || !ds->isActive() || ds->isEditing() || !fieldsUsable())
-        return;
-    const Bookmark back = ds->bookmark();
-    const QString selectedBefore = selectedKey();
     m_cascading = true;
-    runAction(this, [&] {
-        for (Bookmark row : deletes)
-            if (ds->gotoBookmark(row))
-                ds->remove();
-        for (const Rewrite &r : rewrites) {
-            if (!ds->gotoBookmark(r.child))
-                continue;
-            ds->edit();
-            try {
-                ds->field(m_parentIndex)->setAsString(r.parentKey);
-                ds->post();
-            } catch (...) {
-                if (ds->isEditing())
-                    ds->cancel();
-                throw;
+    if (ds && ds->isActive() && !ds->isEditing() && fieldsUsable()) {
+        const Bookmark back = ds->bookmark();
+        runAction(this, [&] {
+            for (Bookmark row : deletes)
+                if (ds->gotoBookmark(row))
+                    ds->remove();
+            for (const Rewrite &r : rewrites) {
+                if (!ds->gotoBookmark(r.child))
+                    continue;
+                ds->edit();
+                try {
+                    ds->field(m_parentIndex)->setAsString(r.parentKey);
+                    ds->post();
+                } catch (...) {
+                    if (ds->isEditing())
+                        ds->cancel();
+                    throw;
+                }
             }
-        }
-    });
+        });
+        if (back && ds->bookmark() != back && ds->bookmarkValid(back))
+            runAction(this, [&] { ds->gotoBookmark(back); });
+    }
     // Children whose rewrite did not happen still name the old key: the tree shows them as the
     // data has them.
     QSet<Bookmark> renamed;
@@ -739,16 +758,14 @@ void TstDBTree::runCascade()
     for (Bookmark row : std::as_const(renamed))
         if (Node *node = m_byRow.value(row))
             reattachStrayChildren(node);
-    if (back && ds->bookmark() != back && ds->bookmarkValid(back))
-        runAction(this, [&] { ds->gotoBookmark(back); });
     m_cascading = false;
-    if (m_options.testFlag(TTreeOption::TraceDataChange))
+    if (ds && m_options.testFlag(TTreeOption::TraceDataChange))
         if (Node *node = m_byRow.value(ds->bookmark()); node && node != currentItem()) {
             m_syncing = true;
             setCurrentItem(node);
             m_syncing = false;
         }
-    if (selectedBefore != selectedKey())
+    if (selectedBefore != selectedKey() || hadSelection != (currentItem() != nullptr))
         Q_EMIT selectedNodeChanged(selectedKey());
 }
 

@@ -194,6 +194,10 @@ private:
     QList<Rewrite> m_pendingRewrites;
     QList<Bookmark> m_pendingDeletes; // deepest first
     bool m_cascading = false;         // the tree is editing or deleting rows itself
+    // The selection before a delete whose cascade is pending (told to the owner afterwards).
+    bool m_selectionNoted = false;
+    QString m_selectedKeyBefore;
+    bool m_hadSelectionBefore = false;
 };
 
 } // namespace zq::widgets

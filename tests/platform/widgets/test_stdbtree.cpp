@@ -494,9 +494,20 @@ TEST(StDBTreeStrongLink, ADeleteTakesEveryRowBelowWithIt)
         f.ds->remove();
         EXPECT_EQ(f.ds->recordCount(), 5) << c.name;
 
-        // 1 takes 3 and, two levels down, 5 with it.
+        // 1 takes 3 and, two levels down, 5 with it. The owner hears only of a selection that
+        // stays: never of a node the cascade is about to delete.
         ASSERT_TRUE(f.ds->locate(QStringLiteral("ItemType"), 1));
+        ASSERT_TRUE(f.tree.selectKey(QStringLiteral("1")));
+        QStringList told;
+        QObject::connect(&f.tree, &TstDBTree::selectedNodeChanged, &f.tree,
+                         [&](const QString &key) { told << key; });
         f.ds->remove();
+        for (const QString &key : std::as_const(told))
+            if (!key.isEmpty()) {
+                EXPECT_NE(f.tree.nodeOfKey(key), nullptr) << c.name << ": told of " << key.toStdString();
+            }
+        EXPECT_FALSE(told.isEmpty()) << c.name;
+        EXPECT_EQ(told.isEmpty() ? QString() : told.last(), f.tree.selectedKey()) << c.name;
         EXPECT_EQ(f.ds->recordCount(), 2) << c.name;
         EXPECT_EQ(shape(f.tree), QStringLiteral("全部(工具,扳手)")) << c.name;
         for (int gone : {1, 3, 4, 5})
@@ -655,4 +666,27 @@ TEST(StDBTreeStrongLink, AChildThatRefusesItsNewParentIsCancelledAndReported)
     EXPECT_NE(f.tree.nodeOfKey(QStringLiteral("5")), nullptr);
     EXPECT_TRUE(f.tree.orphanKeys().contains(QStringLiteral("5")));
     expectInStep(f.tree, "refused delete");
+}
+
+TEST(StDBTreeStrongLink, TheOwnerIsNeverToldOfANodeTheCascadeDeletes)
+{
+    // The only child of a deleted node would be the next selection; it goes too.
+    for (const ViewCase &c : viewCases) {
+        TreeFixture f({{1, {}, QStringLiteral("甲"), 1},
+                       {2, 1, QStringLiteral("乙"), 1},
+                       {3, 2, QStringLiteral("丙"), 1}},
+                      strong(c.extra));
+        f.ds->setIndexFieldNames(c.index);
+        f.tree.expandAll();
+        ASSERT_TRUE(f.tree.selectKey(QStringLiteral("1")));
+        ASSERT_TRUE(f.ds->locate(QStringLiteral("ItemType"), 1));
+        QStringList told;
+        QObject::connect(&f.tree, &TstDBTree::selectedNodeChanged, &f.tree,
+                         [&](const QString &key) { told << key; });
+        f.ds->remove();
+        EXPECT_TRUE(f.ds->isEmpty()) << c.name;
+        EXPECT_EQ(f.tree.nodeCount(), 0) << c.name;
+        EXPECT_EQ(told, QStringList{QString()})
+            << c.name << ": " << told.join(QLatin1Char(',')).toStdString();
+    }
 }
