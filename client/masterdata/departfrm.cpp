@@ -1,5 +1,6 @@
 #include "client/masterdata/departfrm.h"
 
+#include "client/masterdata/gridcolumns.h"
 #include "client/masterdata/masterdatarules.h"
 
 namespace zq::masterdata
@@ -19,10 +20,8 @@ TreeModelSettings TDepartFrm::windowSettings()
     s.codeTable = QStringLiteral("BM");
     s.duplicateCodeMessage = QStringLiteral("已有同名类型代码，请重新设置部门代码");
     s.requiredFields = {QStringLiteral("ID"), QStringLiteral("MC")};
-    s.columns = {{QStringLiteral("ID"), QStringLiteral("部门代码"), 90},
-                 {QStringLiteral("MC"), QStringLiteral("部门名称"), 180},
-                 {QStringLiteral("ParentName"), QStringLiteral("上级部门"), 180},
-                 {QStringLiteral("ZT"), QStringLiteral("非使用中"), 70}};
+    s.columns = {gridColumn("ID", "部门代码", 90), gridColumn("MC", "部门名称", 180),
+                 gridColumn("ParentName", "上级部门", 180), gridColumn("ZT", "非使用中", 70)};
     s.details = {{QStringLiteral("ID"), QStringLiteral("部门代码"), Kind::Code},
                  {QStringLiteral("MC"), QStringLiteral("部门名称"), Kind::Text},
                  {QStringLiteral("ParentName"), QStringLiteral("上级部门"), Kind::Parent},

@@ -293,6 +293,8 @@ void TfrmComEdit::SaveChanges()
 {
     ClientDataSet &ds = *FDataSet;
     commitControls();
+    if (!CheckBeforeSave())
+        zq::dataset::abortSilently();
     if (isNewRow() && IsDuplicate())
         zq::dataset::abortSilently();
     zq::widgets::CursorGuard hourglass;

@@ -109,6 +109,10 @@ public:
     virtual void dsAfterApplyUpdates(zq::dataset::ClientDataSet &) {}
     virtual void sDataChange(zq::dataset::Field *) {}
     virtual void MyAfterApplyUpdates() {}
+    // Checks of a concrete dialog that run before every save ("确定" and "新增"), after the
+    // controls' text is in the fields and before the duplicate check; false stops the save
+    // (the check has told the user why).
+    virtual bool CheckBeforeSave() { return true; }
     QVariant OldValue(const QString &fieldName) const;
     // Builds FDuplicateCheck; the base builds it from the Duplicate* settings (nothing when unset).
     virtual void SetDuplicateValue();

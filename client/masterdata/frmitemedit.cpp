@@ -65,7 +65,7 @@ TfrmItemEdit::TfrmItemEdit()
     Pages = {QStringLiteral("其他信息")};
     FAssignIdOnPost = true;
     FRequiredFields = QStringLiteral("BH;PM;aHPLBMC;DW");
-    // Items may share a name: the code is checked instead (CheckItem).
+    // Items may share a name: the code is checked instead (CheckBeforeSave).
 }
 
 void TfrmItemEdit::FormShow()
@@ -166,11 +166,9 @@ void TfrmItemEdit::NewCategory()
     zq::session::ShowModalByClass(QStringLiteral("TItemTypeFrm"), {}, {}, view());
 }
 
-bool TfrmItemEdit::CheckItem()
+bool TfrmItemEdit::CheckBeforeSave()
 {
     ClientDataSet &ds = *FDataSet;
-    if (ds.isEditing())
-        ds.checkBrowseMode(), ds.edit(); // the controls' pending text into the fields
     const double minimum = ds.fieldByName(QStringLiteral("SX")).asFloat();
     const double maximum = ds.fieldByName(QStringLiteral("XX")).asFloat();
     if (minimum > maximum) {
@@ -188,20 +186,6 @@ bool TfrmItemEdit::CheckItem()
         }
     }
     return true;
-}
-
-void TfrmItemEdit::btnOk_NewClick()
-{
-    if (!CheckItem())
-        zq::dataset::abortSilently();
-    TfrmComEdit::btnOk_NewClick();
-}
-
-void TfrmItemEdit::btnInsert_NewClick()
-{
-    if (!CheckItem())
-        zq::dataset::abortSilently();
-    TfrmComEdit::btnInsert_NewClick();
 }
 
 void TfrmItemEdit::MyAfterApplyUpdates()

@@ -13,8 +13,6 @@ class TfrmItemEdit : public TfrmComEdit
 public:
     TfrmItemEdit();
     void FormShow() override;
-    void btnInsert_NewClick() override;
-    void btnOk_NewClick() override;
     void dsOnNewRecord(zq::dataset::ClientDataSet &ds) override;
     void sDataChange(zq::dataset::Field *field) override;
     void MyAfterApplyUpdates() override;
@@ -22,7 +20,7 @@ public:
     void CreateControls(ComEditView &view) override;
 
     // The checks of "确定" and "新增" before saving; false (after the message) when they fail.
-    bool CheckItem();
+    bool CheckBeforeSave() override;
     // The category picker's choice put into the row (what its OK does).
     void SetCategory(int code, const QString &name);
     // "新增货品类别": the category window, modally.

@@ -505,13 +505,12 @@ TEST_F(ItemWindowsTest, ACodeTakenAtTheSameMomentIsRefusedWithAClearMessage)
                     {"DW", QStringLiteral("个")},
                     {"HPLBID", 11},
                     {"aHPLBMC", QStringLiteral("钢材")}});
-            // The other user's row arrives once the dialog's checks have passed (the checks post
-            // the typed values first; the save posts them again).
+            // The other user's row arrives once the dialog's checks have passed, as it posts.
             d.events().beforePost = [this, own = d.events().beforePost,
                                      posts = 0](ClientDataSet &posted) mutable {
                 if (own)
                     own(posted);
-                if (++posts == 2)
+                if (++posts == 1)
                     adminSql(
                         QStringLiteral("insert into HP (ID, BH, PM, DW, HPLBID, ZT) values (99002, 'T77', "
                                        "'他人', '个', 11, 1)"));

@@ -395,13 +395,16 @@ TEST_F(TransportTest, ProviderOperationsOverTheWire)
 
     // A batch stands or falls as a whole.
     QList<zq::wire::BatchStep> steps;
-    steps.append({QStringLiteral("pDq"),
-                  {RowChange{RowChange::Kind::Insert,
-                             {},
-                             {{QStringLiteral("ID"), 902}, {QStringLiteral("MC"), QStringLiteral("东南")}}}},
+    zq::wire::BatchStep insertDq;
+    insertDq.provider = QStringLiteral("pDq");
+    insertDq.changes = {
+        RowChange{RowChange::Kind::Insert,
                   {},
-                  {}});
-    steps.append({QStringLiteral("pTmp"), {}, QStringLiteral("update NoSuchTable set X = 1"), {}});
+                  {{QStringLiteral("ID"), 902}, {QStringLiteral("MC"), QStringLiteral("东南")}}}};
+    zq::wire::BatchStep failing;
+    failing.provider = QStringLiteral("pTmp");
+    failing.commandText = QStringLiteral("update NoSuchTable set X = 1");
+    steps << insertDq << failing;
     EXPECT_THROW(c.main.applyBatch(steps), RemoteError);
     EXPECT_TRUE(c.main.open(QStringLiteral("pTmp"), QStringLiteral("select * from DQ where ID = 902"))
                     .rows.isEmpty());
