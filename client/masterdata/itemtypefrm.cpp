@@ -1,5 +1,7 @@
 #include "client/masterdata/itemtypefrm.h"
 
+#include "client/masterdata/gridcolumns.h"
+
 namespace zq::masterdata
 {
 
@@ -18,10 +20,8 @@ TreeModelSettings TItemTypeFrm::windowSettings()
     s.codeTable = QStringLiteral("Pub_ItemType");
     s.duplicateCodeMessage = QStringLiteral("已有同名类型代码，请重新设置类型代码");
     s.requiredFields = {QStringLiteral("ItemType"), QStringLiteral("TypeName")};
-    s.columns = {{QStringLiteral("ItemType"), QStringLiteral("类型代码"), 90},
-                 {QStringLiteral("TypeName"), QStringLiteral("类型名称"), 180},
-                 {QStringLiteral("ParentName"), QStringLiteral("上级类型"), 180},
-                 {QStringLiteral("ZT"), QStringLiteral("非使用中"), 70}};
+    s.columns = {gridColumn("ItemType", "类型代码", 90), gridColumn("TypeName", "类型名称", 180),
+                 gridColumn("ParentName", "上级类型", 180), gridColumn("ZT", "非使用中", 70)};
     s.details = {{QStringLiteral("ItemType"), QStringLiteral("类型代码"), Kind::Code},
                  {QStringLiteral("TypeName"), QStringLiteral("类型名称"), Kind::Text},
                  {QStringLiteral("ParentName"), QStringLiteral("上级类型"), Kind::Parent},

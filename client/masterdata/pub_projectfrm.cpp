@@ -1,6 +1,7 @@
 #include "client/masterdata/pub_projectfrm.h"
 
 #include "client/data/datahelpers.h"
+#include "client/masterdata/gridcolumns.h"
 
 namespace zq::masterdata
 {
@@ -18,12 +19,8 @@ TreeModelSettings TPub_ProjectFrm::windowSettings()
     s.parentNameField = QStringLiteral("ParentName");
     s.pickerKind = QStringLiteral("pub_Project");
     s.requiredFields = {QStringLiteral("TypeName")};
-    zq::widgets::GridColumn zt{QStringLiteral("ZT"), QStringLiteral("ZT")};
-    zt.visible = false;
-    s.columns = {{QStringLiteral("ItemType"), QStringLiteral("代码"), 80},
-                 {QStringLiteral("TypeName"), QStringLiteral("名称"), 200},
-                 {QStringLiteral("ParentName"), QStringLiteral("上级"), 200},
-                 zt};
+    s.columns = {gridColumn("ItemType", "代码", 80), gridColumn("TypeName", "名称", 200),
+                 gridColumn("ParentName", "上级", 200), gridColumn("ZT", "ZT", 0, false)};
     s.details = {{QStringLiteral("TypeName"), QStringLiteral("名    称"), Kind::Text},
                  {QStringLiteral("ParentName"), QStringLiteral("上    级"), Kind::Parent}};
     s.selectRootOnShow = true;
