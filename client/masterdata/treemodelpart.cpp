@@ -351,18 +351,23 @@ void TreeModelPart::applyDelete(const QVariant &key)
     ds.mergeChangeLog();
 }
 
+void TreeModelPart::settleEditBeforeMove()
+{
+    ClientDataSet &ds = dataSet();
+    if (!ds.isEditing())
+        return;
+    if (messages().question(QStringLiteral("确定要保存吗?"), QStringLiteral("资料保存")) == QMessageBox::Yes)
+        save();
+    else
+        cancel();
+}
+
 void TreeModelPart::prior()
 {
     ClientDataSet &ds = dataSet();
     if (!ds.isActive())
         return;
-    if (ds.isEditing()) {
-        if (messages().question(QStringLiteral("确定要保存吗?"), QStringLiteral("资料保存")) ==
-            QMessageBox::Yes)
-            save();
-        else
-            cancel();
-    }
+    settleEditBeforeMove();
     ds.prior();
 }
 
@@ -371,13 +376,7 @@ void TreeModelPart::next()
     ClientDataSet &ds = dataSet();
     if (!ds.isActive())
         return;
-    if (ds.isEditing()) {
-        if (messages().question(QStringLiteral("确定要保存吗?"), QStringLiteral("资料保存")) ==
-            QMessageBox::Yes)
-            save();
-        else
-            cancel();
-    }
+    settleEditBeforeMove();
     ds.next();
 }
 

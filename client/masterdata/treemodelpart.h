@@ -143,6 +143,8 @@ protected:
     QString m_selectedId;
 
 private:
+    // A pending edit is saved or dropped, as the user answers, before moving to another row.
+    void settleEditBeforeMove();
     void installHandlers();
     void beforePost(zq::dataset::ClientDataSet &ds);
     void afterPost(zq::dataset::ClientDataSet &ds);
