@@ -6,7 +6,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
-layers="client/session client/reports client/hr client/production client/documents client/masterdata
+layers="client/session client/admin client/reports client/hr client/production client/documents client/masterdata
 client/data platform/widgets platform/office platform/dataset platform/remote server/app server/service
 server/storage wire schema"
 git ls-files '*.cpp' '*.h' | xargs grep -H '^#include "' | awk -v layers="$layers" '

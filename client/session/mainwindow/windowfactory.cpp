@@ -1,5 +1,7 @@
 #include "client/session/mainwindow/windowfactory.h"
 
+#include "client/admin/adminwindows.h"
+#include "client/documents/documentwindows.h"
 #include "client/masterdata/masterdatawindows.h"
 #include "client/session/calendar/calendarexfrm.h"
 #include "client/session/startup/frmstart.h"
@@ -26,6 +28,8 @@ void registerAllWindows()
 {
     registerSessionWindows();
     zq::masterdata::registerMasterDataWindows();
+    zq::documents::registerDocumentWindows();
+    zq::admin::registerAdminWindows();
 }
 
 } // namespace zq::session
