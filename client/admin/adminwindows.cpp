@@ -5,8 +5,6 @@
 namespace zq::admin
 {
 
-void registerAdminWindows()
-{
-}
+void registerAdminWindows() {}
 
 } // namespace zq::admin

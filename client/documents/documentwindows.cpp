@@ -5,8 +5,6 @@
 namespace zq::documents
 {
 
-void registerDocumentWindows()
-{
-}
+void registerDocumentWindows() {}
 
 } // namespace zq::documents

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "schema/documentkinds.h"
+
+#include <QString>
+
+namespace zq::dataset
+{
+class ClientDataSet;
+}
+
+namespace zq::documents
+{
+
+// The writes of a document that must stand or fall together, each as one server batch.
+// Every function throws zq::wire::RemoteError (a refusal: its code says why) and then has
+// changed nothing, neither on the server nor in the datasets it was given.
+
+// Saves a document whole: the change logs of its lines and of its master in one batch. On
+// success both change logs are merged (the rows count as stored); on failure every edit stays
+// pending so the user can correct it and save again.
+void saveDocument(zq::dataset::ClientDataSet &master, zq::dataset::ClientDataSet &lines);
+
+// One audit step of a stored document: its uFlag goes from loadedFlag (what the window shows)
+// to loadedFlag + 1, and when that reaches auditLevels and the kind posts, its ledger rows are
+// written and the stock table follows, all in one batch. A document no longer at loadedFlag
+// (another user, a double click, a stale window) is refused with ErrorCode::Conflict and
+// nothing changes. Returns the new uFlag.
+int auditDocument(const zq::schema::DocumentKind &kind, qint64 masterId, const QString &billNo, int loadedFlag,
+                  int auditLevels);
+
+// Un-audit: uFlag from loadedFlag back to 0 and, for a posting kind, its ledger rows removed
+// and the stock table following, in one batch; refused with ErrorCode::Conflict like audit.
+void unauditDocument(const zq::schema::DocumentKind &kind, qint64 masterId, const QString &billNo,
+                     int loadedFlag);
+
+// Deletes a draft: lines and master in one batch; refused (ErrorCode::GuardRefused, message
+// "本单据已经审核,不能删除。请反审后再删除单据") when the stored document is audited at commit.
+void deleteDraftDocument(const zq::schema::DocumentKind &kind, qint64 masterId);
+
+} // namespace zq::documents
