@@ -37,12 +37,12 @@ public:
     TReferBaseFrm &operator=(const TReferBaseFrm &) = delete;
 
     // ---- settings (the caller's or a concrete dialog's) ----
-    QString FMode;             // "wlxq": explode through the bill of materials; else plain copy
+    QString FMode;              // "wlxq": explode through the bill of materials; else plain copy
     QString FSourceMasterTable; // "CGDDZB"; also chooses the caption
     QString FSourceLineTable;   // "CGDD"
     QString FTargetLineTable;   // "CGSH": its lines count as already taken over
     zq::dataset::ClientDataSet *FTargetDataSet = nullptr;
-    QString Caption;             // empty: by the source master table
+    QString Caption;                              // empty: by the source master table
     QString HandlerField = QStringLiteral("JSR"); // the source master's handler column
     // Partner selector: the master column it filters ("GYSID", "KHID"), the multi-select kind
     // ("GYS", "CUST") and its label; empty column: no partner selector.
@@ -52,8 +52,8 @@ public:
     bool UseWarehouse = false; // warehouse selector (the source master's CKID)
 
     // ---- the dialog's own filter values ----
-    QDate dateFrom; // "开单日期" (default yesterday)
-    QDate dateTo;   // "至" (default today)
+    QDate dateFrom;                       // "开单日期" (default yesterday)
+    QDate dateTo;                         // "至" (default today)
     QString partnerIds, partnerNames;     // "(3,7)" and "甲,乙"; "" or "所有": all partners
     QString warehouseIds, warehouseNames; // the same for warehouses
     // Presets the partner selector to one partner ("(" + id + ")", its name).
@@ -68,8 +68,8 @@ public:
     virtual QString LineQuery(const QString &documentIds, QVariantList &params) const;
     // "刷新": rebuilds both lists; every mark is cleared.
     virtual void OpenData();
-    // Marks or unmarks a document and all its lines.
-    virtual void MarkDocument(qint64 documentId, bool marked);
+    // Marks or unmarks a document (by its number) and all its lines.
+    virtual void MarkDocument(const QString &billNo, bool marked);
     // "确定": copies every marked line into the target, in order.
     virtual void CopyLines();
     // One marked line (the lines dataset stands on it).
@@ -78,16 +78,20 @@ public:
     // ---- state ----
     zq::dataset::ClientDataSet &documents() { return *m_documents; }
     zq::dataset::ClientDataSet &lines() { return *m_lines; }
-    bool isMarked(qint64 documentId) const { return m_marked.contains(documentId); }
+    bool isMarked(const QString &billNo) const { return m_marked.contains(billNo); }
     // The caption for a source master table ("引用采购入库单"); "" for an unknown table.
     static QString captionOfSource(const QString &sourceMasterTable);
     // Scrolls the lines to the first line of the current document.
     void showLinesOfCurrent();
 
+    // The IDs of a selector's list "(3,7)" as numbers; empty when its names mean every row
+    // ("" or "所有"). Only integers ever reach a query.
+    static QList<qint64> selectedIds(const QString &ids, const QString &names);
+
 protected:
     std::unique_ptr<zq::dataset::ClientDataSet> m_documents; // cdsZb
     std::unique_ptr<zq::dataset::ClientDataSet> m_lines;     // cdsMx
-    QSet<qint64> m_marked;
+    QSet<QString> m_marked; // document numbers (unique over kinds, unlike IDs)
 };
 
 // The view of a reference dialog: header (dates, partner/warehouse selectors, 刷新, 确定,
