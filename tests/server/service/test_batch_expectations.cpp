@@ -88,10 +88,10 @@ TEST_F(BatchExpectTest, ExpectedRowCountDecidesTheBatch)
         QString message;
         try {
             // A write before the conditional step: it must not stay when the batch is refused.
-            c->applyBatch({statement(QStringLiteral("insert into DQ (ID, MC) values (9901, '批前')"), {}),
-                           statement(QStringLiteral("update CGDDZB set uFlag = ? where ID = ? and uFlag = ?"),
-                                     {k.loadedFlag + 1, 990001, k.loadedFlag}, k.expectRows, k.message,
-                                     k.code)});
+            c->applyBatch(
+                {statement(QStringLiteral("insert into DQ (ID, MC) values (9901, '批前')"), {}),
+                 statement(QStringLiteral("update CGDDZB set uFlag = ? where ID = ? and uFlag = ?"),
+                           {k.loadedFlag + 1, 990001, k.loadedFlag}, k.expectRows, k.message, k.code)});
         } catch (const RemoteError &e) {
             threw = true;
             code = e.code();
@@ -101,7 +101,8 @@ TEST_F(BatchExpectTest, ExpectedRowCountDecidesTheBatch)
         const int dq = scalar(*c, QStringLiteral("select count(*) from DQ where ID = 9901")).toInt();
         if (k.refused) {
             EXPECT_EQ(code, k.refusedWith) << k.name;
-            EXPECT_EQ(message, k.message.isEmpty() ? QStringLiteral("数据已被其他用户修改，操作未完成") : k.message)
+            EXPECT_EQ(message,
+                      k.message.isEmpty() ? QStringLiteral("数据已被其他用户修改，操作未完成") : k.message)
                 << k.name;
             EXPECT_EQ(dq, 0) << k.name;
             EXPECT_EQ(scalar(*c, QStringLiteral("select uFlag from CGDDZB where ID = 990001")).toInt(),
@@ -122,9 +123,11 @@ TEST_F(BatchExpectTest, RacingConditionalUpdatesLetExactlyOneThrough)
     auto setup = client();
     for (int round = 0; round < 3; ++round) {
         setup->execute(QStringLiteral("pTmp"), QStringLiteral("delete from CGDDZB where ID = 990002"));
-        setup->execute(QStringLiteral("pTmp"), QStringLiteral("delete from DQ where ID between 9910 and 9919"));
         setup->execute(QStringLiteral("pTmp"),
-                       QStringLiteral("insert into CGDDZB (ID, DJBH, uFlag) values (990002, 'CD2099010002', 0)"));
+                       QStringLiteral("delete from DQ where ID between 9910 and 9919"));
+        setup->execute(
+            QStringLiteral("pTmp"),
+            QStringLiteral("insert into CGDDZB (ID, DJBH, uFlag) values (990002, 'CD2099010002', 0)"));
         std::atomic<int> passed{0}, conflicts{0}, others{0};
         std::vector<std::thread> threads;
         for (int i = 0; i < 8; ++i) {
@@ -132,9 +135,11 @@ TEST_F(BatchExpectTest, RacingConditionalUpdatesLetExactlyOneThrough)
                 auto c = client();
                 try {
                     c->applyBatch(
-                        {statement(QStringLiteral("update CGDDZB set uFlag = 1 where ID = 990002 and uFlag = 0"),
-                                   {}, 1),
-                         statement(QStringLiteral("insert into DQ (ID, MC) values (?, '赢家')"), {9910 + i})});
+                        {statement(
+                             QStringLiteral("update CGDDZB set uFlag = 1 where ID = 990002 and uFlag = 0"),
+                             {}, 1),
+                         statement(QStringLiteral("insert into DQ (ID, MC) values (?, '赢家')"),
+                                   {9910 + i})});
                     ++passed;
                 } catch (const RemoteError &e) {
                     (e.code() == ErrorCode::Conflict ? conflicts : others)++;
@@ -146,7 +151,9 @@ TEST_F(BatchExpectTest, RacingConditionalUpdatesLetExactlyOneThrough)
         EXPECT_EQ(passed.load(), 1) << "round " << round;
         EXPECT_EQ(conflicts.load(), 7) << "round " << round;
         EXPECT_EQ(others.load(), 0) << "round " << round;
-        EXPECT_EQ(scalar(*setup, QStringLiteral("select count(*) from DQ where ID between 9910 and 9919")).toInt(), 1);
+        EXPECT_EQ(
+            scalar(*setup, QStringLiteral("select count(*) from DQ where ID between 9910 and 9919")).toInt(),
+            1);
     }
     setup->execute(QStringLiteral("pTmp"), QStringLiteral("delete from CGDDZB where ID = 990002"));
     setup->execute(QStringLiteral("pTmp"), QStringLiteral("delete from DQ where ID between 9910 and 9919"));
