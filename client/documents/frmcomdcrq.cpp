@@ -103,11 +103,6 @@ void TfrmComDcrq::OpenDataSet()
     SetButton();
 }
 
-void TfrmComDcrq::SetButton()
-{
-    TfrmComDczl::SetButton();
-}
-
 void TfrmComDcrq::aDateExecute()
 {
     setUseDate(!FUseDate);

@@ -72,11 +72,6 @@ void TfrmComHelp::FormShow()
     TfrmComJbzl::FormShow();
 }
 
-bool TfrmComHelp::FormKeyDown(int key, Qt::KeyboardModifiers modifiers, bool gridFocused)
-{
-    return TfrmComJbzl::FormKeyDown(key, modifiers, gridFocused);
-}
-
 QString TfrmComHelp::SetFilter(QVariantList &params)
 {
     QStringList where = GetFilter(params);

@@ -71,7 +71,6 @@ public:
     virtual void SetParam() {}
     virtual void btnDelClick();
     void FormShow() override;
-    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers, bool gridFocused) override;
     // The whole condition ("" or " where ..."), GetFilter's conditions and the filter edits'.
     virtual QString SetFilter(QVariantList &params);
     // Enter in a filter edit: "查找".

@@ -120,6 +120,17 @@ QString TReferBaseFrm::captionOfSource(const QString &table)
     return captions.value(table.toUpper());
 }
 
+void TReferBaseFrm::setSides(const QString &sourceMaster, const QString &sourceLines,
+                             const QString &targetLines, bool customers)
+{
+    FSourceMasterTable = sourceMaster;
+    FSourceLineTable = sourceLines;
+    FTargetLineTable = targetLines;
+    PartnerField = customers ? QStringLiteral("KHID") : QStringLiteral("GYSID");
+    PartnerKind = customers ? QStringLiteral("CUST") : QStringLiteral("GYS");
+    PartnerLabel = customers ? QStringLiteral("客    户") : QStringLiteral("供应商");
+}
+
 void TReferBaseFrm::presetPartner(qint64 id, const QString &name)
 {
     if (id <= 0)

@@ -15,21 +15,10 @@ TReferSkFkFrm::TReferSkFkFrm(const QString &mode)
     FMode = mode == kSales ? kSales : kPurchase;
     Caption = FMode;
     HandlerField = QStringLiteral("YWY");
-    if (sales()) {
-        FSourceMasterTable = QStringLiteral("XSKDZB");
-        FSourceLineTable = QStringLiteral("XSKD");
-        FTargetLineTable = QStringLiteral("XSSK");
-        PartnerField = QStringLiteral("KHID");
-        PartnerKind = QStringLiteral("CUST");
-        PartnerLabel = QStringLiteral("客    户");
-    } else {
-        FSourceMasterTable = QStringLiteral("CGSHZB");
-        FSourceLineTable = QStringLiteral("CGSH");
-        FTargetLineTable = QStringLiteral("CGFK");
-        PartnerField = QStringLiteral("GYSID");
-        PartnerKind = QStringLiteral("GYS");
-        PartnerLabel = QStringLiteral("供应商");
-    }
+    if (sales())
+        setSides(QStringLiteral("XSKDZB"), QStringLiteral("XSKD"), QStringLiteral("XSSK"), true);
+    else
+        setSides(QStringLiteral("CGSHZB"), QStringLiteral("CGSH"), QStringLiteral("CGFK"), false);
 }
 
 QString TReferSkFkFrm::SourceQuery(QVariantList &params) const

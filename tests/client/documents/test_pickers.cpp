@@ -253,59 +253,91 @@ TEST_F(PickerTest, RequirementModeExplodesThroughTheAuditedBillOfMaterials)
 
 TEST_F(PickerTest, SettlementOffersWhatIsStillOpenAndCopiesDocuments)
 {
-    auto receipt = [](qint64 id, int flag, double je, double cash) {
-        sql(QStringLiteral("insert into CGSHZB (ID, DJBH, RQ, GYSID, CKID, JE, XFJE, uFlag, CZY, YWY) "
-                           "values (?, ?, '2032-03-05', 1, 1, ?, ?, ?, 'SYS', '李四')"),
-            {id, QStringLiteral("CS%1").arg(id), je, cash, flag});
+    // Both sides: purchase receipts and returns paid by payments, sales out documents and returns
+    // received by receipts.
+    struct Side {
+        QString mode, out, back, cash, partner, lines, masters, settled, lineDataSet, outPrefix, backPrefix,
+            settlePrefix;
     };
-    auto payment = [](qint64 id, qint64 docId, const QString &docNo, double amount) {
-        sql(QStringLiteral("insert into CGFKZB (ID, DJBH, RQ, GYSID, uFlag, CZY) values (?, ?, '2032-03-06', "
-                           "1, 0, 'SYS')"),
-            {id, QStringLiteral("CF%1").arg(id)});
-        sql(QStringLiteral("insert into CGFK (ZBID, HH, DJBH, DDID, SRCNO, SRCBillNo, FKJE) values (?, 1, ?, "
-                           "?, ?, ?, ?)"),
-            {id, QStringLiteral("CF%1").arg(id), docId, docNo, docNo, amount});
+    const Side sides[] = {
+        {TReferSkFkFrm::kPurchase, QStringLiteral("CGSHZB"), QStringLiteral("CGTHZB"), QStringLiteral("XFJE"),
+         QStringLiteral("GYSID"), QStringLiteral("CGFK"), QStringLiteral("CGFKZB"), QStringLiteral("YFJE"),
+         QStringLiteral("Cgfk"), QStringLiteral("CS"), QStringLiteral("CT"), QStringLiteral("CF")},
+        {TReferSkFkFrm::kSales, QStringLiteral("XSKDZB"), QStringLiteral("XSTHZB"), QStringLiteral("XSJE"),
+         QStringLiteral("KHID"), QStringLiteral("XSSK"), QStringLiteral("XSSKZB"), QStringLiteral("YSJE"),
+         QStringLiteral("Xssk"), QStringLiteral("XS"), QStringLiteral("XT"), QStringLiteral("XK")},
     };
-    receipt(2032030001, 1, 1000, 300);
-    payment(2032030081, 2032030001, QStringLiteral("CS2032030001"), 200);
-    receipt(2032030002, 1, 400, 400); // paid in cash at once
-    receipt(2032030003, 0, 700, 0);   // a draft
-    // A return sharing the first receipt's ID (a different number): its own settlement.
-    sql(QStringLiteral("insert into CGTHZB (ID, DJBH, RQ, GYSID, CKID, JE, XFJE, uFlag, CZY, YWY) "
-                       "values (2032030001, 'CT2032030001', '2032-03-07', 1, 1, 100, 0, 1, 'SYS', '李四')"));
+    for (const Side &side : sides) {
+        SCOPED_TRACE(side.mode.toStdString());
+        for (const QString &t : {side.out, side.back, side.masters})
+            sql(QStringLiteral("delete from %1 where ID between 2032030000 and 2032039999").arg(t));
+        sql(QStringLiteral("delete from %1 where ZBID between 2032030000 and 2032039999").arg(side.lines));
+        auto document = [&](const QString &table, const QString &prefix, qint64 id, int flag, double je,
+                            double cash) {
+            sql(QStringLiteral("insert into %1 (ID, DJBH, RQ, %2, CKID, JE, %3, uFlag, CZY, YWY) "
+                               "values (?, ?, '2032-03-05', 1, 1, ?, ?, ?, 'SYS', '李四')")
+                    .arg(table, side.partner, side.cash),
+                {id, prefix + QString::number(id), je, cash, flag});
+        };
+        auto settle = [&](qint64 id, qint64 docId, const QString &docNo, double amount) {
+            const QString no = side.settlePrefix + QString::number(id);
+            sql(QStringLiteral(
+                    "insert into %1 (ID, DJBH, RQ, %2, uFlag, CZY) values (?, ?, '2032-03-06', 1, 0, 'SYS')")
+                    .arg(side.masters, side.partner),
+                {id, no});
+            sql(QStringLiteral("insert into %1 (ZBID, HH, DJBH, DDID, SRCNO, SRCBillNo, FKJE) values (?, 1, "
+                               "?, ?, ?, ?, ?)")
+                    .arg(side.lines),
+                {id, no, docId, docNo, docNo, amount});
+        };
+        const QString first = side.outPrefix + QStringLiteral("2032030001");
+        const QString back = side.backPrefix + QStringLiteral("2032030001");
+        // 1000 with 300 in cash at the time and an earlier 200: 500 settled, still open.
+        document(side.out, side.outPrefix, 2032030001, 1, 1000, 300);
+        settle(2032030081, 2032030001, first, 200);
+        document(side.out, side.outPrefix, 2032030002, 1, 400, 400); // settled in cash at once
+        document(side.out, side.outPrefix, 2032030003, 0, 700, 0);   // a draft
+        // A return sharing the first document's ID (another number) is settled on its own.
+        document(side.back, side.backPrefix, 2032030001, 1, 100, 0);
 
-    TReferSkFkFrm part(TReferSkFkFrm::kPurchase);
-    part.dateFrom = QDate(2032, 3, 1);
-    part.dateTo = QDate(2032, 3, 31);
-    part.presetPartner(1, QStringLiteral("供应商"));
-    part.FormShow();
-    EXPECT_EQ(column(part.documents(), "DJBH"),
-              (QStringList{QStringLiteral("CS2032030001"), QStringLiteral("CT2032030001")}));
-    EXPECT_EQ(column(part.documents(), "JE"), (QStringList{QStringLiteral("1000"), QStringLiteral("-100")}));
-    EXPECT_EQ(column(part.documents(), "YJE"), (QStringList{QStringLiteral("500"), QStringLiteral("0")}));
+        TReferSkFkFrm part(side.mode);
+        part.dateFrom = QDate(2032, 3, 1);
+        part.dateTo = QDate(2032, 3, 31);
+        part.presetPartner(1, QStringLiteral("往来单位"));
+        part.FormShow();
+        EXPECT_EQ(part.Caption, side.mode);
+        EXPECT_EQ(column(part.documents(), "DJBH"), (QStringList{first, back}));
+        EXPECT_EQ(column(part.documents(), "JE"),
+                  (QStringList{QStringLiteral("1000"), QStringLiteral("-100")}));
+        EXPECT_EQ(column(part.documents(), "YJE"), (QStringList{QStringLiteral("500"), QStringLiteral("0")}));
 
-    ClientDataSet &lines = m_data->ds(QStringLiteral("Cgfk"));
-    lines.close();
-    lines.setCommandText(QStringLiteral("select * from CGFK where ZBID = -1"));
-    lines.open();
-    part.FTargetDataSet = &lines;
-    part.MarkDocument(QStringLiteral("CS2032030001"), true);
-    part.MarkDocument(QStringLiteral("CT2032030001"), true);
-    part.CopyLines();
-    ASSERT_EQ(lines.recordCount(), 2);
-    EXPECT_EQ(column(lines, "SRCBillNo"),
-              (QStringList{QStringLiteral("CS2032030001"), QStringLiteral("CT2032030001")}));
-    EXPECT_EQ(column(lines, "SRCNO"), column(lines, "SRCBillNo"));
-    EXPECT_EQ(column(lines, "DDID"),
-              (QStringList{QStringLiteral("2032030001"), QStringLiteral("2032030001")}));
-    EXPECT_EQ(column(lines, "JE"), (QStringList{QStringLiteral("1000"), QStringLiteral("-100")}));
-    EXPECT_EQ(column(lines, "YFJE"), (QStringList{QStringLiteral("500"), QStringLiteral("0")}));
-    lines.cancelUpdates();
+        ClientDataSet &lines = m_data->ds(side.lineDataSet);
+        lines.close();
+        lines.setCommandText(QStringLiteral("select * from %1 where ZBID = -1").arg(side.lines));
+        lines.open();
+        part.FTargetDataSet = &lines;
+        part.MarkDocument(first, true);
+        part.MarkDocument(back, true);
+        part.CopyLines();
+        ASSERT_EQ(lines.recordCount(), 2);
+        EXPECT_EQ(column(lines, "SRCBillNo"), (QStringList{first, back}));
+        EXPECT_EQ(column(lines, "SRCNO"), column(lines, "SRCBillNo"));
+        EXPECT_EQ(column(lines, "DDID"),
+                  (QStringList{QStringLiteral("2032030001"), QStringLiteral("2032030001")}));
+        EXPECT_EQ(column(lines, "JE"), (QStringList{QStringLiteral("1000"), QStringLiteral("-100")}));
+        EXPECT_EQ(column(lines, side.settled.toLatin1().constData()),
+                  (QStringList{QStringLiteral("500"), QStringLiteral("0")}));
+        lines.cancelUpdates();
+        lines.close();
 
-    // Settled in full: no longer offered.
-    payment(2032030082, 2032030001, QStringLiteral("CS2032030001"), 500);
-    part.OpenData();
-    EXPECT_EQ(column(part.documents(), "DJBH"), QStringList{QStringLiteral("CT2032030001")});
+        // Settled in full: no longer offered; another partner sees none of them.
+        settle(2032030082, 2032030001, first, 500);
+        part.OpenData();
+        EXPECT_EQ(column(part.documents(), "DJBH"), QStringList{back});
+        part.presetPartner(2, QStringLiteral("另一单位"));
+        part.OpenData();
+        EXPECT_TRUE(part.documents().isEmpty());
+    }
 }
 
 TEST_F(PickerTest, GenericPickerFiltersBeginWithOrContainAndTakeQuotesAsText)
@@ -495,6 +527,21 @@ TEST_F(PickerTest, ItemPickerReturnModeAndTheListsStateAfterwards)
     EXPECT_EQ(picker.FReturnText.count(QLatin1Char('|')), 8);
     // The item list was closed before the picker and is closed after it.
     EXPECT_FALSE(hp.isActive());
+}
+
+TEST_F(PickerTest, ItemPickerRefusesToDeleteAnItemDocumentsUse)
+{
+    received(2032050091, 1, QStringLiteral("CD2032050001"), 1, 2); // a receipt line of item 31
+    ComHelpView view(std::make_unique<TfrmSelectItem>());
+    view.show();
+    ASSERT_TRUE(view.part().dataSet()->locate(QStringLiteral("ID"), 31));
+    ScriptedMessages messages({QMessageBox::Yes});
+    view.button(QStringLiteral("btnDel"))->click();
+    ASSERT_FALSE(messages->shown().isEmpty());
+    EXPECT_EQ(messages->shown().last().title, QStringLiteral("资料删除失败"));
+    EXPECT_EQ(zq::session::QueryValue(QStringLiteral("select count(*) from HP where ID = 31")).toInt(), 1);
+    EXPECT_TRUE(view.part().dataSet()->locate(QStringLiteral("ID"), 31));
+    view.reject();
 }
 
 TEST_F(PickerTest, PriceChooserOffersTheItemsPricesAsBareNumbers)

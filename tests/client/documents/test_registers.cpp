@@ -245,6 +245,22 @@ TEST_F(RegisterTest, DeleteRemovesOnlyADraftWithItsLines)
         EXPECT_EQ(ds.recordCount(), 2);
         EXPECT_EQ(lines(2031050001), 2);
     }
+    // Audited by another user after the list was read: refused when it commits, the row shown
+    // as it is now, nothing deleted.
+    {
+        ASSERT_TRUE(zq::session::RunSql(QStringLiteral("update CGSHZB set uFlag = 1 where ID = 2031050001")));
+        ScriptedMessages messages({QMessageBox::Yes});
+        ASSERT_TRUE(ds.locate(QStringLiteral("DJBH"), QStringLiteral("CS2031050001")));
+        view.action(QStringLiteral("aDel"))->trigger();
+        ASSERT_EQ(messages->shown().size(), 2);
+        EXPECT_EQ(messages->shown().at(1).text,
+                  QStringLiteral("本单据已经审核,不能删除。请反审后再删除单据"));
+        EXPECT_EQ(lines(2031050001), 2);
+        ASSERT_TRUE(ds.locate(QStringLiteral("DJBH"), QStringLiteral("CS2031050001")));
+        EXPECT_EQ(ds.fieldByName(QStringLiteral("uFlag")).asInteger(), 1);
+        ASSERT_TRUE(zq::session::RunSql(QStringLiteral("update CGSHZB set uFlag = 0 where ID = 2031050001")));
+        view.part().aRefreshExecute();
+    }
     // Yes: master and lines are gone, on the server and in the list.
     {
         ScriptedMessages messages({QMessageBox::Yes});
