@@ -6,6 +6,7 @@
 #include "client/data/data.h"
 #include "client/data/datahelpers.h"
 #include "client/data/global.h"
+#include "client/data/sessioninfo.h"
 #include "client/data/systemfunctionright.h"
 #include "client/documents/frmcomhelp.h"
 #include "client/documents/frmselectitem.h"
@@ -542,6 +543,32 @@ TEST_F(PickerTest, ItemPickerRefusesToDeleteAnItemDocumentsUse)
     EXPECT_EQ(zq::session::QueryValue(QStringLiteral("select count(*) from HP where ID = 31")).toInt(), 1);
     EXPECT_TRUE(view.part().dataSet()->locate(QStringLiteral("ID"), 31));
     view.reject();
+}
+
+TEST_F(PickerTest, ItemPickerAddsAndChangesItemsOnlyForThoseWhoMayOpenTheItemList)
+{
+    zq::session::SessionInfo &info = zq::session::sessionInfo();
+    const QString code = info.userCode;
+    const QStringList objects = zq::session::SystemRights().AccessibleObjects;
+    struct Case {
+        const char *user;
+        QStringList objects;
+        bool allowed;
+    };
+    const Case cases[] = {{"SYS", {}, true},
+                          {"U01", {QStringLiteral("mnuCgsh"), QStringLiteral("mnuHp")}, true},
+                          {"U01", {QStringLiteral("mnuCgsh")}, false}};
+    for (const Case &c : cases) {
+        info.userCode = QLatin1String(c.user);
+        zq::session::SystemRights().AccessibleObjects = c.objects;
+        ComHelpView view(std::make_unique<TfrmSelectItem>());
+        view.show();
+        EXPECT_EQ(view.button(QStringLiteral("btnNew"))->isEnabled(), c.allowed) << c.user;
+        EXPECT_EQ(view.button(QStringLiteral("btnModify"))->isEnabled(), c.allowed) << c.user;
+        view.reject();
+    }
+    info.userCode = code;
+    zq::session::SystemRights().AccessibleObjects = objects;
 }
 
 TEST_F(PickerTest, PriceChooserOffersTheItemsPricesAsBareNumbers)
