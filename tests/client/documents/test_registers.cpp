@@ -28,6 +28,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 
 using zq::dataset::ClientDataSet;
@@ -261,11 +262,13 @@ TEST_F(RegisterTest, DeleteRemovesOnlyADraftWithItsLines)
         ASSERT_TRUE(zq::session::RunSql(QStringLiteral("update CGSHZB set uFlag = 0 where ID = 2031050001")));
         view.part().aRefreshExecute();
     }
-    // Yes: master and lines are gone, on the server and in the list.
+    // The Delete key in the grid, answered Yes: master and lines are gone, on the server and in
+    // the list.
     {
         ScriptedMessages messages({QMessageBox::Yes});
         ASSERT_TRUE(ds.locate(QStringLiteral("DJBH"), QStringLiteral("CS2031050001")));
-        view.action(QStringLiteral("aDel"))->trigger();
+        QTest::keyClick(view.grid(), Qt::Key_Delete);
+        ASSERT_EQ(messages->shown().size(), 1);
         EXPECT_EQ(ds.recordCount(), 1);
         EXPECT_EQ(ds.changeCount(), 0);
         EXPECT_EQ(lines(2031050001), 0);
