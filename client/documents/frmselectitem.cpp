@@ -134,4 +134,11 @@ void TfrmSelectItem::btnOkClick()
     TfrmComHelp::btnOkClick();
 }
 
+void TfrmSelectItem::GetSearchModalValue()
+{
+    TfrmComHelp::GetSearchModalValue();
+    if (const ClientDataSet *ds = dataSet(); ds && ds->isActive() && !ds->isEmpty())
+        FSelectedName = ds->fieldByName(QStringLiteral("PM")).asString();
+}
+
 } // namespace zq::documents

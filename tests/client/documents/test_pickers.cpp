@@ -501,6 +501,10 @@ TEST_F(PickerTest, ItemPickerShowsStockUpToTheServerDateAndWritesTheDocumentLine
     EXPECT_EQ(target.fieldByName(QStringLiteral("aBH")).asString(), itemNo(item));
     EXPECT_EQ(picker.Filters.first().text, QString());
     EXPECT_TRUE(picker.FSelected);
+    EXPECT_EQ(picker.FSelectedId, QString::number(item));
+    EXPECT_EQ(picker.FSelectedCode, itemNo(item));
+    EXPECT_EQ(picker.FSelectedName,
+              zq::session::QueryValue(QStringLiteral("select PM from HP where ID = ?"), {item}).toString());
     EXPECT_FALSE(view.isVisible());
     target.cancel();
     target.cancelUpdates();
