@@ -443,6 +443,14 @@ TEST_F(RegisterTest, PurchaseRegistersOpenFromTheMenu)
          QStringLiteral("Cgddzb")},
     };
     writeRange(QStringLiteral("4"));
+    // The menu's way: by class name, modal.
+    QString shownTitle;
+    whenModal<ComDcView>([&shownTitle](ComDcView *v) {
+        shownTitle = v->windowTitle();
+        v->reject();
+    });
+    zq::session::ShowModalByClass(QStringLiteral("TfrmPurInWork"), {}, QStringLiteral("mnuCgsh"));
+    EXPECT_EQ(shownTitle, QStringLiteral("采购入库单总表"));
     for (const Case &c : cases) {
         ScriptedMessages messages;
         ComDcView view(c.make());
