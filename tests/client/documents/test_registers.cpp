@@ -463,4 +463,17 @@ TEST_F(RegisterTest, PurchaseRegistersOpenFromTheMenu)
         EXPECT_TRUE(messages->shown().isEmpty()) << c.caption.toStdString();
         view.reject();
     }
+
+    // The returns show their return type as text.
+    ASSERT_TRUE(zq::session::RunSql(QStringLiteral("delete from CGTHZB where ID = 2031090001")));
+    ASSERT_TRUE(zq::session::RunSql(
+        QStringLiteral("insert into CGTHZB (ID, DJBH, RQ, GYSID, CKID, JE, THLX, uFlag, CZY) "
+                       "values (2031090001, 'CT2031090001', '2031-09-01', 1, 1, 30, 2, 0, 'SYS')")));
+    ComDcView returns(std::make_unique<zq::documents::TfrmPurOutWork>());
+    returns.show();
+    ClientDataSet &ds = *returns.part().dataSet();
+    ds.fetchAll();
+    ASSERT_TRUE(ds.locate(QStringLiteral("DJBH"), QStringLiteral("CT2031090001")));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("aTHLX")).asString(), QStringLiteral("退款转入预付款"));
+    returns.reject();
 }
