@@ -171,6 +171,42 @@ TEST_F(PickerTest, OrderReferenceOffersOpenLinesOfFullyAuditedOrdersAndCopiesThe
     EXPECT_EQ(column(part.documents(), "DJBH"), QStringList{QStringLiteral("CD2032010004")});
 }
 
+TEST_F(PickerTest, SalesOrderReferenceTakesOpenLinesIntoSalesOut)
+{
+    for (const char *text :
+         {"delete from XSDDZB where ID = 2032060001", "delete from XSDD where ZBID = 2032060001",
+          "delete from XSKD where ZBID = 2032060091",
+          "insert into XSDDZB (ID, DJBH, RQ, KHID, JE, uFlag, CZY, YWY, ZT) "
+          "values (2032060001, 'XD2032060001', '2032-06-03', 1, 50, 1, 'SYS', '赵六', 0)",
+          "insert into XSDD (ZBID, HH, RQ, HPID, SL, DJ, DJBH) values (2032060001, 1, '2032-06-03', 31, 10, "
+          "5, 'XD2032060001')",
+          "insert into XSKD (ZBID, HH, RQ, HPID, SL, DJ, DJBH, SRCNO, SRCSEQ) "
+          "values (2032060091, 1, '2032-06-04', 31, 4, 5, 'XS2032060091', 'XD2032060001', 1)"})
+        sql(QString::fromUtf8(text));
+    TRef_DdFrm part(TRef_DdFrm::kSalesOrders);
+    EXPECT_EQ(part.PartnerField, QStringLiteral("KHID"));
+    EXPECT_EQ(part.PartnerLabel, QStringLiteral("客    户"));
+    part.dateFrom = QDate(2032, 6, 1);
+    part.dateTo = QDate(2032, 6, 30);
+    part.presetPartner(1, QStringLiteral("客户一"));
+    part.FormShow();
+    EXPECT_EQ(column(part.documents(), "DJBH"), QStringList{QStringLiteral("XD2032060001")});
+    EXPECT_EQ(column(part.documents(), "JSR"), QStringList{QStringLiteral("赵六")});
+    EXPECT_EQ(column(part.lines(), "aYYSL"), QStringList{QStringLiteral("4")});
+    ClientDataSet &target = m_data->ds(QStringLiteral("Xskd"));
+    target.close();
+    target.setCommandText(QStringLiteral("select D.*, H.BH as aBH, H.PM as aPM, H.DW as aDW, H.GG as aGG "
+                                         "from XSKD D inner join HP H on D.HPID=H.ID where D.ZBID = -1"));
+    target.open();
+    part.FTargetDataSet = &target;
+    part.MarkDocument(QStringLiteral("XD2032060001"), true);
+    part.CopyLines();
+    EXPECT_EQ(column(target, "SL"), QStringList{QStringLiteral("10")});
+    EXPECT_EQ(column(target, "SRCNO"), QStringList{QStringLiteral("XD2032060001")});
+    target.cancelUpdates();
+    target.close();
+}
+
 TEST_F(PickerTest, ReferenceDialogRefusesMissingSettingsAndCopiesMarkedDocumentsFromItsView)
 {
     {
