@@ -177,6 +177,7 @@ TEST_F(AccountTest, DeleteNeedsTheSysPassword)
         },
         QStringLiteral("正在使用"));
 
+    own.reset(); // nobody works in it any more
     call(s, "DeleteAccount", {QStringLiteral("002"), QStringLiteral("sys")});
     EXPECT_TRUE(registryName(QStringLiteral("002")).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(m_folder->accountDbPath(QStringLiteral("002"))));
