@@ -15,6 +15,8 @@ namespace
 
 // Window classes the menu names whose windows are not built yet. Remove a line when its window
 // is registered; never add one.
+// One name a line, however few remain:
+// clang-format off
 const char *const kNotBuiltYet[] = {
     "TFrmPdWork",
     "TFrmRPTCkMx",
@@ -50,7 +52,6 @@ const char *const kNotBuiltYet[] = {
     "TRs_PxFrm",
     "TRs_SingleFrm",
     "TRs_TXFrm",
-    "TSystemSetFrm",
     "TfrmArapFykzWork",
     "TfrmArapPurWork",
     "TfrmArapQtsrWork",
@@ -76,8 +77,8 @@ const char *const kNotBuiltYet[] = {
     "TfrmSysPassword",
     "TfrmSysUser",
     "TfrmXsddzb",
-    "TfrmZTManager",
 };
+// clang-format on
 
 // Entries the main window runs itself rather than through a window class.
 const char *const kHandledByMainWindow[] = {"Exit_mnu", "HelpBook_mnu"};
