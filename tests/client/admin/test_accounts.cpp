@@ -11,6 +11,7 @@
 #include "client/data/windowregistry.h"
 #include "client/support/sessionfixture.h"
 #include "platform/dataset/clientdataset.h"
+#include "platform/remote/remoteconnection.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/messageservice.h"
 
@@ -22,6 +23,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <atomic>
+#include <sqlite3.h>
+#include <thread>
 
 using zq::admin::TfrmZTManager;
 using zq::session::TData;
@@ -288,6 +292,80 @@ TEST_F(AccountManagerTest, BackupIsListedAndRestoresAsANewSetOrOverAnUnusedOne)
     m.restoreData();
     EXPECT_TRUE(messages().shown().isEmpty());
     adminSql(QStringLiteral("delete from DQ where ID = 9701"));
+}
+
+// Another client keeps saving documents (master and lines in one batch) while the manager backs
+// the set up: the backup is a sound database holding every document committed before it began,
+// each one whole.
+TEST_F(AccountManagerTest, BackupWhileAnotherClientSavesDocuments)
+{
+    constexpr int kFirst = 980001;
+    std::atomic<int> committed{kFirst - 1};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> failed{false};
+    std::thread saver([&] {
+        try {
+            zq::remote::RemoteConnection cn;
+            cn.connectTo(server()->host(), server()->port(), QStringLiteral("datas"));
+            cn.call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()});
+            cn.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
+            for (int id = kFirst; !stop; ++id) {
+                QList<zq::wire::BatchStep> steps;
+                zq::wire::BatchStep master;
+                master.provider = QStringLiteral("pTmp");
+                master.commandText =
+                    QStringLiteral("insert into CGSHZB (ID, DJBH, RQ, uFlag) values (?, ?, #2026-12-01#, 0)");
+                master.params = {id, QStringLiteral("BK%1").arg(id)};
+                steps << master;
+                for (int hh = 1; hh <= 5; ++hh) {
+                    zq::wire::BatchStep line;
+                    line.provider = QStringLiteral("pTmp");
+                    line.commandText =
+                        QStringLiteral("insert into CGSH (ZBID, HH, HPID, SL, DJ) values (?, ?, 1, ?, 2.5)");
+                    line.params = {id, hh, hh};
+                    steps << line;
+                }
+                cn.applyBatch(steps);
+                committed = id;
+            }
+        } catch (const std::exception &) {
+            failed = true;
+        }
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return committed >= kFirst + 10 || failed; }, 10000));
+    TfrmZTManager m(*m_data);
+    const int before = committed;
+    const QString file = m.backupCurrentAccount();
+    const int after = committed;
+    stop = true;
+    saver.join();
+    ASSERT_FALSE(failed);
+    ASSERT_FALSE(file.isEmpty()) << messages().last().text.toStdString();
+
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dataDir() + QStringLiteral("/Backup/") + file).toUtf8().constData(), &db,
+                              SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    const auto number = [db](const char *sql) {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        const qint64 v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+        sqlite3_finalize(st);
+        return v;
+    };
+    sqlite3_stmt *check = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok");
+    sqlite3_finalize(check);
+    const qint64 masters = number("select count(*) from CGSHZB where ID >= 980001");
+    EXPECT_GE(masters, before - kFirst + 1); // every document committed before the backup began
+    EXPECT_LE(masters, after - kFirst + 1);
+    EXPECT_EQ(number("select max(ID) from CGSHZB where ID >= 980001"), kFirst + masters - 1); // no gaps
+    EXPECT_EQ(number("select count(*) from CGSH where ZBID >= 980001"), masters * 5);         // each whole
+    sqlite3_close(db);
+    adminSql(QStringLiteral("delete from CGSH where ZBID >= 980001"));
+    adminSql(QStringLiteral("delete from CGSHZB where ID >= 980001"));
 }
 
 // The restore dialog refuses a missing choice, code or name and stays open.
