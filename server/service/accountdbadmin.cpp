@@ -152,10 +152,13 @@ void copyWithProgress(const QString &source, const QString &target, const CallPr
         throw failed();
 }
 
+// A backup being written (see backupAccount).
+const QString kPartialSuffix = QStringLiteral(".partial");
+
 bool isPlainFileName(const QString &name)
 {
-    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
-           !name.contains(u'\\') && !name.contains(QChar(0));
+    return !name.isEmpty() && !name.endsWith(kPartialSuffix) && name != u"." && name != u".." &&
+           !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QChar(0));
 }
 
 // The name a client gave for a file, without any folders it put before it.
@@ -348,7 +351,11 @@ QString backupAccount(const DataFolder &folder, storage::Connection &source, con
     const QString stem = no + u'_' + serverNow().toString(QStringLiteral("yyyyMMdd"));
     QString name = stem + QStringLiteral("_ZqData.db");
     // An existing backup is never overwritten: later ones of the day get a number.
-    for (int i = 2; QFileInfo::exists(folder.backupDir() + u'/' + name); ++i)
+    const auto taken = [&](const QString &n) {
+        const QString path = folder.backupDir() + u'/' + n;
+        return QFileInfo::exists(path) || QFileInfo::exists(path + kPartialSuffix);
+    };
+    for (int i = 2; taken(name); ++i)
         name = stem + QStringLiteral("_%1_ZqData.db").arg(i);
     bool stopped = false;
     const QString text = QStringLiteral("正在备份帐套 %1").arg(no);
@@ -359,12 +366,20 @@ QString backupAccount(const DataFolder &folder, storage::Connection &source, con
             return !stopped;
         };
     }
+    // The copy is written under a name of its own and takes the backup's name only once whole,
+    // so the list of backups never shows (nor offers to restore) a half-written file.
+    const QString target = folder.backupDir() + u'/' + name;
+    const QString partial = target + kPartialSuffix;
     try {
-        source.backupTo(folder.backupDir() + u'/' + name, pages);
+        source.backupTo(partial, pages);
     } catch (const storage::StorageError &) {
         // The copy removed its partial file either way.
         if (stopped)
             throw cancelledCall();
+        throw RemoteError(QStringLiteral("备份出错！帐套 %1 无法写入备份文件 %2").arg(no, name));
+    }
+    if (!QFile::rename(partial, target)) {
+        QFile::remove(partial);
         throw RemoteError(QStringLiteral("备份出错！帐套 %1 无法写入备份文件 %2").arg(no, name));
     }
     return name;
@@ -457,6 +472,8 @@ QVariantList listBackups(const DataFolder &folder)
     QVariantList out;
     const QFileInfoList files = QDir(folder.backupDir()).entryInfoList(QDir::Files, QDir::Name);
     for (const QFileInfo &fi : files) {
+        if (fi.fileName().endsWith(kPartialSuffix))
+            continue;
         out << QVariantMap{{QStringLiteral("file"), fi.fileName()},
                            {QStringLiteral("accountNo"), fi.fileName().section(u'_', 0, 0)},
                            {QStringLiteral("size"), fi.size()},

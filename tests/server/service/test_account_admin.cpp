@@ -201,6 +201,17 @@ TEST_F(AccountAdminTest, RestoreRefusesFilesThatAreNoSoundAccountDatabase)
         EXPECT_TRUE(registryName(QStringLiteral("009")).isEmpty());
         EXPECT_FALSE(QDir(m_tmp.path() + QStringLiteral("/009")).exists());
     }
+    // A backup still being written is neither listed nor restored.
+    ASSERT_TRUE(QFile::copy(backupPath(good), backupPath(QStringLiteral("001_20990101_ZqData.db.partial"))));
+    for (const QVariant &b : call(*s, "ListBackups").toList())
+        EXPECT_FALSE(b.toMap().value(QStringLiteral("file")).toString().endsWith(QStringLiteral(".partial")));
+    expectRemoteError(
+        [&] {
+            call(*s, "RestoreAccount",
+                 {QStringLiteral("001_20990101_ZqData.db.partial"), QStringLiteral("009"),
+                  QStringLiteral("恢复")});
+        },
+        QStringLiteral("不存在"));
     // And the sound one restores.
     call(*s, "RestoreAccount", {good, QStringLiteral("009"), QStringLiteral("恢复")});
     EXPECT_EQ(areaNames(QStringLiteral("009")), QStringList{QStringLiteral("一号")});
