@@ -14,19 +14,9 @@ namespace zq::test
 namespace
 {
 
-class AccountAdminTest : public SessionFixture
+class AccountAdminTest : public AccountFixture
 {
 protected:
-    QVariant call(service::Session &s, const char *method, const QVariantList &args = {})
-    {
-        return s.call(Module::Main, QString::fromLatin1(method), args);
-    }
-    QString registryName(const QString &no)
-    {
-        storage::Connection reg(m_folder->systemDbPath());
-        return reg.scalar(QStringLiteral("SELECT AccountName FROM Act_ZQSys WHERE AccountNo = ?"), {no})
-            .toString();
-    }
     // A second account set "002" with the SYS password "sys" and one area row "二号".
     void makeSecondSet()
     {
