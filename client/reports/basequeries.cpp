@@ -12,11 +12,12 @@ SqlQuery documentPart(const QString &columns, const QString &masterTable, const 
                       const QString &partnerJoin, const SqlQuery &condition, int auditNum)
 {
     SqlQuery q(QStringLiteral(" select ") + columns + QStringLiteral(" from ") + masterTable +
-               QStringLiteral(" Z inner join ") + lineTable + QStringLiteral(" M on M.ZBID=Z.ID ") + partnerJoin +
-               QStringLiteral(" left join HP H on H.ID=M.HPID"
-                              " left join Pub_ItemType L on L.ItemType=H.HPLBID"
-                              " left join CK C on C.ID=M.CKID"
-                              " where Z.uFlag=?"),
+                   QStringLiteral(" Z inner join ") + lineTable + QStringLiteral(" M on M.ZBID=Z.ID ") +
+                   partnerJoin +
+                   QStringLiteral(" left join HP H on H.ID=M.HPID"
+                                  " left join Pub_ItemType L on L.ItemType=H.HPLBID"
+                                  " left join CK C on C.ID=M.CKID"
+                                  " where Z.uFlag=?"),
                {auditNum});
     return q + condition;
 }
@@ -26,8 +27,9 @@ SqlQuery documentPart(const QString &columns, const QString &masterTable, const 
 SqlQuery SalesBaseQuery(const SqlQuery &condition, int auditNum)
 {
     const QString joins = QStringLiteral(" left join KH K on K.ID=Z.KHID left join DQ D on D.ID=K.DQID");
-    const QString common = QStringLiteral("M.ZBID, Z.DJBH, Z.RQ, Z.KHID, D.MC as DQMC, L.TypeName as HPLBMC, Z.YWY,"
-                                          " M.HPID, %1 as SL1, M.DJ, M.CBDJ, M.NSL, H.JJ");
+    const QString common =
+        QStringLiteral("M.ZBID, Z.DJBH, Z.RQ, Z.KHID, D.MC as DQMC, L.TypeName as HPLBMC, Z.YWY,"
+                       " M.HPID, %1 as SL1, M.DJ, M.CBDJ, M.NSL, H.JJ");
     return documentPart(QStringLiteral("iif(Z.XSLX=1,'现金销售','挂帐销售') as LX, ") +
                             common.arg(QStringLiteral("M.SL")),
                         QStringLiteral("XSKDZB"), QStringLiteral("XSKD"), joins, condition, auditNum) +
@@ -39,8 +41,9 @@ SqlQuery SalesBaseQuery(const SqlQuery &condition, int auditNum)
 SqlQuery PurchaseBaseQuery(const SqlQuery &condition, int auditNum)
 {
     const QString joins = QStringLiteral(" left join GYS K on K.ID=Z.GYSID");
-    const QString common = QStringLiteral("M.ZBID, Z.DJBH, Z.RQ, Z.GYSID, L.TypeName as HPLBMC, Z.YWY, M.HPID,"
-                                          " %1 as SL1, M.DJ, M.NSL");
+    const QString common =
+        QStringLiteral("M.ZBID, Z.DJBH, Z.RQ, Z.GYSID, L.TypeName as HPLBMC, Z.YWY, M.HPID,"
+                       " %1 as SL1, M.DJ, M.NSL");
     return documentPart(QStringLiteral("iif(Z.CGLX=1,'现金采购','挂帐采购') as LX, ") +
                             common.arg(QStringLiteral("M.SL")),
                         QStringLiteral("CGSHZB"), QStringLiteral("CGSH"), joins, condition, auditNum) +

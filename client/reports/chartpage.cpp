@@ -12,9 +12,12 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QColor>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFont>
 #include <QHBoxLayout>
+#include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPainter>
@@ -22,8 +25,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <algorithm>
 
 namespace zq::reports
@@ -36,37 +39,47 @@ namespace
 
 QString shortLabel(const QString &text)
 {
-    return text.size() > 8 ? text.left(7) + QStringLiteral("…") : text;
+    return text.size() > 12 ? text.left(11) + QStringLiteral("…") : text;
 }
 
+// Horizontal bars, the largest on top: the group names stay readable however many there are.
 void fillBars(QChart *chart, const QList<ChartPoint> &points, const QString &name)
 {
     auto *set = new QBarSet(name);
+    set->setLabelColor(QColor(0x33, 0x33, 0x33));
     QStringList labels;
     double low = 0;
     double high = 0;
-    for (const ChartPoint &p : points) {
-        *set << p.value;
-        labels << (p.label.isEmpty() ? QStringLiteral("(无)") : shortLabel(p.label));
-        low = std::min(low, p.value);
-        high = std::max(high, p.value);
+    for (auto it = points.crbegin(); it != points.crend(); ++it) {
+        *set << it->value;
+        labels << (it->label.isEmpty() ? QStringLiteral("(无)") : shortLabel(it->label));
+        low = std::min(low, it->value);
+        high = std::max(high, it->value);
     }
-    auto *series = new QBarSeries;
+    auto *series = new QHorizontalBarSeries;
     series->append(set);
     series->setLabelsVisible(true);
     series->setLabelsFormat(QStringLiteral("@value"));
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    series->setBarWidth(0.7);
     chart->addSeries(series);
-    auto *x = new QBarCategoryAxis;
-    x->append(labels);
-    x->setLabelsAngle(labels.size() > 8 ? -45 : 0);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-    auto *y = new QValueAxis;
-    y->setRange(low, high > low ? high * 1.12 : low + 1);
-    y->setLabelFormat(QStringLiteral("%.0f"));
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
+    auto *groups = new QBarCategoryAxis;
+    groups->append(labels);
+    // Many groups share the height: a smaller font keeps every name shown.
+    if (labels.size() > 12) {
+        QFont small = groups->labelsFont();
+        small.setPointSizeF(std::max(6.5, small.pointSizeF() * 12.0 / labels.size() * 1.4));
+        groups->setLabelsFont(small);
+        series->setLabelsVisible(labels.size() <= 30);
+    }
+    chart->addAxis(groups, Qt::AlignLeft);
+    series->attachAxis(groups);
+    auto *values = new QValueAxis;
+    values->setRange(low, high > low ? high * 1.15 : low + 1);
+    values->applyNiceNumbers();
+    values->setLabelFormat(QStringLiteral("%g"));
+    chart->addAxis(values, Qt::AlignBottom);
+    series->attachAxis(values);
 }
 
 void fillLine(QChart *chart, const QList<ChartPoint> &points, const QString &name)
@@ -76,6 +89,7 @@ void fillLine(QChart *chart, const QList<ChartPoint> &points, const QString &nam
     series->setPointsVisible(true);
     series->setPointLabelsVisible(true);
     series->setPointLabelsFormat(QStringLiteral("@yPoint"));
+    series->setPointLabelsColor(QColor(0x33, 0x33, 0x33));
     QStringList labels;
     double low = 0;
     double high = 0;
@@ -91,8 +105,9 @@ void fillLine(QChart *chart, const QList<ChartPoint> &points, const QString &nam
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto *y = new QValueAxis;
-    y->setRange(low, high > low ? high * 1.12 : low + 1);
-    y->setLabelFormat(QStringLiteral("%.0f"));
+    y->setRange(low, high > low ? high * 1.15 : low + 1);
+    y->applyNiceNumbers();
+    y->setLabelFormat(QStringLiteral("%g"));
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
 }
@@ -105,7 +120,8 @@ void fillPie(QChart *chart, const QList<ChartPoint> &points)
             series->append(p.label.isEmpty() ? QStringLiteral("(无)") : p.label, p.value);
     }
     for (QPieSlice *slice : series->slices()) {
-        slice->setLabel(QStringLiteral("%1 %2%").arg(slice->label()).arg(slice->percentage() * 100, 0, 'f', 1));
+        slice->setLabel(
+            QStringLiteral("%1 %2%").arg(slice->label()).arg(slice->percentage() * 100, 0, 'f', 1));
         slice->setLabelVisible(true);
     }
     chart->addSeries(series);
@@ -130,9 +146,11 @@ ChartPage::ChartPage(TFrmRptModal &part, QWidget *parent) : QWidget(parent), m_p
         top->addWidget(m_amount);
     }
     top->addStretch();
-    m_print = actionButton(this, QStringLiteral("btnPrintChart"), QStringLiteral("打印图表"), [this] { print(); });
+    m_print =
+        actionButton(this, QStringLiteral("btnPrintChart"), QStringLiteral("打印图表"), [this] { print(); });
     m_print->setIcon(icon(StandardAction::Print));
-    m_save = actionButton(this, QStringLiteral("btnSaveChart"), QStringLiteral("导出图片"), [this] { saveImage(); });
+    m_save = actionButton(this, QStringLiteral("btnSaveChart"), QStringLiteral("导出图片"),
+                          [this] { saveImage(); });
     m_save->setIcon(icon(StandardAction::Export));
     top->addWidget(m_print);
     top->addWidget(m_save);
@@ -146,7 +164,8 @@ ChartPage::ChartPage(TFrmRptModal &part, QWidget *parent) : QWidget(parent), m_p
     m_months->hide();
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(look::kGroupMargin, look::kGroupMargin, look::kGroupMargin, look::kGroupMargin);
+    layout->setContentsMargins(look::kGroupMargin, look::kGroupMargin, look::kGroupMargin,
+                               look::kGroupMargin);
     layout->setSpacing(look::kSpacing);
     layout->addLayout(top);
     layout->addWidget(m_bars, 3);
@@ -175,11 +194,12 @@ void ChartPage::refresh()
     const QString field = amountField();
     const QString caption = m_part.columnCaption(field);
     const ReportChart spec = m_part.Chart();
-    const QString title = spec.title.isEmpty() ? m_part.Caption + QStringLiteral(" - ") + caption : spec.title;
+    const QString title =
+        spec.title.isEmpty() ? m_part.Caption + QStringLiteral(" - ") + caption : spec.title;
 
     auto *bars = new QChart;
     bars->setTitle(title);
-    bars->legend()->setVisible(spec.kind == ChartKind::Pie);
+    bars->legend()->setVisible(false); // the bars, points and slices carry their own labels
     bars->setAnimationOptions(QChart::NoAnimation);
     const QList<ChartPoint> points = m_part.ChartBars(field, spec.top);
     switch (spec.kind) {
@@ -220,7 +240,8 @@ QImage ChartPage::image(const QSize &size) const
     const int barsHeight = withMonths ? size.height() * 3 / 5 : size.height();
     m_bars->chart()->scene()->render(&painter, QRectF(0, 0, size.width(), barsHeight));
     if (withMonths)
-        m_months->chart()->scene()->render(&painter, QRectF(0, barsHeight, size.width(), size.height() - barsHeight));
+        m_months->chart()->scene()->render(&painter,
+                                           QRectF(0, barsHeight, size.width(), size.height() - barsHeight));
     return picture;
 }
 
@@ -243,15 +264,15 @@ bool ChartPage::saveImage()
     if (fileName.isEmpty())
         return false;
     const QString filter = dialog.selectedNameFilter();
-    const QString ext = filter.contains(QLatin1String("jpg")) ? QStringLiteral("jpg")
+    const QString ext = filter.contains(QLatin1String("jpg"))   ? QStringLiteral("jpg")
                         : filter.contains(QLatin1String("bmp")) ? QStringLiteral("bmp")
                                                                 : QStringLiteral("png");
     if (!fileName.endsWith(QLatin1Char('.') + ext, Qt::CaseInsensitive))
         fileName += QLatin1Char('.') + ext;
     if (saveImage(fileName))
         return true;
-    messages().information(QStringLiteral("生成文件时发生错误，请确保文件路径正确且没被锁定!"), QStringLiteral("提示"),
-                           this);
+    messages().information(QStringLiteral("生成文件时发生错误，请确保文件路径正确且没被锁定!"),
+                           QStringLiteral("提示"), this);
     return false;
 }
 

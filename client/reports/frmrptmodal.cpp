@@ -127,17 +127,20 @@ SqlQuery TFrmRptModal::BuildFilterCondition(bool withStartDate) const
         if (key == QLatin1String("rzbuttonedit_stock") || key == QLatin1String("rzbuttonedit_kh") ||
             key == QLatin1String("rzbuttonedit_gys")) {
             const QVariantList ids = idList(name, value.hint);
-            const QString alias = key == QLatin1String("rzbuttonedit_stock") ? QStringLiteral("C") : QStringLiteral("K");
-            c += SqlQuery(QStringLiteral(" and %1.Id in (%2)").arg(alias, placeholders(int(ids.size()))), ids);
+            const QString alias =
+                key == QLatin1String("rzbuttonedit_stock") ? QStringLiteral("C") : QStringLiteral("K");
+            c +=
+                SqlQuery(QStringLiteral(" and %1.Id in (%2)").arg(alias, placeholders(int(ids.size()))), ids);
         } else if (key == QLatin1String("combitemtype")) {
             const QString code = zq::session::LookupItemTypeCode(value.text);
             bool ok = false;
             const qint64 itemType = code.toLongLong(&ok);
             if (!ok)
                 throw DataSetError(QStringLiteral("没有这个货品类别：%1").arg(value.text));
-            c += SqlQuery(QStringLiteral(" and (L.ItemType=? or L.ItemType in (select ItemType from Pub_ItemType"
-                                         " where ParentCode=?))"),
-                          {itemType, itemType});
+            c += SqlQuery(
+                QStringLiteral(" and (L.ItemType=? or L.ItemType in (select ItemType from Pub_ItemType"
+                               " where ParentCode=?))"),
+                {itemType, itemType});
         } else if (key == QLatin1String("combitem")) {
             c += SqlQuery(QStringLiteral(" and H.PM=?"), {value.text});
         }
@@ -259,8 +262,7 @@ QList<GridColumn> TFrmRptModal::GridColumns() const
 {
     QList<GridColumn> columns = m_settings.columns;
     if (columns.isEmpty() && hasResult()) {
-        for (const zq::dataset::Field *f : dataSet().fields())
-        {
+        for (const zq::dataset::Field *f : dataSet().fields()) {
             GridColumn c;
             c.fieldName = f->fieldName();
             c.title = f->displayLabel();

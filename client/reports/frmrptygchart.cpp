@@ -24,9 +24,11 @@ ReportSettings TFrmRptYgChart::Settings()
     s.menuName = QStringLiteral("mnuYgxxfx");
     s.className = QStringLiteral("TFrmRptYgChart");
     s.caption = QStringLiteral("人数") + QStringLiteral("分析");
-    s.options = {ReportOption{groupingOption(), QStringLiteral("分析项目"), kGroupings},
-                 ReportOption{chartKindOption(), QStringLiteral("图形"),
-                              {QStringLiteral("柱状图形"), QStringLiteral("饼状图形"), QStringLiteral("曲线图形")}}};
+    s.options = {
+        ReportOption{groupingOption(), QStringLiteral("分析项目"), kGroupings},
+        ReportOption{chartKindOption(),
+                     QStringLiteral("图形"),
+                     {QStringLiteral("柱状图形"), QStringLiteral("饼状图形"), QStringLiteral("曲线图形")}}};
     s.chart.groupField = kColumns.first();
     s.chart.amountFields = {kCount};
     s.chart.top = 0;
@@ -38,9 +40,7 @@ ReportSettings TFrmRptYgChart::Settings()
     return s;
 }
 
-TFrmRptYgChart::TFrmRptYgChart() : TFrmRptModal(Settings())
-{
-}
+TFrmRptYgChart::TFrmRptYgChart() : TFrmRptModal(Settings()) {}
 
 QString TFrmRptYgChart::GroupCaption() const
 {
@@ -55,9 +55,10 @@ SqlQuery TFrmRptYgChart::BuildQuery()
     QString group;
     switch (grouping) {
     case 0:
-        return SqlQuery(QStringLiteral("select B.MC as [%1], count(*) as [%2] from YG left join BM B on B.ID=YG.BMID"
-                                       " group by B.MC order by B.MC")
-                            .arg(column, kCount));
+        return SqlQuery(
+            QStringLiteral("select B.MC as [%1], count(*) as [%2] from YG left join BM B on B.ID=YG.BMID"
+                           " group by B.MC order by B.MC")
+                .arg(column, kCount));
     case 1:
         group = QStringLiteral("XB");
         break;

@@ -88,9 +88,12 @@ bool writeXls(DataGrid &grid, const QString &fileName, const QString &title, QSt
 
 QStringList reportExportFilters()
 {
-    return {QStringLiteral("Microsoft Excel (*.xls)"),          QStringLiteral("Comma separated values (*.csv)"),
-            QStringLiteral("HTML file (*.htm)"),                QStringLiteral("Rich Text Format (*.rtf)"),
-            QStringLiteral("Microsoft Excel Workbook (*.xls)"), QStringLiteral("Text files (*.txt)")};
+    return {QStringLiteral("Microsoft Excel (*.xls)"),
+            QStringLiteral("Comma separated values (*.csv)"),
+            QStringLiteral("HTML file (*.htm)"),
+            QStringLiteral("Rich Text Format (*.rtf)"),
+            QStringLiteral("Microsoft Excel Workbook (*.xls)"),
+            QStringLiteral("Text files (*.txt)")};
 }
 
 ReportFileFormat reportFormatOfFilter(const QString &filter)
@@ -172,7 +175,8 @@ QString exportReport(DataGrid &grid, QWidget *parent, const QString &title)
 {
     zq::dataset::ClientDataSet *ds = grid.dataSet();
     if (!ds || !ds->isActive() || ds->isEmpty()) {
-        zq::widgets::messages().information(QStringLiteral("没有数据,不能导出！"), QStringLiteral("提示"), parent);
+        zq::widgets::messages().information(QStringLiteral("没有数据,不能导出！"), QStringLiteral("提示"),
+                                            parent);
         return {};
     }
     QFileDialog dialog(parent, QStringLiteral("导出Excel"));

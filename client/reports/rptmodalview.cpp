@@ -161,7 +161,8 @@ RptModalView::RptModalView(std::unique_ptr<TFrmRptModal> part, QWidget *parent)
     });
     if (s.hideZeroCells) {
         m_grid->setCellStyleHook([this](const CellContext &cell, CellStyle &style) {
-            if (cell.field && m_part->dataSet().displayTextAt(cell.row, cell.field->index()) == QLatin1String("0"))
+            if (cell.field &&
+                m_part->dataSet().displayTextAt(cell.row, cell.field->index()) == QLatin1String("0"))
                 style.foreground = m_grid->palette().color(QPalette::Base);
         });
     }
@@ -262,8 +263,9 @@ QWidget *RptModalView::buildFilterPanel()
             edit->lineEdit()->setReadOnly(true);
             edit->setText(QStringLiteral("所有"));
             edit->setMinimumWidth(160);
-            connect(edit, &DbButtonEdit::buttonClicked, this,
-                    [this, edit] { run([this, edit] { zq::masterdata::TMultiSelectFrm::selectInto(*edit, this); }); });
+            connect(edit, &DbButtonEdit::buttonClicked, this, [this, edit] {
+                run([this, edit] { zq::masterdata::TMultiSelectFrm::selectInto(*edit, this); });
+            });
             place(filterLabel(name), edit);
         } else if (key.startsWith(QLatin1String("comb"))) {
             place(filterLabel(name), new FilterCombo(*m_part, name, panel));
@@ -274,7 +276,8 @@ QWidget *RptModalView::buildFilterPanel()
         auto *box = new QGroupBox(option.title, panel);
         box->setObjectName(option.name);
         auto *buttons = new QHBoxLayout(box);
-        buttons->setContentsMargins(look::kGroupMargin, look::kGroupMargin / 2, look::kGroupMargin, look::kGroupMargin / 2);
+        buttons->setContentsMargins(look::kGroupMargin, look::kGroupMargin / 2, look::kGroupMargin,
+                                    look::kGroupMargin / 2);
         auto *group = new QButtonGroup(box);
         for (int i = 0; i < option.items.size(); ++i) {
             auto *radio = new QRadioButton(option.items.at(i), box);
@@ -299,8 +302,8 @@ QWidget *RptModalView::buildFilterPanel()
     return panel;
 }
 
-QAction *RptModalView::addAction(const char *name, const QString &text, const QIcon &icon, const QKeySequence &key,
-                                 const std::function<void()> &action)
+QAction *RptModalView::addAction(const char *name, const QString &text, const QIcon &icon,
+                                 const QKeySequence &key, const std::function<void()> &action)
 {
     auto *a = new QAction(icon, text, this);
     a->setObjectName(QLatin1String(name));

@@ -126,9 +126,7 @@ QString sanitizedSheetName(QString name)
 
 } // namespace
 
-XlsWriter::XlsWriter(const QString &sheetName) : m_sheetName(sanitizedSheetName(sheetName))
-{
-}
+XlsWriter::XlsWriter(const QString &sheetName) : m_sheetName(sanitizedSheetName(sheetName)) {}
 
 bool XlsWriter::place(int row, int column)
 {

@@ -69,7 +69,8 @@ void applyFilter(TFrmRptModal &part, const QString &name, const QString &value)
         if (index < 0 && isNumber && number >= 0 && number < option.items.size())
             index = number;
         if (index < 0)
-            throw UsageError(QStringLiteral("%1 的取值应为：%2").arg(option.name, option.items.join(QStringLiteral("，"))));
+            throw UsageError(QStringLiteral("%1 的取值应为：%2")
+                                 .arg(option.name, option.items.join(QStringLiteral("，"))));
         part.Options[option.name] = index;
         return;
     }
@@ -96,7 +97,8 @@ void applyFilter(TFrmRptModal &part, const QString &name, const QString &value)
         ids << QString::number(id.toLongLong());
         names << n;
     }
-    part.setFilter(control, names.join(QLatin1Char(',')), QLatin1Char('(') + ids.join(QLatin1Char(',')) + QLatin1Char(')'));
+    part.setFilter(control, names.join(QLatin1Char(',')),
+                   QLatin1Char('(') + ids.join(QLatin1Char(',')) + QLatin1Char(')'));
 }
 
 void checkRight(const QString &menuName)
@@ -171,7 +173,8 @@ int runZqReport(const QStringList &arguments, QTextStream &out, QTextStream &err
                     throw UsageError(QStringLiteral("--filter 应为 名称=值：%1").arg(f));
                 filters << qMakePair(f.left(eq).trimmed(), f.mid(eq + 1));
             } else if (a == QLatin1String("--password"))
-                throw UsageError(QStringLiteral("密码不能写在命令行上：请用环境变量 ZQ_PASSWORD 或在提示时输入"));
+                throw UsageError(
+                    QStringLiteral("密码不能写在命令行上：请用环境变量 ZQ_PASSWORD 或在提示时输入"));
             else
                 throw UsageError(QStringLiteral("未知的参数：%1").arg(a));
         }
@@ -249,8 +252,7 @@ int runZqReport(const QStringList &arguments, QTextStream &out, QTextStream &err
         grid.setColumns(part->GridColumns());
         QString error;
         if (!writeReportFile(grid, format, outFile, part->Caption, &error))
-            throw std::runtime_error(
-                QStringLiteral("不能写文件 %1：%2").arg(outFile, error).toStdString());
+            throw std::runtime_error(QStringLiteral("不能写文件 %1：%2").arg(outFile, error).toStdString());
         grid.setDataSet(nullptr);
         out << QStringLiteral("%1：%2 行 → %3")
                    .arg(part->Caption)
@@ -259,7 +261,8 @@ int runZqReport(const QStringList &arguments, QTextStream &out, QTextStream &err
             << Qt::endl;
         return 0;
     } catch (const UsageError &e) {
-        err << QStringLiteral("ZqReport: ") << QString::fromStdString(e.what()) << Qt::endl << usage() << Qt::endl;
+        err << QStringLiteral("ZqReport: ") << QString::fromStdString(e.what()) << Qt::endl
+            << usage() << Qt::endl;
         return 2;
     } catch (const std::exception &e) {
         err << QStringLiteral("ZqReport: ") << zq::widgets::errorText(e) << Qt::endl;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/data/global.h"
 #include "client/data/datahelpers.h"
+#include "client/data/global.h"
 #include "client/reports/frmrptmodal.h"
 #include "client/support/sessionfixture.h"
 

@@ -1,14 +1,13 @@
 // The employee analysis chart: six groupings, three chart kinds, married or not in two rows at
 // most, and a picture of the window.
 
-#include "reportfixture.h"
-
 #include "client/reports/chartpage.h"
 #include "client/reports/frmrptygchart.h"
 #include "client/reports/rptmodalview.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/scriptedmessages.h"
+#include "reportfixture.h"
 
 #include <QChart>
 #include <QChartView>
@@ -35,10 +34,7 @@ protected:
                                 " (99002, 'RT02', '报表乙', '女', 99001, '回族', 0, 1),"
                                 " (99003, 'RT03', '报表丙', '女', 99001, '汉族', null, null)"));
     }
-    static int count(const QString &sql)
-    {
-        return zq::session::QueryValue(sql).toInt();
-    }
+    static int count(const QString &sql) { return zq::session::QueryValue(sql).toInt(); }
 };
 
 TEST_F(EmployeeChartTest, EveryGroupingCountsEveryEmployee)
@@ -73,7 +69,8 @@ TEST_F(EmployeeChartTest, MarriedOrNotIsAtMostTwoRowsFromTheMarriedBox)
     EXPECT_LE(counts.size(), 2);
     for (const QString &k : counts.keys())
         EXPECT_TRUE(k == QStringLiteral("已婚") || k == QStringLiteral("未婚")) << k.toStdString();
-    EXPECT_EQ(counts.value(QStringLiteral("已婚")), count(QStringLiteral("select count(*) from YG where CB<>0")));
+    EXPECT_EQ(counts.value(QStringLiteral("已婚")),
+              count(QStringLiteral("select count(*) from YG where CB<>0")));
     EXPECT_EQ(counts.value(QStringLiteral("未婚")),
               count(QStringLiteral("select count(*) from YG where CB=0 or CB is null")));
     EXPECT_EQ(report.Chart().title, QStringLiteral("婚否分析"));
@@ -116,7 +113,7 @@ TEST_F(EmployeeChartShotsTest, Screenshot)
     ScreenshotLook look;
     RptModalView view(std::make_unique<TFrmRptYgChart>());
     view.show();
-    view.resize(1100, 600);
+    view.resize(1100, 760);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
     QTest::qWait(50);
     EXPECT_TRUE(view.grab().save(screenshotPath(QStringLiteral("report-employee-chart.png"))));

@@ -2,10 +2,9 @@
 // month-by-month chart figures, the top-N rest, a failing query that keeps the last result,
 // and the shared base queries that must not drop lines whose references are missing.
 
-#include "reportfixture.h"
-
 #include "client/reports/basequeries.h"
 #include "platform/dataset/clientdataset.h"
+#include "reportfixture.h"
 
 using namespace zq::reports;
 
@@ -53,12 +52,13 @@ TEST_F(ReportFrameworkTest, MonthLineAndTopGroupsOfADetailReport)
     report.Run();
     ASSERT_EQ(report.dataSet().recordCount(), 6);
     // January 50 + 20, February 24 + 15 + 7, March 5.
-    EXPECT_EQ(report.ChartMonths(QStringLiteral("JE")),
-              (QList<ChartPoint>{{QStringLiteral("2026-01"), 70}, {QStringLiteral("2026-02"), 46},
-                                 {QStringLiteral("2026-03"), 5}}));
+    EXPECT_EQ(report.ChartMonths(QStringLiteral("JE")), (QList<ChartPoint>{{QStringLiteral("2026-01"), 70},
+                                                                           {QStringLiteral("2026-02"), 46},
+                                                                           {QStringLiteral("2026-03"), 5}}));
     // By item: 螺丝 94, 垫片 20, then the rest (子类货品 7) as "其他".
     EXPECT_EQ(report.ChartBars(QStringLiteral("JE"), 2),
-              (QList<ChartPoint>{{QStringLiteral("报表螺丝'M3"), 94}, {QStringLiteral("报表垫片"), 20},
+              (QList<ChartPoint>{{QStringLiteral("报表螺丝'M3"), 94},
+                                 {QStringLiteral("报表垫片"), 20},
                                  {QStringLiteral("其他"), 7}}));
     // A month without rows is on the line with 0; one month alone gives no line.
     report.ToDate = QDate(2026, 5, 31);
@@ -146,7 +146,8 @@ TEST_F(ReportFrameworkTest, BaseQueriesKeepLinesWithMissingReferencesAndOnlyFull
     LedgerRows window; // only for its condition and dataset
     window.FromDate = QDate(2026, 2, 1);
     window.ToDate = QDate(2026, 2, 28);
-    window.setFilter(QStringLiteral("RzButtonEdit_Stock"), QStringLiteral("报表仓一"), QStringLiteral("(9901)"));
+    window.setFilter(QStringLiteral("RzButtonEdit_Stock"), QStringLiteral("报表仓一"),
+                     QStringLiteral("(9901)"));
     auto rows = [&](const SqlQuery &q) {
         zq::dataset::ClientDataSet &ds = zq::session::AcquireTempDataSet();
         ds.setCommandText(QStringLiteral("select LX, DJBH, HPID, SL1, DJ from (") + q.text +

@@ -2,9 +2,6 @@
 // title sort through the grid, export in the six types (a true .xls among them), print to
 // PDF, the chart page, and pictures of it all.
 
-#include "reportfixture.h"
-#include "xlsreader.h"
-
 #include "client/reports/chartpage.h"
 #include "client/reports/frmrptckkchz.h"
 #include "client/reports/reportexport.h"
@@ -13,6 +10,8 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbbuttonedit.h"
 #include "platform/widgets/scriptedmessages.h"
+#include "reportfixture.h"
+#include "xlsreader.h"
 
 #include <QAction>
 #include <QChartView>
@@ -115,7 +114,8 @@ TEST_F(ReportWindowTest, RunShowsTheRowsWithTotalsAndTitleClicksCycle)
     const int jea = grid->findColumn(QStringLiteral("JEA"));
     QHeaderView *header = grid->horizontalHeader();
     auto clickTitle = [&] {
-        const QPoint at(header->sectionViewportPosition(jea) + header->sectionSize(jea) / 2, header->height() / 2);
+        const QPoint at(header->sectionViewportPosition(jea) + header->sectionSize(jea) / 2,
+                        header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     };
     clickTitle();
@@ -148,8 +148,8 @@ TEST_F(ReportWindowTest, ExportOffersTheSixTypesAndWritesEach)
         const char *written;
     };
     const QList<Case> cases = {
-        {0, "a", "a.xls"},      {1, "b.CSV", "b.CSV"}, {2, "c", "c.htm"},
-        {3, "d.rtf", "d.rtf"},  {4, "e", "e.xls"},     {5, "f", "f.txt"},
+        {0, "a", "a.xls"},     {1, "b.CSV", "b.CSV"}, {2, "c", "c.htm"},
+        {3, "d.rtf", "d.rtf"}, {4, "e", "e.xls"},     {5, "f", "f.txt"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.chosen);

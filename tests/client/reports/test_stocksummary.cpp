@@ -2,11 +2,10 @@
 // filters (categories with their children, items with quotes, warehouses), periods without
 // movements, packets and the chart figures.
 
-#include "reportfixture.h"
-
 #include "client/reports/frmrptckkchz.h"
 #include "client/reports/reportregistry.h"
 #include "platform/dataset/clientdataset.h"
+#include "reportfixture.h"
 
 using zq::reports::TFrmRPTCkkcHz;
 
@@ -54,7 +53,8 @@ TEST_F(StockSummaryTest, FiguresPerItemForEveryFilter)
         {"every other filter at 所有 restricts nothing but the dates",
          QDate(2026, 2, 1),
          QDate(2026, 2, 28),
-         {category, {QStringLiteral("CombItem"), QStringLiteral("所有"), {}},
+         {category,
+          {QStringLiteral("CombItem"), QStringLiteral("所有"), {}},
           {QStringLiteral("RzButtonEdit_Stock"), QStringLiteral("所有"), QStringLiteral("(0)")}},
          {{"报表垫片", "2", "20.00", "0", "0.00", "0", "0.00", "2", "20.00"},
           {"报表子类货品", "0", "0.00", "7", "7.00", "0", "0.00", "7", "7.00"},
@@ -62,7 +62,8 @@ TEST_F(StockSummaryTest, FiguresPerItemForEveryFilter)
         {"one warehouse",
          QDate(2026, 2, 1),
          QDate(2026, 2, 28),
-         {category, {QStringLiteral("RzButtonEdit_Stock"), QStringLiteral("报表仓一"), QStringLiteral("(9901)")}},
+         {category,
+          {QStringLiteral("RzButtonEdit_Stock"), QStringLiteral("报表仓一"), QStringLiteral("(9901)")}},
          {{"报表垫片", "2", "20.00", "0", "0.00", "0", "0.00", "2", "20.00"},
           {kScrew, "10", "50.00", "4", "24.00", "3", "15.00", "11", "59.00"}}},
         {"an item whose name holds a quote",
@@ -134,7 +135,8 @@ TEST_F(StockSummaryTest, FilterValuesTravelAsParametersAndBadListsAreRefused)
 
     // A list that is not made of IDs never reaches the query, and the last result stays.
     report.setFilter(QStringLiteral("CombItem"), kScrew);
-    report.setFilter(QStringLiteral("RzButtonEdit_Stock"), QStringLiteral("报表仓一"), QStringLiteral("(9901)"));
+    report.setFilter(QStringLiteral("RzButtonEdit_Stock"), QStringLiteral("报表仓一"),
+                     QStringLiteral("(9901)"));
     report.Run();
     ASSERT_EQ(report.dataSet().recordCount(), 1);
     for (const QString &hint : {QStringLiteral("(1) or 1=1"), QStringLiteral("(1);delete from HP"),

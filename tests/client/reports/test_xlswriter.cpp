@@ -1,9 +1,8 @@
 // The classic workbook writer read back through the compound file and its records: small and
 // large sheets (the allocation table over several sectors), Chinese texts, dates, the limits.
 
-#include "xlsreader.h"
-
 #include "client/reports/xlswriter.h"
+#include "xlsreader.h"
 
 #include <QFile>
 #include <QTemporaryDir>

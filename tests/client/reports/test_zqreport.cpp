@@ -1,14 +1,13 @@
 // ZqReport, the command-line program, run as a program against the test server: its files read
 // back equal the window's rows for the same filters; every failure exits non-zero and says why.
 
-#include "reportfixture.h"
-
 #include "client/reports/frmrptckkchz.h"
 #include "client/reports/rptmodalview.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/office/xlsxreader.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbbuttonedit.h"
+#include "reportfixture.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -31,8 +30,8 @@ struct ProgramRun {
 class ZqReportTest : public ReportTest
 {
 protected:
-    ProgramRun zqReport(const QStringList &arguments, const QString &password = QString(), bool withPassword = true,
-                 const QByteArray &input = {})
+    ProgramRun zqReport(const QStringList &arguments, const QString &password = QString(),
+                        bool withPassword = true, const QByteArray &input = {})
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -46,17 +45,26 @@ protected:
         p.write(input);
         p.closeWriteChannel();
         EXPECT_TRUE(p.waitForFinished(60000));
-        return ProgramRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-                   QString::fromUtf8(p.readAllStandardError())};
+        return ProgramRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                          QString::fromUtf8(p.readAllStandardOutput()),
+                          QString::fromUtf8(p.readAllStandardError())};
     }
     QStringList common(const QString &out) const
     {
         return {QStringLiteral("--server"),
                 server()->host() + QLatin1Char(':') + QString::number(server()->port()),
-                QStringLiteral("--account"), QStringLiteral("001"), QStringLiteral("--user"), QStringLiteral("SYS"),
-                QStringLiteral("--report"), QStringLiteral("mnuBbCkkcHz"), QStringLiteral("--from"),
-                QStringLiteral("2026-02-01"), QStringLiteral("--to"), QStringLiteral("2026-02-28"),
-                QStringLiteral("--out"), out};
+                QStringLiteral("--account"),
+                QStringLiteral("001"),
+                QStringLiteral("--user"),
+                QStringLiteral("SYS"),
+                QStringLiteral("--report"),
+                QStringLiteral("mnuBbCkkcHz"),
+                QStringLiteral("--from"),
+                QStringLiteral("2026-02-01"),
+                QStringLiteral("--to"),
+                QStringLiteral("2026-02-28"),
+                QStringLiteral("--out"),
+                out};
     }
     // The window's rows (as shown) and footer for the February stock summary of the category.
     QList<QStringList> windowRows(bool oneWarehouse)
@@ -101,7 +109,8 @@ TEST_F(ZqReportTest, ListsTheReportsAndTheirFilters)
 {
     const ProgramRun run = zqReport({QStringLiteral("--list")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("mnuBbCkkcHz\t库存总帐\tCombItemType, CombItem, RzButtonEdit_Stock")))
+    EXPECT_TRUE(
+        run.out.contains(QStringLiteral("mnuBbCkkcHz\t库存总帐\tCombItemType, CombItem, RzButtonEdit_Stock")))
         << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("mnuYgxxfx")));
 }
@@ -139,14 +148,14 @@ TEST_F(ZqReportTest, WorkbookAndCsvHoldTheWindowsRows)
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         QFile file(csv);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        QStringList lines = QString::fromUtf8(file.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")),
-                                                                   Qt::SkipEmptyParts);
+        QStringList lines = QString::fromUtf8(file.readAll())
+                                .split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), expected.size());
         for (int r = 0; r < expected.size(); ++r) {
             for (const QString &cell : expected.at(r)) {
                 if (!cell.isEmpty()) {
-                    EXPECT_TRUE(lines.at(r).contains(cell)) << lines.at(r).toStdString() << " lacks "
-                                                            << cell.toStdString();
+                    EXPECT_TRUE(lines.at(r).contains(cell))
+                        << lines.at(r).toStdString() << " lacks " << cell.toStdString();
                 }
             }
         }
@@ -192,9 +201,12 @@ TEST_F(ZqReportTest, EveryMistakeExitsNonZeroWithAClearMessage)
         {"no arguments", {}, 2, QStringLiteral("缺少参数")},
         {"unknown report", unknownReport, 2, QStringLiteral("没有这个报表")},
         {"bad date", common(out) + QStringList{"--from", "2026-02-30"}, 2, QStringLiteral("日期无效")},
-        {"from after to", common(out) + QStringList{"--from", "2026-03-01"}, 2, QStringLiteral("开始日期晚于结束日期")},
-        {"unknown filter", common(out) + QStringList{"--filter", "CombKH=x"}, 2, QStringLiteral("没有过滤条件")},
-        {"filter without value", common(out) + QStringList{"--filter", "CombItem"}, 2, QStringLiteral("名称=值")},
+        {"from after to", common(out) + QStringList{"--from", "2026-03-01"}, 2,
+         QStringLiteral("开始日期晚于结束日期")},
+        {"unknown filter", common(out) + QStringList{"--filter", "CombKH=x"}, 2,
+         QStringLiteral("没有过滤条件")},
+        {"filter without value", common(out) + QStringList{"--filter", "CombItem"}, 2,
+         QStringLiteral("名称=值")},
         {"unknown warehouse", common(out) + QStringList{"--filter", "RzButtonEdit_Stock=没有的仓库"}, 1,
          QStringLiteral("没有“没有的仓库”")},
         {"unknown category", common(out) + QStringList{"--filter", "CombItemType=没有的类别"}, 1,
@@ -202,13 +214,15 @@ TEST_F(ZqReportTest, EveryMistakeExitsNonZeroWithAClearMessage)
         {"other file type", common(m_files.filePath(QStringLiteral("x.pdf"))), 2, QStringLiteral(".xlsx")},
         {"no server there", wrongServer, 1, QString()},
         {"no such account set", wrongAccount, 1, QStringLiteral("999")},
-        {"unwritable file", common(QStringLiteral("/nonexistent-folder/x.xlsx")), 1, QStringLiteral("不能写文件")},
+        {"unwritable file", common(QStringLiteral("/nonexistent-folder/x.xlsx")), 1,
+         QStringLiteral("不能写文件")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const ProgramRun run = zqReport(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains(QRegularExpression(QStringLiteral("(^|\n)ZqReport: ")))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QRegularExpression(QStringLiteral("(^|\n)ZqReport: "))))
+            << run.err.toStdString();
         if (!c.says.isEmpty()) {
             EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
         }
