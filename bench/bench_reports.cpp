@@ -34,8 +34,8 @@ void fill(const QString &dbPath)
     c.begin(true);
     for (const char *table : {"HP", "Pub_ItemType", "Inv_Itemlist", "CK"})
         c.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
-    zq::storage::Statement type =
-        c.prepare(QStringLiteral("INSERT INTO Pub_ItemType (ItemType, TypeName, ParentCode) VALUES (?, ?, 0)"));
+    zq::storage::Statement type = c.prepare(
+        QStringLiteral("INSERT INTO Pub_ItemType (ItemType, TypeName, ParentCode) VALUES (?, ?, 0)"));
     for (int key = 1; key <= 100; ++key) {
         type.bindAll({key, QStringLiteral("类别%1").arg(key, 3, 10, QLatin1Char('0'))});
         type.step();
@@ -47,23 +47,25 @@ void fill(const QString &dbPath)
         ck.step();
         ck.reset();
     }
-    zq::storage::Statement item = c.prepare(
-        QStringLiteral("INSERT INTO HP (ID, BH, HPLBID, PM, GG, DW) VALUES (?, ?, ?, ?, ?, '个')"));
+    zq::storage::Statement item =
+        c.prepare(QStringLiteral("INSERT INTO HP (ID, BH, HPLBID, PM, GG, DW) VALUES (?, ?, ?, ?, ?, '个')"));
     for (int id = 1; id <= kItems; ++id) {
         item.bindAll({id, QStringLiteral("HP%1").arg(id, 6, 10, QLatin1Char('0')), 1 + id % 100,
-                      QStringLiteral("货品%1号").arg((id * 7919) % 99991), QStringLiteral("规格%1").arg(id % 30)});
+                      QStringLiteral("货品%1号").arg((id * 7919) % 99991),
+                      QStringLiteral("规格%1").arg(id % 30)});
         item.step();
         item.reset();
     }
-    zq::storage::Statement row = c.prepare(
-        QStringLiteral("INSERT INTO Inv_Itemlist (RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CustVendID, CKID)"
-                       " VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, 1, ?)"));
+    zq::storage::Statement row = c.prepare(QStringLiteral(
+        "INSERT INTO Inv_Itemlist (RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CustVendID, CKID)"
+        " VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, 1, ?)"));
     for (int i = 0; i < kRows; ++i) {
         const bool out = i % 3 == 0;
         const double sl = 1 + i % 20;
         const double dj = 1 + (i % 500) / 10.0;
-        row.bindAll({kFirstDay.addDays(i % 900).toString(Qt::ISODate), out ? QStringLiteral("XS") : QStringLiteral("CS"),
-                     out ? -1 : 1, QStringLiteral("%1%2").arg(out ? "XS" : "CS").arg(i, 10, 10, QLatin1Char('0')),
+        row.bindAll({kFirstDay.addDays(i % 900).toString(Qt::ISODate),
+                     out ? QStringLiteral("XS") : QStringLiteral("CS"), out ? -1 : 1,
+                     QStringLiteral("%1%2").arg(out ? "XS" : "CS").arg(i, 10, 10, QLatin1Char('0')),
                      1 + (i * 7919) % kItems, sl, dj, sl * dj, 1 + i % 5});
         row.step();
         row.reset();
@@ -170,7 +172,8 @@ int main(int argc, char **argv)
     const QString dbPath = folder.accountDbPath(QStringLiteral("001"));
     stage("filling");
     const double fillMs = timed([&] { fill(dbPath); });
-    std::printf("benchmark account set: %d items, %d ledger rows; filled in %.0f ms\n", kItems, kRows, fillMs);
+    std::printf("benchmark account set: %d items, %d ledger rows; filled in %.0f ms\n", kItems, kRows,
+                fillMs);
 
     BenchServer server;
     if (!server.start(dataDir))
@@ -178,7 +181,8 @@ int main(int argc, char **argv)
     try {
         zq::session::TData data;
         data.connectServer(QStringLiteral("127.0.0.1"), server.port);
-        data.cn().call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()});
+        data.cn().call(QStringLiteral("ConnectAct"),
+                       {QString(), QStringLiteral("001"), QString(), QString()});
         data.cn().call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
         zq::session::TGlobal global;
         global.rights().LoadCompanySettings();
@@ -187,7 +191,8 @@ int main(int argc, char **argv)
             const char *name;
             QString category;
         };
-        for (const Case &c : {Case{"stock summary, all items", {}}, Case{"stock summary, one category", "类别007"}}) {
+        for (const Case &c :
+             {Case{"stock summary, all items", {}}, Case{"stock summary, one category", "类别007"}}) {
             Summary report;
             report.FromDate = QDate(2025, 1, 1);
             report.ToDate = QDate(2025, 3, 31);
@@ -205,15 +210,17 @@ int main(int argc, char **argv)
                 raw.add(run, readRaw(dbPath, q, &rawRows));
                 firstPacket.add(run, timed([&] { report.Run(); }));
                 all.add(run, timed([&] {
-                                 report.Run();
-                                 report.dataSet().fetchAll();
-                             }));
+                            report.Run();
+                            report.dataSet().fetchAll();
+                        }));
                 rows = report.dataSet().recordCount();
             }
             std::printf("%s: %d rows (raw %lld)\n", c.name, rows, static_cast<long long>(rawRows));
-            std::printf("  %-34s first %8.1f ms  best %8.1f ms\n", "raw SQLite, in process", raw.first, raw.best);
+            std::printf("  %-34s first %8.1f ms  best %8.1f ms\n", "raw SQLite, in process", raw.first,
+                        raw.best);
             std::printf("  %-34s first %8.1f ms  best %8.1f ms  (%.2f x raw)  goal < 1000 ms: %s\n",
-                        "through the server, every row", all.first, all.best, all.best / std::max(raw.best, 0.001),
+                        "through the server, every row", all.first, all.best,
+                        all.best / std::max(raw.best, 0.001),
                         all.first < 1000 && all.best < 1000 ? "met" : "MISSED");
             std::printf("  %-34s first %8.1f ms  best %8.1f ms\n", "through the server, first packet",
                         firstPacket.first, firstPacket.best);

@@ -229,3 +229,19 @@ TEST_F(ZqReportTest, EveryMistakeExitsNonZeroWithAClearMessage)
         EXPECT_FALSE(QFile::exists(out));
     }
 }
+
+TEST_F(ZqReportTest, AUserRunsOnlyTheReportsTheirGroupMayOpen)
+{
+    // XS01 of the demo's sales group holds the stock summary but not the employee analysis.
+    QStringList arguments = common(m_files.filePath(QStringLiteral("u.csv")));
+    arguments[5] = QStringLiteral("XS01");
+    ProgramRun run = zqReport(arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    arguments[7] = QStringLiteral("mnuYgxxfx");
+    arguments.last() = m_files.filePath(QStringLiteral("y.csv"));
+    run = zqReport(arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("用户 XS01 没有使用报表 mnuYgxxfx 的权限")))
+        << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(m_files.filePath(QStringLiteral("y.csv"))));
+}
