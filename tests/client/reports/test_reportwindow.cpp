@@ -2,9 +2,11 @@
 // title sort through the grid, export in the six types (a true .xls among them), print to
 // PDF, the chart page, and pictures of it all.
 
+#include "client/data/windowregistry.h"
 #include "client/reports/chartpage.h"
 #include "client/reports/frmrptckkchz.h"
 #include "client/reports/reportexport.h"
+#include "client/reports/reportwindows.h"
 #include "client/reports/rptmodalview.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/datagrid.h"
@@ -235,4 +237,25 @@ TEST_F(ReportShotsTest, Screenshots)
     view.pages()->setCurrentIndex(1);
     QTest::qWait(50);
     EXPECT_TRUE(view.grab().save(screenshotPath(QStringLiteral("report-stock-summary-chart.png"))));
+}
+
+TEST_F(ReportWindowTest, TheMenuOpensTheReportWindowsByClass)
+{
+    zq::reports::registerReportWindows();
+    const QList<QPair<QString, QString>> windows = {
+        {QStringLiteral("TFrmRPTCkkcHz"), QStringLiteral("库存总帐")},
+        {QStringLiteral("TFrmRptYgChart"), QStringLiteral("人数分析")}};
+    for (const auto &[className, caption] : windows) {
+        SCOPED_TRACE(className.toStdString());
+        ASSERT_TRUE(zq::session::IsWindowClassRegistered(className));
+        QString seen;
+        whenModal<QDialog>([&seen](QDialog *dialog) {
+            seen = dialog->windowTitle();
+            dialog->reject();
+        });
+        zq::widgets::ScriptedMessages messages;
+        zq::session::ShowModalByClass(className);
+        EXPECT_EQ(seen, caption);
+        EXPECT_TRUE(messages->shown().isEmpty());
+    }
 }
