@@ -3,6 +3,7 @@
 // PDF, the chart page, and pictures of it all.
 
 #include "client/data/windowregistry.h"
+#include "client/masterdata/multiselectfrm.h"
 #include "client/reports/chartpage.h"
 #include "client/reports/frmrptckkchz.h"
 #include "client/reports/reportexport.h"
@@ -258,4 +259,26 @@ TEST_F(ReportWindowTest, TheMenuOpensTheReportWindowsByClass)
         EXPECT_EQ(seen, caption);
         EXPECT_TRUE(messages->shown().isEmpty());
     }
+}
+
+TEST_F(ReportWindowTest, TheWarehouseSelectorNarrowsTheReportByTheChosenIds)
+{
+    RptModalView view(std::make_unique<TFrmRPTCkkcHz>());
+    view.show();
+    auto *stock = view.findChild<zq::widgets::DbButtonEdit *>(QStringLiteral("RzButtonEdit_Stock"));
+    ASSERT_NE(stock, nullptr);
+    whenModal<zq::masterdata::TMultiSelectFrm>([](zq::masterdata::TMultiSelectFrm *list) {
+        const auto &items = list->part().items();
+        for (int row = 0; row < items.size(); ++row) {
+            if (items.at(row).name == QStringLiteral("报表仓一"))
+                list->part().setChecked(row, true);
+        }
+        list->confirm();
+    });
+    Q_EMIT stock->buttonClicked();
+    EXPECT_EQ(stock->text(), QStringLiteral("报表仓一"));
+    EXPECT_EQ(stock->toolTip(), QStringLiteral("(9901)"));
+    runFebruary(view);
+    const auto rows = rowsOf(view.part(), {QStringLiteral("PM"), QStringLiteral("JED")});
+    EXPECT_EQ(rows, (QList<QStringList>{{"报表垫片", "20.00"}, {"报表螺丝'M3", "59.00"}}));
 }
