@@ -5,6 +5,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/gridexport.h"
 #include "platform/widgets/messageservice.h"
+#include "platform/widgets/progressrunner.h"
 
 #include <algorithm>
 
@@ -34,7 +35,12 @@ QString sheetFormat(const zq::dataset::Field &field)
     return f;
 }
 
-bool writeXls(DataGrid &grid, const QString &fileName, const QString &title, QString *error)
+// Rows from which an export shows its progress dialog.
+constexpr int kProgressRows = 2000;
+constexpr int kReportEvery = 500;
+
+bool writeXls(DataGrid &grid, const QString &fileName, const QString &title, QString *error,
+              const zq::widgets::ProgressReport &progress, const std::function<bool()> &cancelled)
 {
     zq::dataset::ClientDataSet *ds = grid.dataSet();
     if (ds && ds->isActive() && !ds->allFetched())
@@ -51,6 +57,15 @@ bool writeXls(DataGrid &grid, const QString &fileName, const QString &title, QSt
         xls.setColumnWidth(i, std::clamp(grid.columnWidth(shown.at(i)) / 7.0 + 1, 6.0, 60.0));
     }
     for (int r = 0; r < rows; ++r) {
+        if (r % kReportEvery == 0) {
+            if (progress)
+                progress(r, rows, QStringLiteral("正在导出第 %1 行，共 %2 行").arg(r).arg(rows));
+            if (cancelled && cancelled()) {
+                if (error)
+                    *error = QStringLiteral("导出已取消");
+                return false;
+            }
+        }
         for (int i = 0; i < shown.size(); ++i) {
             const zq::dataset::Field *f = grid.gridModel()->fieldOf(shown.at(i));
             if (!f)
@@ -151,22 +166,26 @@ QString reportExportFileName(const QString &chosen, ReportFileFormat format)
 }
 
 bool writeReportFile(DataGrid &grid, ReportFileFormat format, const QString &fileName, const QString &title,
-                     QString *error)
+                     QString *error, const zq::widgets::ProgressReport &progress,
+                     const std::function<bool()> &cancelled)
 {
+    auto viaGrid = [&](ExportFormat f) {
+        return zq::widgets::writeGrid(grid, f, fileName, title, error, progress, cancelled);
+    };
     switch (format) {
     case ReportFileFormat::Xls:
     case ReportFileFormat::XlsWorkbook:
-        return writeXls(grid, fileName, title, error);
+        return writeXls(grid, fileName, title, error, progress, cancelled);
     case ReportFileFormat::Csv:
-        return zq::widgets::writeGrid(grid, ExportFormat::Csv, fileName, title, error);
+        return viaGrid(ExportFormat::Csv);
     case ReportFileFormat::Html:
-        return zq::widgets::writeGrid(grid, ExportFormat::Html, fileName, title, error);
+        return viaGrid(ExportFormat::Html);
     case ReportFileFormat::Rtf:
-        return zq::widgets::writeGrid(grid, ExportFormat::Rtf, fileName, title, error);
+        return viaGrid(ExportFormat::Rtf);
     case ReportFileFormat::Text:
-        return zq::widgets::writeGrid(grid, ExportFormat::Text, fileName, title, error);
+        return viaGrid(ExportFormat::Text);
     case ReportFileFormat::Xlsx:
-        return zq::widgets::writeGrid(grid, ExportFormat::Excel, fileName, title, error);
+        return viaGrid(ExportFormat::Excel);
     }
     return false;
 }
@@ -195,9 +214,23 @@ QString exportReport(DataGrid &grid, QWidget *parent, const QString &title)
     const ReportFileFormat format = reportFormatOfFilter(dialog.selectedNameFilter());
     const QString fileName = reportExportFileName(dialog.selectedFiles().first(), format);
     QString error;
-    if (writeReportFile(grid, format, fileName, title, &error))
+    bool ok = false;
+    bool cancelled = false;
+    if (!ds->allFetched() || ds->recordCount() >= kProgressRows) {
+        zq::widgets::runWithProgress(
+            parent, QStringLiteral("正在导出数据"),
+            [&](const zq::widgets::ProgressReport &report) {
+                ok =
+                    writeReportFile(grid, format, fileName, title, &error, report, [&] { return cancelled; });
+            },
+            [&] { cancelled = true; });
+    } else {
+        ok = writeReportFile(grid, format, fileName, title, &error);
+    }
+    if (ok)
         return fileName;
-    zq::widgets::messages().information(kWriteError, QStringLiteral("提示"), parent);
+    if (!cancelled)
+        zq::widgets::messages().information(kWriteError, QStringLiteral("提示"), parent);
     return {};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/progressrunner.h"
+
 #include <QFileDialog>
 #include <QString>
 #include <QStringList>
@@ -32,12 +34,17 @@ bool reportFormatOfFileName(const QString &fileName, ReportFileFormat *format);
 QString reportExportFileName(const QString &chosen, ReportFileFormat format);
 
 // Writes the grid's rows as shown (visible columns, titles, the footer row) in the format.
+// progress (may be empty) is told how far it is; cancelled, when it says so, stops the writing
+// (false, no file).
 bool writeReportFile(zq::widgets::DataGrid &grid, ReportFileFormat format, const QString &fileName,
-                     const QString &title, QString *error = nullptr);
+                     const QString &title, QString *error = nullptr,
+                     const zq::widgets::ProgressReport &progress = {},
+                     const std::function<bool()> &cancelled = {});
 
 // "导出Excel": "没有数据,不能导出！" without rows; else the save dialog (default name: the
 // title), the extension rule and the file; a failure shows
-// "生成文件时发生错误，请确保文件路径正确且没被锁定!". Returns the file written, empty when none.
+// "生成文件时发生错误，请确保文件路径正确且没被锁定!". A long result is written behind a progress
+// dialog that can cancel it. Returns the file written, empty when none.
 QString exportReport(zq::widgets::DataGrid &grid, QWidget *parent, const QString &title);
 
 // Tests answer the save dialog: the hook gets the prepared dialog and returns true for "save".

@@ -282,3 +282,23 @@ TEST_F(ReportWindowTest, TheWarehouseSelectorNarrowsTheReportByTheChosenIds)
     const auto rows = rowsOf(view.part(), {QStringLiteral("PM"), QStringLiteral("JED")});
     EXPECT_EQ(rows, (QList<QStringList>{{"报表垫片", "20.00"}, {"报表螺丝'M3", "59.00"}}));
 }
+
+TEST_F(ReportWindowTest, AResultStillArrivingIsExportedWholeBehindTheProgressDialog)
+{
+    seedManyItems(60);
+    RptModalView view(std::make_unique<TFrmRPTCkkcHz>());
+    view.show();
+    view.findChild<QDateEdit *>(QStringLiteral("dtpBegin"))->setDate(QDate(2026, 2, 1));
+    view.findChild<QDateEdit *>(QStringLiteral("dtpEnd"))->setDate(QDate(2026, 2, 28));
+    choose(view, QStringLiteral("CombItemType"), QStringLiteral("报表批量类"));
+    view.action(QStringLiteral("aTotal"))->trigger();
+    ASSERT_FALSE(view.grid()->dataSet()->allFetched());
+    SaveAnswer answer(m_files.filePath(QStringLiteral("many")), reportExportFilters().at(0));
+    ScriptedMessages messages;
+    EXPECT_EQ(view.exportExcel(), m_files.filePath(QStringLiteral("many.xls")));
+    EXPECT_TRUE(messages->shown().isEmpty());
+    XlsContent xls;
+    ASSERT_TRUE(readXls(m_files.filePath(QStringLiteral("many.xls")), &xls)) << xls.error.toStdString();
+    EXPECT_EQ(xls.cell(61, 0), QVariant(QStringLiteral("合计")));
+    EXPECT_EQ(xls.cell(61, 11), QVariant(1830.0)); // 1 + 2 + ... + 60
+}
