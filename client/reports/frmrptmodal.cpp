@@ -233,7 +233,7 @@ int TFrmRptModal::sortMarker(const QString &fieldName) const
 int TFrmRptModal::AuditNum() const
 {
     if (m_auditNum <= 0)
-        const_cast<TFrmRptModal *>(this)->m_auditNum = companyAuditNum();
+        m_auditNum = companyAuditNum();
     return m_auditNum;
 }
 

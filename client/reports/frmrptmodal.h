@@ -149,7 +149,7 @@ protected:
 private:
     ReportSettings m_settings;
     zq::dataset::DataSetScope m_scope;
-    int m_auditNum = 0;
+    mutable int m_auditNum = 0;
     QString m_sortField;
     int m_sortMarker = 0;
 };
