@@ -17,6 +17,7 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/remote/remoteconnection.h"
 #include "schema/documentkinds.h"
+#include "schema/providers.h"
 #include "server/service/datafolder.h"
 #include "server/storage/connection.h"
 #include "server/storage/jettranslator.h"
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -70,22 +72,41 @@ public:
         m_cn.connectTo(QStringLiteral("127.0.0.1"), port, QStringLiteral("datas"));
         m_cn.call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()});
         m_cn.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
-        for (auto [ds, provider, table] : {std::tuple{&m_master, "pCgshzb", "CGSHZB"}, {&m_lines, "pCgsh", "CGSH"}}) {
+        // The providers' own texts, selecting no row: the window's datasets with every
+        // declared column, before its first document.
+        const QString master =
+            zq::schema::findProvider(zq::schema::Module::Main, QStringLiteral("pCgshzb"))->defaultSql;
+        const QString lines =
+            zq::schema::findProvider(zq::schema::Module::Main, QStringLiteral("pCgsh"))->defaultSql;
+        const qsizetype order = master.lastIndexOf(QStringLiteral("order by"));
+        for (auto [ds, provider, text] :
+             {std::tuple{&m_master, "pCgshzb", master.left(order) + QStringLiteral(" where Z.ID = -1")},
+              {&m_lines, "pCgsh", lines + QStringLiteral(" where D.ZBID = -1")}}) {
             ds->setConnection(&m_cn);
             ds->setProviderName(QString::fromLatin1(provider));
-            ds->setCommandText(QStringLiteral("select * from %1 where 1 = 0").arg(QString::fromLatin1(table)));
+            ds->setCommandText(text);
             ds->open();
         }
     }
 
     RemoteConnection &connection() { return m_cn; }
+    // Time spent so far in the number call, the save and the audit (ns), and a fresh start.
+    std::array<qint64, 3> takePhases()
+    {
+        const auto p = m_phaseNs;
+        m_phaseNs = {};
+        return p;
+    }
 
     // One receipt: number, save (lines and master in one batch), audit (level, ledger and
     // stock in one batch). Returns its number.
     QString enterAndAudit(const QString &month, int seq)
     {
+        QElapsedTimer phase;
+        phase.start();
         const QString key = QStringLiteral("CGSH") + QString(month).remove(QLatin1Char('-'));
         const qint64 serial = m_cn.call(QStringLiteral("NextBillNo"), {key}).toLongLong();
+        m_phaseNs[0] += phase.nsecsElapsed();
         const QString no = QStringLiteral("CS") + QString(month).remove(QLatin1Char('-')) +
                            QStringLiteral("%1").arg(serial, 4, 10, QLatin1Char('0'));
         const qint64 id = idOf(no);
@@ -96,15 +117,16 @@ public:
             const double sl = 1 + (seq + h) % 7;
             const double dj = 2.5 + h;
             total += sl * dj;
-            m_lines.appendRecord({{QStringLiteral("ZBID"), id},
-                                  {QStringLiteral("HH"), h},
-                                  {QStringLiteral("RQ"), date},
-                                  {QStringLiteral("HPID"), m_ref.items.at((seq * 3 + h) % m_ref.items.size())},
-                                  {QStringLiteral("SL"), sl},
-                                  {QStringLiteral("DJ"), dj},
-                                  {QStringLiteral("NSL"), 17},
-                                  {QStringLiteral("CKID"), store},
-                                  {QStringLiteral("DJBH"), no}});
+            m_lines.appendRecord(
+                {{QStringLiteral("ZBID"), id},
+                 {QStringLiteral("HH"), h},
+                 {QStringLiteral("RQ"), date},
+                 {QStringLiteral("HPID"), m_ref.items.at((seq * 3 + h) % m_ref.items.size())},
+                 {QStringLiteral("SL"), sl},
+                 {QStringLiteral("DJ"), dj},
+                 {QStringLiteral("NSL"), 17},
+                 {QStringLiteral("CKID"), store},
+                 {QStringLiteral("DJBH"), no}});
         }
         m_master.appendRecord({{QStringLiteral("ID"), id},
                                {QStringLiteral("DJBH"), no},
@@ -117,8 +139,12 @@ public:
                                {QStringLiteral("CZY"), QStringLiteral("SYS")},
                                {QStringLiteral("JE"), total},
                                {QStringLiteral("uFlag"), 0}});
+        phase.restart();
         zq::documents::saveDocument(m_master, m_lines);
+        m_phaseNs[1] += phase.nsecsElapsed();
+        phase.restart();
         zq::documents::auditDocument(m_cn, receipt(), id, no, 0, 1);
+        m_phaseNs[2] += phase.nsecsElapsed();
         // The window moves on to the next document; the stored rows need not stay loaded.
         m_master.emptyDataSet();
         m_lines.emptyDataSet();
@@ -129,6 +155,7 @@ private:
     const Reference &m_ref;
     RemoteConnection m_cn;
     ClientDataSet m_master, m_lines;
+    std::array<qint64, 3> m_phaseNs{};
 };
 
 // The same transactions on raw SQLite, in-process: the number, the save, the audit.
@@ -137,11 +164,11 @@ class RawStore
 public:
     RawStore(const QString &path, const Reference &ref) : m_conn(path), m_ref(ref)
     {
-        m_insertMaster = QStringLiteral(
-            "INSERT INTO CGSHZB (ID, DJBH, RQ, GYSID, CKID, CGLX, FPLX, YWY, CZY, JE, uFlag) VALUES (?, ?, ?, ?, ?, ?, ?, "
-            "?, ?, ?, 0)");
-        m_insertLine = QStringLiteral(
-            "INSERT INTO CGSH (ZBID, HH, RQ, HPID, SL, DJ, NSL, CKID, DJBH) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        m_insertMaster = QStringLiteral("INSERT INTO CGSHZB (ID, DJBH, RQ, GYSID, CKID, CGLX, FPLX, YWY, "
+                                        "CZY, JE, uFlag) VALUES (?, ?, ?, ?, ?, ?, ?, "
+                                        "?, ?, ?, 0)");
+        m_insertLine = QStringLiteral("INSERT INTO CGSH (ZBID, HH, RQ, HPID, SL, DJ, NSL, CKID, DJBH) VALUES "
+                                      "(?, ?, ?, ?, ?, ?, ?, ?, ?)");
     }
 
     void enterAndAudit(const QString &month, int seq)
@@ -149,12 +176,14 @@ public:
         const QString key = QStringLiteral("CGSH") + QString(month).remove(QLatin1Char('-'));
         qint64 serial = 1;
         m_conn.begin(true);
-        const QVariant v = m_conn.scalar(QStringLiteral("SELECT MaxNo FROM MaxBillNo WHERE TableName = ?"), {key});
+        const QVariant v =
+            m_conn.scalar(QStringLiteral("SELECT MaxNo FROM MaxBillNo WHERE TableName = ?"), {key});
         if (v.isNull())
             m_conn.exec(QStringLiteral("INSERT INTO MaxBillNo (TableName, MaxNo) VALUES (?, 2)"), {key});
         else {
             serial = qMax<qint64>(1, v.toLongLong());
-            m_conn.exec(QStringLiteral("UPDATE MaxBillNo SET MaxNo = ? WHERE TableName = ?"), {serial + 1, key});
+            m_conn.exec(QStringLiteral("UPDATE MaxBillNo SET MaxNo = ? WHERE TableName = ?"),
+                        {serial + 1, key});
         }
         m_conn.commit();
         const QString no = QStringLiteral("CS") + QString(month).remove(QLatin1Char('-')) +
@@ -169,15 +198,16 @@ public:
             const double sl = 1 + (seq + h) % 7;
             const double dj = 2.5 + h;
             total += sl * dj;
-            m_conn.exec(m_insertLine, {id, h, date, m_ref.items.at((seq * 3 + h) % m_ref.items.size()), sl, dj, 17,
-                                       store, no});
+            m_conn.exec(m_insertLine, {id, h, date, m_ref.items.at((seq * 3 + h) % m_ref.items.size()), sl,
+                                       dj, 17, store, no});
         }
         m_conn.exec(m_insertMaster, {id, no, date, m_ref.supplier, store, 2, 3, QStringLiteral("测试"),
                                      QStringLiteral("SYS"), total});
         m_conn.commit();
 
         m_conn.begin(true);
-        m_conn.exec(QStringLiteral("UPDATE CGSHZB SET uFlag = ? WHERE ID = ? AND DJBH = ? AND coalesce(uFlag, 0) = ?"),
+        m_conn.exec(QStringLiteral(
+                        "UPDATE CGSHZB SET uFlag = ? WHERE ID = ? AND DJBH = ? AND coalesce(uFlag, 0) = ?"),
                     {1, id, no, 0});
         for (const zq::wire::BatchStep &s : zq::documents::postingSteps(receipt(), id, no))
             m_conn.exec(translated(s.commandText), s.params);
@@ -237,9 +267,11 @@ int main(int argc, char **argv)
     admin.connectTo(QStringLiteral("127.0.0.1"), server.port, QStringLiteral("datas"));
     admin.call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()});
     admin.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
-    for (const auto &r : admin.open(QStringLiteral("pTmp"), QStringLiteral("select ID from HP order by ID")).rows)
+    for (const auto &r :
+         admin.open(QStringLiteral("pTmp"), QStringLiteral("select ID from HP order by ID")).rows)
         ref.items << r.first().toLongLong();
-    for (const auto &r : admin.open(QStringLiteral("pTmp"), QStringLiteral("select ID from CK order by ID")).rows)
+    for (const auto &r :
+         admin.open(QStringLiteral("pTmp"), QStringLiteral("select ID from CK order by ID")).rows)
         ref.stores << r.first().toLongLong();
     ref.supplier = scalar(admin, QStringLiteral("select min(ID) from GYS")).toLongLong();
     if (ref.items.isEmpty() || ref.stores.isEmpty()) {
@@ -247,7 +279,8 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    std::printf("bench_documents: purchase receipts of %d lines, number + save + audit per document\n", kLines);
+    std::printf("bench_documents: purchase receipts of %d lines, number + save + audit per document\n",
+                kLines);
     std::printf("single client, %d documents per round, %d rounds\n", perRound, rounds);
     std::printf("%-6s %14s %14s %8s\n", "round", "client docs/s", "raw docs/s", "ratio");
     Client one(server.port, ref);
@@ -265,7 +298,10 @@ int main(int argc, char **argv)
             store.enterAndAudit(month, i);
         const double rawRate = perRound / (double(t.nsecsElapsed()) / 1e9);
         const double ratio = rawRate / clientRate;
-        std::printf("%-6d %14.0f %14.0f %8.2f\n", round + 1, clientRate, rawRate, ratio);
+        const auto phases = one.takePhases();
+        std::printf("%-6d %14.0f %14.0f %8.2f   per document: number %.2f ms, save %.2f ms, audit %.2f ms\n",
+                    round + 1, clientRate, rawRate, ratio, double(phases[0]) / 1e6 / perRound,
+                    double(phases[1]) / 1e6 / perRound, double(phases[2]) / 1e6 / perRound);
         if (round == 0) {
             firstClient = clientRate;
             firstRaw = rawRate;
@@ -277,8 +313,9 @@ int main(int argc, char **argv)
     }
     std::printf("first run: %.0f docs/s through the client, %.0f raw, ratio %.2f\n", firstClient, firstRaw,
                 firstRatio);
-    std::printf("best run:  %.0f docs/s through the client, %.0f raw, ratio %.2f (goal: ratio <= 3, >= 500 docs/s)\n",
-                bestClient, bestRaw, bestRatio);
+    std::printf(
+        "best run:  %.0f docs/s through the client, %.0f raw, ratio %.2f (goal: ratio <= 3, >= 500 docs/s)\n",
+        bestClient, bestRaw, bestRatio);
 
     bool ok = true;
     if (seconds > 0) {
@@ -315,37 +352,46 @@ int main(int argc, char **argv)
         std::vector<double> all;
         for (const auto &l : latencies)
             all.insert(all.end(), l.begin(), l.end());
-        std::printf("%zu documents in %.1f s: %.0f docs/s, latency p50 %.1f ms, p99 %.1f ms, %d client failures\n",
-                    all.size(), elapsed, double(all.size()) / elapsed, percentile(all, 0.5), percentile(all, 0.99),
-                    failures.load());
+        std::printf(
+            "%zu documents in %.1f s: %.0f docs/s, latency p50 %.1f ms, p99 %.1f ms, %d client failures\n",
+            all.size(), elapsed, double(all.size()) / elapsed, percentile(all, 0.5), percentile(all, 0.99),
+            failures.load());
 
-        const QString like = QStringLiteral("CS") + QString(month).remove(QLatin1Char('-')) + QLatin1Char('%');
-        const qint64 docs = scalar(admin, QStringLiteral("select count(*) from CGSHZB where DJBH like ?"), {like})
-                                .toLongLong();
+        const QString like =
+            QStringLiteral("CS") + QString(month).remove(QLatin1Char('-')) + QLatin1Char('%');
+        const qint64 docs =
+            scalar(admin, QStringLiteral("select count(*) from CGSHZB where DJBH like ?"), {like})
+                .toLongLong();
         const qint64 distinctNumbers =
             scalar(admin, QStringLiteral("select count(distinct DJBH) from CGSHZB where DJBH like ?"), {like})
                 .toLongLong();
         const qint64 audited =
-            scalar(admin, QStringLiteral("select count(*) from CGSHZB where DJBH like ? and uFlag = 1"), {like})
+            scalar(admin, QStringLiteral("select count(*) from CGSHZB where DJBH like ? and uFlag = 1"),
+                   {like})
                 .toLongLong();
         const qint64 ledger =
-            scalar(admin, QStringLiteral("select count(*) from Inv_Itemlist where DJBH like ?"), {like}).toLongLong();
-        const qint64 wrong = scalar(admin, QStringLiteral("select count(*) from CGSHZB M where M.DJBH like ? and "
-                                                          "(select count(*) from Inv_Itemlist L where L.DJBH = M.DJBH) "
-                                                          "<> (case when M.uFlag = 1 then 10 else 0 end)"),
-                                    {like})
-                                 .toLongLong();
-        const qint64 drift = scalar(admin, QStringLiteral("select count(*) from HPKC K where abs(K.JCS - K.QCS - "
-                                                          "coalesce((select sum(L.Flag * L.SL) from Inv_Itemlist L "
-                                                          "where L.HPID = K.HPID and L.CKID = K.CKID), 0)) > 1e-6"))
-                                 .toLongLong();
+            scalar(admin, QStringLiteral("select count(*) from Inv_Itemlist where DJBH like ?"), {like})
+                .toLongLong();
+        const qint64 wrong =
+            scalar(admin,
+                   QStringLiteral("select count(*) from CGSHZB M where M.DJBH like ? and "
+                                  "(select count(*) from Inv_Itemlist L where L.DJBH = M.DJBH) "
+                                  "<> (case when M.uFlag = 1 then 10 else 0 end)"),
+                   {like})
+                .toLongLong();
+        const qint64 drift =
+            scalar(admin, QStringLiteral("select count(*) from HPKC K where abs(K.JCS - K.QCS - "
+                                         "coalesce((select sum(L.Flag * L.SL) from Inv_Itemlist L "
+                                         "where L.HPID = K.HPID and L.CKID = K.CKID), 0)) > 1e-6"))
+                .toLongLong();
         const bool numbersOk = docs == distinctNumbers && docs == qint64(all.size());
         const bool ledgerOk = wrong == 0 && ledger == audited * kLines && audited == docs;
         std::printf("numbers: %lld documents, %lld distinct numbers: %s\n", docs, distinctNumbers,
                     numbersOk ? "no number repeats" : "REPEATED OR LOST NUMBERS");
-        std::printf("ledger: %lld rows for %lld audited documents, %lld documents off: %s\n", ledger, audited, wrong,
-                    ledgerOk ? "exactly the audited documents' rows" : "MISMATCH");
-        std::printf("stock table: %lld rows off the ledger: %s\n", drift, drift == 0 ? "follows the ledger" : "DRIFT");
+        std::printf("ledger: %lld rows for %lld audited documents, %lld documents off: %s\n", ledger, audited,
+                    wrong, ledgerOk ? "exactly the audited documents' rows" : "MISMATCH");
+        std::printf("stock table: %lld rows off the ledger: %s\n", drift,
+                    drift == 0 ? "follows the ledger" : "DRIFT");
         ok = numbersOk && ledgerOk && drift == 0 && failures.load() == 0;
     }
     return ok ? 0 : 1;

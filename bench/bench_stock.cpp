@@ -84,27 +84,30 @@ int main(int argc, char **argv)
         t.start();
         zq::storage::Connection conn(db);
         conn.begin(true);
-        const QString insert = QStringLiteral("INSERT INTO Inv_Itemlist (RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, "
-                                              "CKID) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, ?)");
+        const QString insert =
+            QStringLiteral("INSERT INTO Inv_Itemlist (RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, "
+                           "CKID) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, ?)");
         for (int i = 0; i < ledgerRows; ++i) {
             const bool hot = i < kHotRows;
             const qint64 item = hot ? kHotItem : 900002 + i % (kItems - 1);
             const qint64 store = hot ? kHotStore : 1 + (i / kItems) % kStores;
             const int flag = i % 3 == 0 ? -1 : 1;
             const double sl = 1 + i % 9;
-            const QString date =
-                QStringLiteral("2099-%1-%2").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+            const QString date = QStringLiteral("2099-%1-%2")
+                                     .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                     .arg(1 + i % 28, 2, 10, QLatin1Char('0'));
             if (hot && date <= day)
                 expected += flag * sl;
             conn.exec(insert, {date, flag > 0 ? QStringLiteral("CS") : QStringLiteral("XS"), flag,
-                               QStringLiteral("CS2099%1").arg(i / 10, 6, 10, QLatin1Char('0')), item, i % 10 + 1, sl,
-                               sl, store});
+                               QStringLiteral("CS2099%1").arg(i / 10, 6, 10, QLatin1Char('0')), item,
+                               i % 10 + 1, sl, sl, store});
         }
         conn.commit();
         conn.exec(QStringLiteral("ANALYZE"));
-        std::printf("bench_stock: %d ledger rows (%d items, %d warehouses; item %lld has %d rows in warehouse %lld), "
-                    "written in %.1f s\n",
-                    ledgerRows, kItems, kStores, kHotItem, kHotRows, kHotStore, double(t.elapsed()) / 1000);
+        std::printf(
+            "bench_stock: %d ledger rows (%d items, %d warehouses; item %lld has %d rows in warehouse %lld), "
+            "written in %.1f s\n",
+            ledgerRows, kItems, kStores, kHotItem, kHotRows, kHotStore, double(t.elapsed()) / 1000);
     }
 
     const QString jet = zq::session::StockQuantitySql(kHotItem, day, kHotStore);
@@ -120,7 +123,8 @@ int main(int argc, char **argv)
         print("raw SQLite, covering index", measure(runs, query, expected));
         // What older account sets had: the plain index without direction and quantity.
         conn.exec(QStringLiteral("DROP INDEX ix_Inv_Itemlist_HPID_CKID_RQ_Flag_SL"));
-        conn.exec(QStringLiteral("CREATE INDEX ix_Inv_Itemlist_HPID_CKID_RQ ON Inv_Itemlist (HPID, CKID, RQ)"));
+        conn.exec(
+            QStringLiteral("CREATE INDEX ix_Inv_Itemlist_HPID_CKID_RQ ON Inv_Itemlist (HPID, CKID, RQ)"));
         print("raw SQLite, index over item, warehouse, date only", measure(runs, query, expected));
         conn.exec(QStringLiteral("DROP INDEX ix_Inv_Itemlist_HPID_CKID_RQ"));
     }
@@ -135,14 +139,16 @@ int main(int argc, char **argv)
     cn.connectTo(QStringLiteral("127.0.0.1"), server.port, QStringLiteral("datas"));
     cn.call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()});
     cn.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
-    std::printf("first session on the account set (adds the missing index): %.0f ms\n", double(opening.elapsed()));
+    std::printf("first session on the account set (adds the missing index): %.0f ms\n",
+                double(opening.elapsed()));
     auto viaServer = [&] {
         const auto rows = cn.open(QStringLiteral("pTmp"), jet).rows;
         return rows.isEmpty() ? 0.0 : rows.first().first().toDouble();
     };
     print("through the server (StockQuantity's query)", measure(runs, viaServer, expected));
-    const QString perStore = QStringLiteral("select C.ID, C.MC, (select sum(L.Flag * L.SL) from Inv_Itemlist L where "
-                                            "L.HPID = ? and L.CKID = C.ID and L.RQ <= ?) as JCS from CK C order by C.ID");
+    const QString perStore =
+        QStringLiteral("select C.ID, C.MC, (select sum(L.Flag * L.SL) from Inv_Itemlist L where "
+                       "L.HPID = ? and L.CKID = C.ID and L.RQ <= ?) as JCS from CK C order by C.ID");
     auto picker = [&] {
         double hot = 0;
         for (const auto &r : cn.open(QStringLiteral("pTmp"), perStore, {kHotItem, day}).rows)

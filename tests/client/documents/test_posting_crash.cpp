@@ -43,8 +43,9 @@ TEST(PostingCrash, KilledServerLeavesEveryDocumentPostedExactlyOrNotAtAll)
     constexpr qint64 kFirstId = 9950001;
     {
         auto c = sysSession(server);
-        c->execute(QStringLiteral("pTmp"), QStringLiteral("insert into HP (ID, BH, PM) values (995001, 'K995001', "
-                                                          "'甲'), (995002, 'K995002', '乙')"));
+        c->execute(QStringLiteral("pTmp"),
+                   QStringLiteral("insert into HP (ID, BH, PM) values (995001, 'K995001', "
+                                  "'甲'), (995002, 'K995002', '乙')"));
         for (int i = 0; i < kDocs; ++i) {
             const qint64 id = kFirstId + i;
             const QString no = QStringLiteral("CS2099%1").arg(600000 + i + 1);
@@ -67,8 +68,8 @@ TEST(PostingCrash, KilledServerLeavesEveryDocumentPostedExactlyOrNotAtAll)
         auto c = sysSession(server);
         for (int i = 0; i < kDocs; ++i) {
             try {
-                zq::documents::auditDocument(*c, kind, kFirstId + i, QStringLiteral("CS2099%1").arg(600000 + i + 1),
-                                             0, 1);
+                zq::documents::auditDocument(*c, kind, kFirstId + i,
+                                             QStringLiteral("CS2099%1").arg(600000 + i + 1), 0, 1);
                 ++audited;
             } catch (const zq::wire::RemoteError &) {
                 broke = true;
@@ -88,11 +89,12 @@ TEST(PostingCrash, KilledServerLeavesEveryDocumentPostedExactlyOrNotAtAll)
     ASSERT_TRUE(server.start({}, dataDir)) << server.error().toStdString();
     auto c = sysSession(server);
     int posted = 0;
-    const auto masters = c->open(QStringLiteral("pTmp"),
-                                 QStringLiteral("select M.ID, M.DJBH, M.uFlag, (select count(*) from Inv_Itemlist L "
-                                                "where L.DJBH = M.DJBH) from CGSHZB M where M.ID between ? and ?"),
-                                 {kFirstId, kFirstId + kDocs - 1})
-                             .rows;
+    const auto masters =
+        c->open(QStringLiteral("pTmp"),
+                QStringLiteral("select M.ID, M.DJBH, M.uFlag, (select count(*) from Inv_Itemlist L "
+                               "where L.DJBH = M.DJBH) from CGSHZB M where M.ID between ? and ?"),
+                {kFirstId, kFirstId + kDocs - 1})
+            .rows;
     ASSERT_EQ(masters.size(), kDocs);
     for (const auto &m : masters) {
         const int flag = m.at(2).toInt();
@@ -105,18 +107,20 @@ TEST(PostingCrash, KilledServerLeavesEveryDocumentPostedExactlyOrNotAtAll)
     EXPECT_GE(posted, audited.load());
     EXPECT_LE(posted, audited.load() + 1);
     // The stock table holds exactly what the ledger says for the items of the run.
-    const auto stock = c->open(QStringLiteral("pTmp"),
-                               QStringLiteral("select K.HPID, K.CKID, K.JCS - K.QCS, (select sum(L.Flag * L.SL) from "
-                                              "Inv_Itemlist L where L.HPID = K.HPID and L.CKID = K.CKID) from HPKC K "
-                                              "where K.HPID in (995001, 995002)"))
-                           .rows;
+    const auto stock =
+        c->open(QStringLiteral("pTmp"),
+                QStringLiteral("select K.HPID, K.CKID, K.JCS - K.QCS, (select sum(L.Flag * L.SL) from "
+                               "Inv_Itemlist L where L.HPID = K.HPID and L.CKID = K.CKID) from HPKC K "
+                               "where K.HPID in (995001, 995002)"))
+            .rows;
     EXPECT_FALSE(stock.isEmpty());
     for (const auto &r : stock)
         EXPECT_DOUBLE_EQ(r.at(2).toDouble(), r.at(3).toDouble())
             << "item " << r.at(0).toLongLong() << " store " << r.at(1).toLongLong();
     // And the documents the crash cut off audit normally now.
     const qint64 nextId = kFirstId + posted;
-    EXPECT_EQ(zq::documents::auditDocument(*c, kind, nextId, QStringLiteral("CS2099%1").arg(600000 + posted + 1), 0, 1),
+    EXPECT_EQ(zq::documents::auditDocument(*c, kind, nextId,
+                                           QStringLiteral("CS2099%1").arg(600000 + posted + 1), 0, 1),
               1);
     EXPECT_EQ(value(*c, QStringLiteral("select count(*) from Inv_Itemlist where DJBH = ?"),
                     {QStringLiteral("CS2099%1").arg(600000 + posted + 1)})
