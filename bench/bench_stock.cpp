@@ -115,11 +115,13 @@ int main(int argc, char **argv)
     {
         zq::storage::Connection conn(db);
         auto query = [&] { return conn.scalar(sql).toDouble(); };
-        QString plan;
-        zq::storage::Statement st = conn.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
-        while (st.step())
-            plan += st.value(3).toString() + QLatin1Char(' ');
-        std::printf("plan: %s\n", qPrintable(plan));
+        {
+            QString plan;
+            zq::storage::Statement st = conn.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+            while (st.step())
+                plan += st.value(3).toString() + QLatin1Char(' ');
+            std::printf("plan: %s\n", qPrintable(plan));
+        }
         print("raw SQLite, covering index", measure(runs, query, expected));
         // What older account sets had: the plain index without direction and quantity.
         conn.exec(QStringLiteral("DROP INDEX ix_Inv_Itemlist_HPID_CKID_RQ_Flag_SL"));
