@@ -55,7 +55,7 @@ QString u(const char *text)
 }
 
 const char *const kOperator = "系统管理员";
-const char *const kBuyer = "周海涛";    // head of purchasing
+const char *const kBuyer = "周海涛";   // head of purchasing
 const char *const kAssistant = "韩雪"; // buyer of the domestic purchasing group
 
 struct Line {
@@ -69,17 +69,17 @@ struct Doc {
     int month; // 0: the month before today's, 1: today's month
     int day;
     int supplier;
-    int warehouse; // receipts and returns
+    int warehouse;   // receipts and returns
     int invoiceType; // receipts: FPLX; orders and returns: the lines' tax rate
     int flag;        // uFlag (the demo works with one audit level)
     const char *salesman;
     const char *remark;
     std::vector<Line> lines;
-    int order = -1;        // receipts: index of the order the lines come from
-    double paidNow = 0;    // XFJE; < 0 stands for the whole total
-    int method = 0;        // SFKFSID
-    int account = 0;       // ZHID
-    bool stopped = false;  // orders: ZT
+    int order = -1;       // receipts: index of the order the lines come from
+    double paidNow = 0;   // XFJE; < 0 stands for the whole total
+    int method = 0;       // SFKFSID
+    int account = 0;      // ZHID
+    bool stopped = false; // orders: ZT
 };
 
 // Tax rate of a receipt line by the receipt's invoice type (收据, 普通发票, 增值税发票).
@@ -108,7 +108,19 @@ const std::vector<Doc> &receipts()
         {0, 9, 3, 1, 3, 1, kAssistant, "电机到货（部分）", {{4, 100, 65, 1}, {5, 50, 85, 2}}, 1, 5000, 3, 2},
         {0, 12, 1, 1, 3, 1, kBuyer, "无缝钢管到货", {{3, 300, 18.5, 3}}, 0},
         {0, 18, 6, 4, 2, 1, kBuyer, "轴承到货", {{12, 1000, 2.2, 1}}, 2},
-        {0, 22, 5, 3, 1, 1, kAssistant, "门市配件现购", {{24, 40, 8.5}, {25, 100, 3.2}, {26, 60, 6.5}}, -1, -1, 1, 1},
+        {0,
+         22,
+         5,
+         3,
+         1,
+         1,
+         kAssistant,
+         "门市配件现购",
+         {{24, 40, 8.5}, {25, 100, 3.2}, {26, 60, 6.5}},
+         -1,
+         -1,
+         1,
+         1},
         {1, 3, 2, 1, 3, 1, kAssistant, "碳刷电源线到货", {{7, 2000, 1.2, 1}, {8, 600, 3.5, 2}}, 3},
         {1, 6, 4, 5, 1, 1, kBuyer, "工具箱纸箱", {{10, 100, 12}, {11, 200, 4.5}}},
         {1, 9, 3, 1, 3, 0, kAssistant, "电机补到", {{5, 20, 85, 2}}, 1},
@@ -190,7 +202,8 @@ public:
             insert(m_out, QStringLiteral("CGDDZB"),
                    {"ID", "DJBH", "RQ", "JE", "BZ", "CZY", "uFlag", "GYSID", "JHRQ", "JHDD", "YWY", "ZT"},
                    {id, billNo, d.toString(Qt::ISODate), money(total), u(o.remark), u(kOperator), o.flag,
-                    o.supplier, d.addDays(7).toString(Qt::ISODate), u("本公司仓库"), u(o.salesman), o.stopped});
+                    o.supplier, d.addDays(7).toString(Qt::ISODate), u("本公司仓库"), u(o.salesman),
+                    o.stopped});
             stored.push_back({billNo, id, d, money(total)});
         }
         return stored;
@@ -210,8 +223,8 @@ public:
                 total += money(l.quantity * l.price * (1 + tax / 100.0));
                 const bool fromOrder = r.order >= 0 && l.orderLine > 0;
                 insert(m_out, QStringLiteral("CGSH"),
-                       {"ZBID", "HH", "RQ", "HPID", "SL", "DJ", "DJBH", "SRCNO", "SRCSEQ", "CKID", "NSL", "DDID",
-                        "F1", "F2"},
+                       {"ZBID", "HH", "RQ", "HPID", "SL", "DJ", "DJBH", "SRCNO", "SRCSEQ", "CKID", "NSL",
+                        "DDID", "F1", "F2"},
                        {id, ++hh, d.toString(Qt::ISODate), l.item, l.quantity, l.price, billNo,
                         fromOrder ? QVariant(orderRows[size_t(r.order)].billNo) : QVariant(),
                         fromOrder ? l.orderLine : 0, r.warehouse, tax,
@@ -219,32 +232,33 @@ public:
             }
             total = money(total);
             const double paid = r.paidNow < 0 ? total : r.paidNow;
-            insert(m_out, QStringLiteral("CGSHZB"),
-                   {"ID",    "DJBH", "RQ",    "JE",   "BZ",   "CZY",  "uFlag", "GYSID", "CKID", "CGLX", "SFKFSID",
-                    "ZHID",  "PH",   "FKQX",  "FPLX", "YWY",  "XFJE", "YFJE",  "ZKJE",  "ZK",   "F1",   "F2"},
-                   {id,
-                    billNo,
-                    d.toString(Qt::ISODate),
-                    total,
-                    u(r.remark),
-                    u(kOperator),
-                    r.flag,
-                    r.supplier,
-                    r.warehouse,
-                    0,
-                    paid != 0 ? r.method : 0,
-                    paid != 0 ? r.account : 0,
-                    r.invoiceType > 1 ? QVariant(QStringLiteral("No.%1").arg(++invoice, 8, 10, QLatin1Char('0')))
-                                      : QVariant(),
-                    r.invoiceType > 1 ? 30 : 0,
-                    r.invoiceType,
-                    u(r.salesman),
-                    paid,
-                    0.0,
-                    0.0,
-                    0.0,
-                    0.0,
-                    0.0});
+            insert(
+                m_out, QStringLiteral("CGSHZB"),
+                {"ID",   "DJBH", "RQ",   "JE",   "BZ",  "CZY",  "uFlag", "GYSID", "CKID", "CGLX", "SFKFSID",
+                 "ZHID", "PH",   "FKQX", "FPLX", "YWY", "XFJE", "YFJE",  "ZKJE",  "ZK",   "F1",   "F2"},
+                {id,
+                 billNo,
+                 d.toString(Qt::ISODate),
+                 total,
+                 u(r.remark),
+                 u(kOperator),
+                 r.flag,
+                 r.supplier,
+                 r.warehouse,
+                 0,
+                 paid != 0 ? r.method : 0,
+                 paid != 0 ? r.account : 0,
+                 r.invoiceType > 1 ? QVariant(QStringLiteral("No.%1").arg(++invoice, 8, 10, QLatin1Char('0')))
+                                   : QVariant(),
+                 r.invoiceType > 1 ? 30 : 0,
+                 r.invoiceType,
+                 u(r.salesman),
+                 paid,
+                 0.0,
+                 0.0,
+                 0.0,
+                 0.0,
+                 0.0});
             stored.push_back({billNo, id, d, total});
         }
         return stored;
@@ -261,17 +275,17 @@ public:
                 total += money(l.quantity * l.price * (1 + t.invoiceType / 100.0));
                 insert(m_out, QStringLiteral("CGTH"),
                        {"ZBID", "HH", "RQ", "HPID", "SL", "DJ", "DJBH", "SRCSEQ", "CKID", "NSL", "F1", "F2"},
-                       {id, ++hh, d.toString(Qt::ISODate), l.item, l.quantity, l.price, billNo, 0, t.warehouse,
-                        double(t.invoiceType), 0.0, 0.0});
+                       {id, ++hh, d.toString(Qt::ISODate), l.item, l.quantity, l.price, billNo, 0,
+                        t.warehouse, double(t.invoiceType), 0.0, 0.0});
             }
             total = money(total);
             const double paid = t.paidNow < 0 ? total : t.paidNow;
             insert(m_out, QStringLiteral("CGTHZB"),
-                   {"ID", "DJBH", "RQ", "JE", "BZ", "CZY", "uFlag", "GYSID", "CKID", "THLX", "SFKFSID", "ZHID", "YWY",
-                    "XFJE", "YFJE", "ZKJE", "ZK", "F1", "F2"},
+                   {"ID", "DJBH", "RQ", "JE", "BZ", "CZY", "uFlag", "GYSID", "CKID", "THLX", "SFKFSID",
+                    "ZHID", "YWY", "XFJE", "YFJE", "ZKJE", "ZK", "F1", "F2"},
                    {id, billNo, d.toString(Qt::ISODate), total, u(t.remark), u(kOperator), t.flag, t.supplier,
-                    t.warehouse, 0, paid != 0 ? t.method : 0, paid != 0 ? t.account : 0, u(t.salesman), paid, 0.0,
-                    0.0, 0.0, 0.0, 0.0});
+                    t.warehouse, 0, paid != 0 ? t.method : 0, paid != 0 ? t.account : 0, u(t.salesman), paid,
+                    0.0, 0.0, 0.0, 0.0, 0.0});
         }
     }
 
@@ -287,13 +301,18 @@ public:
                    {"ZBID", "HH", "RQ", "DJBH", "SRCNO", "SRCSEQ", "SRCBillNo", "SRCRQ", "DDID", "JE", "YFJE",
                     "FKJE"},
                    {id, 1, d.toString(Qt::ISODate) + QStringLiteral(" 00:00:00"), billNo, settled.billNo, 0,
-                    settled.billNo, settled.date.toString(Qt::ISODate) + QStringLiteral(" 00:00:00"), settled.id,
-                    settled.total, before, p.amount});
+                    settled.billNo, settled.date.toString(Qt::ISODate) + QStringLiteral(" 00:00:00"),
+                    settled.id, settled.total, before, p.amount});
             insert(m_out, QStringLiteral("CGFKZB"),
-                   {"ID", "DJBH", "RQ", "JE", "BZ", "CZY", "uFlag", "GYSID", "FKLX", "SFKFSID", "ZHID", "PH",
-                    "SYJY", "JEA", "JEB", "FKJE", "YFJE", "ZKJE", "ZK", "F1", "F2"},
-                   {id, billNo, d.toString(Qt::ISODate), p.amount, u(p.remark), u(kOperator), 1, r.supplier, 1,
-                    p.method, p.account, u(p.remark), false, 0.0, 0.0, p.amount, p.amount, 0.0, 100.0, 0.0, 0.0});
+                   {"ID", "DJBH", "RQ",  "JE",  "BZ",   "CZY",  "uFlag", "GYSID", "FKLX", "SFKFSID", "ZHID",
+                    "PH", "SYJY", "JEA", "JEB", "FKJE", "YFJE", "ZKJE",  "ZK",    "F1",   "F2"},
+                   {id,       billNo,      d.toString(Qt::ISODate),
+                    p.amount, u(p.remark), u(kOperator),
+                    1,        r.supplier,  1,
+                    p.method, p.account,   u(p.remark),
+                    false,    0.0,         0.0,
+                    p.amount, p.amount,    0.0,
+                    100.0,    0.0,         0.0});
         }
     }
 
@@ -304,19 +323,21 @@ public:
         const QString audited = QStringLiteral("(SELECT fAuditNum FROM CompanyInfo WHERE fAccountID = 1)");
         for (const auto &[lines, master, code, flag, kindColumn] :
              {std::tuple{"CGSH", "CGSHZB", "CS", 1, "CGLX"}, std::tuple{"CGTH", "CGTHZB", "CT", -1, "THLX"}})
-            m_out << QStringLiteral(
-                         "INSERT INTO Inv_Itemlist (RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CustVendID,"
-                         " Employee, CKID, F1) SELECT D.RQ, '%3', %4, M.DJBH, D.HPID, D.HH, D.SL, D.DJ,"
-                         " D.SL * D.DJ, M.GYSID, M.YWY, M.CKID, M.%5 FROM %1 D JOIN %2 M ON D.ZBID = M.ID"
-                         " WHERE M.uFlag = %6 ORDER BY M.DJBH, D.HH")
-                         .arg(QLatin1String(lines), QLatin1String(master), QLatin1String(code))
-                         .arg(flag)
-                         .arg(QLatin1String(kindColumn), audited);
+            m_out
+                << QStringLiteral(
+                       "INSERT INTO Inv_Itemlist (RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CustVendID,"
+                       " Employee, CKID, F1) SELECT D.RQ, '%3', %4, M.DJBH, D.HPID, D.HH, D.SL, D.DJ,"
+                       " D.SL * D.DJ, M.GYSID, M.YWY, M.CKID, M.%5 FROM %1 D JOIN %2 M ON D.ZBID = M.ID"
+                       " WHERE M.uFlag = %6 ORDER BY M.DJBH, D.HH")
+                       .arg(QLatin1String(lines), QLatin1String(master), QLatin1String(code))
+                       .arg(flag)
+                       .arg(QLatin1String(kindColumn), audited);
         m_out << QStringLiteral("INSERT INTO HPKC (CKID, HPID, QCS, JCS) SELECT DISTINCT L.CKID, L.HPID, 0, 0"
                                 " FROM Inv_Itemlist L WHERE NOT EXISTS (SELECT 1 FROM HPKC K"
                                 " WHERE K.HPID = L.HPID AND K.CKID = L.CKID)");
-        m_out << QStringLiteral("UPDATE HPKC SET JCS = COALESCE(QCS, 0) + (SELECT COALESCE(SUM(L.Flag * L.SL), 0)"
-                                " FROM Inv_Itemlist L WHERE L.HPID = HPKC.HPID AND L.CKID = HPKC.CKID)");
+        m_out << QStringLiteral(
+            "UPDATE HPKC SET JCS = COALESCE(QCS, 0) + (SELECT COALESCE(SUM(L.Flag * L.SL), 0)"
+            " FROM Inv_Itemlist L WHERE L.HPID = HPKC.HPID AND L.CKID = HPKC.CKID)");
     }
 
 private:
