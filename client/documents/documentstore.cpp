@@ -30,7 +30,8 @@ void saveDocument(zq::dataset::ClientDataSet &master, zq::dataset::ClientDataSet
         return;
     zq::remote::RemoteConnection *cn = master.connection() ? master.connection() : lines.connection();
     if (!cn)
-        throw zq::wire::RemoteError(QStringLiteral("单据没有连接到服务器"), zq::wire::ErrorCode::Disconnected);
+        throw zq::wire::RemoteError(QStringLiteral("单据没有连接到服务器"),
+                                    zq::wire::ErrorCode::Disconnected);
     cn->applyBatch(steps);
     lines.mergeChangeLog();
     master.mergeChangeLog();

@@ -26,8 +26,8 @@ void saveDocument(zq::dataset::ClientDataSet &master, zq::dataset::ClientDataSet
 // written and the stock table follows, all in one batch. A document no longer at loadedFlag
 // (another user, a double click, a stale window) is refused with ErrorCode::Conflict and
 // nothing changes. Returns the new uFlag.
-int auditDocument(const zq::schema::DocumentKind &kind, qint64 masterId, const QString &billNo, int loadedFlag,
-                  int auditLevels);
+int auditDocument(const zq::schema::DocumentKind &kind, qint64 masterId, const QString &billNo,
+                  int loadedFlag, int auditLevels);
 
 // Un-audit: uFlag from loadedFlag back to 0 and, for a posting kind, its ledger rows removed
 // and the stock table following, in one batch; refused with ErrorCode::Conflict like audit.
