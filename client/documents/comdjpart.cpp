@@ -240,7 +240,6 @@ void ComDjPart::FormCreate()
     using zq::widgets::FooterKind;
     static const QStringList readOnlyColumns = {QStringLiteral("HH"), QStringLiteral("aPM"),
                                                 QStringLiteral("aGG"), QStringLiteral("aDW")};
-    bool anySum = false;
     for (zq::widgets::GridColumn &c : Columns) {
         if (readOnlyColumns.contains(c.fieldName, Qt::CaseInsensitive))
             c.readOnly = true;
@@ -248,13 +247,10 @@ void ComDjPart::FormCreate()
             c.editButton = EditButtonStyle::Button;
         if (c.fieldName.compare(QLatin1String("DJ"), Qt::CaseInsensitive) == 0)
             c.editButton = EditButtonStyle::Ellipsis;
-        c.alignment = c.alignment; // titles are centred by the grid
-        if (c.fieldName.contains(QLatin1String("JE"), Qt::CaseInsensitive)) {
+        if (c.fieldName.contains(QLatin1String("JE"), Qt::CaseInsensitive))
             c.footer = FooterKind::Sum;
-            anySum = true;
-        }
     }
-    if (!Columns.isEmpty() && (anySum || Columns.first().footer == FooterKind::None)) {
+    if (!Columns.isEmpty() && Columns.first().footer != FooterKind::Sum) {
         Columns.first().footer = FooterKind::Text;
         Columns.first().footerText = QStringLiteral("合计");
     }
@@ -493,7 +489,8 @@ void ComDjPart::SetButton()
     const bool nav = !bSingleBill && hasMaster;
     setActionEnabled(QStringLiteral("aFirst"), nav && row > 0);
     setActionEnabled(QStringLiteral("aPrior"), nav && row > 0);
-    setActionEnabled(QStringLiteral("aNext"), nav && m_zb->allFetched() ? nav && row < last : nav);
+    // Rows not fetched yet lie beyond the last one loaded.
+    setActionEnabled(QStringLiteral("aNext"), nav && (!m_zb->allFetched() || row < last));
     setActionEnabled(QStringLiteral("aLast"), actionEnabled(QStringLiteral("aNext")));
     lineRule();
     stateChanged();
@@ -745,8 +742,8 @@ void ComDjPart::MxOnNewRecord(ClientDataSet &ds)
     if (Field *sl = ds.findField(QStringLiteral("SL")))
         sl->setValue(1);
     if (!strLineNoField.isEmpty())
-        if (Field *hh = ds.findField(strLineNoField))
-            hh->setAsInteger(ds.recordCount() + 1);
+        if (Field *hh = ds.findField(strLineNoField)) // the count already holds the new line
+            hh->setAsInteger(ds.recordCount() - (ds.state() == ClientDataSet::State::Insert ? 1 : 0) + 1);
 }
 
 void ComDjPart::MxAfterInsert(ClientDataSet &ds)
@@ -1400,8 +1397,8 @@ void ComDjPart::DBEditExit(const QString &fieldName)
     if (isViewMode() || !m_zb || !listed(strLookupOnExitFields, fieldName))
         return;
     const Field *f = m_zb->findField(fieldName);
-    if (f && f->asString().trimmed().isEmpty() && m_hooks.openLookup)
-        m_hooks.openLookup(fieldName);
+    if (f && f->asString().trimmed().isEmpty())
+        FieldPicker(fieldName);
 }
 
 void ComDjPart::DBGrid1EditButtonClick(const QString &fieldName)

@@ -181,6 +181,9 @@ public:
     virtual void btnReferClick() {}
     // Leaving a master edit listed in strLookupOnExitFields with an empty text opens its lookup.
     void DBEditExit(const QString &fieldName);
+    // The lookup of a header field (its button, a double-click, F4, or leaving it empty when it
+    // is listed in strLookupOnExitFields): the supplier or warehouse picker of the window.
+    virtual void FieldPicker(const QString & /*fieldName*/) {}
     void aAuditExecute();
     void aUnAuditExecute();
     virtual void aHelpExecute() {}

@@ -74,8 +74,6 @@ private:
     void buildHeader();
     void buildGrid();
     void focusField(const QString &fieldName);
-    void openLookup(const QString &fieldName);
-    void exportExcel();
     void openFormat();
     void showCalendar();
 
