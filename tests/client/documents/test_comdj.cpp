@@ -8,6 +8,7 @@
 #include "client/documents/amountcell.h"
 #include "client/documents/comdjpart.h"
 #include "client/documents/documentrules.h"
+#include "client/documents/documenttestsupport.h"
 #include "client/documents/frmcomdj.h"
 #include "client/documents/itemquickentry.h"
 #include "client/masterdata/gridcolumns.h"
@@ -119,19 +120,8 @@ class ComDjTest : public SysSessionTest
 protected:
     void SetUp() override
     {
-        static const zq::dataset::DataSetRules rules = [] {
-            zq::dataset::DataSetRules r;
-            zq::documents::registerDocumentRules(r);
-            return r;
-        }();
-        zq::session::TData::setRules(&rules);
         SysSessionTest::SetUp();
         m_items = itemNumbers(3);
-    }
-    void TearDown() override
-    {
-        SysSessionTest::TearDown();
-        zq::session::TData::setRules(nullptr);
     }
 
     static QStringList itemNumbers(int count)
@@ -201,6 +191,7 @@ protected:
         ASSERT_TRUE(zb.locate(QStringLiteral("DJBH"), billNo)) << billNo.toStdString();
     }
 
+    DocumentRulesInstalled m_rules;
     QStringList m_items;
 };
 
@@ -714,21 +705,7 @@ TEST_F(ComDjTest, SavedLayoutPrintAndExport)
 class ComDjLookTest : public LookSessionTest
 {
 protected:
-    void SetUp() override
-    {
-        static const zq::dataset::DataSetRules rules = [] {
-            zq::dataset::DataSetRules r;
-            zq::documents::registerDocumentRules(r);
-            return r;
-        }();
-        zq::session::TData::setRules(&rules);
-        LookSessionTest::SetUp();
-    }
-    void TearDown() override
-    {
-        LookSessionTest::TearDown();
-        zq::session::TData::setRules(nullptr);
-    }
+    DocumentRulesInstalled m_rules;
 };
 
 TEST_F(ComDjLookTest, ReceiptWithLines)

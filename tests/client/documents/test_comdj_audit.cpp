@@ -8,6 +8,7 @@
 #include "client/data/systemfunctionright.h"
 #include "client/documents/documentrules.h"
 #include "client/documents/documentstore.h"
+#include "client/documents/documenttestsupport.h"
 #include "client/documents/frmcomdj.h"
 #include "client/masterdata/gridcolumns.h"
 #include "client/support/sessionfixture.h"
@@ -54,12 +55,6 @@ class ComDjAuditTest : public SysSessionTest
 protected:
     void SetUp() override
     {
-        static const zq::dataset::DataSetRules rules = [] {
-            zq::dataset::DataSetRules r;
-            zq::documents::registerDocumentRules(r);
-            return r;
-        }();
-        zq::session::TData::setRules(&rules);
         SysSessionTest::SetUp();
         // The permission object the main window creates: the company's audit level count.
         m_global = std::make_unique<zq::session::TGlobal>();
@@ -68,7 +63,6 @@ protected:
     {
         m_global.reset();
         SysSessionTest::TearDown();
-        zq::session::TData::setRules(nullptr);
     }
 
     // A saved receipt with `lines` lines; the window stays open on it.
@@ -102,6 +96,7 @@ protected:
         return QueryValue(QStringLiteral("select uFlag from CGSHZB where ID = ?"), {id}).toLongLong();
     }
 
+    DocumentRulesInstalled m_rules;
     std::unique_ptr<zq::session::TGlobal> m_global;
 };
 
