@@ -922,10 +922,14 @@ void ComDjPart::aSaveExecute()
     }
     if (zb.isEditing())
         zb.post();
-    const qint64 id = zq::session::BillNoToId(zb.fieldByName(QStringLiteral("DJBH")).asString());
+    // A new document's ID is formed from its number. A stored document keeps the key it has:
+    // lines, orders and settlements refer to it.
+    const bool isNew = zb.updateStatus() == ClientDataSet::UpdateStatus::Inserted;
+    const qint64 id = isNew ? zq::session::BillNoToId(zb.fieldByName(QStringLiteral("DJBH")).asString())
+                            : zb.fieldByName(QStringLiteral("ID")).asInteger();
     if (id == 0)
         zq::dataset::abortSilently();
-    if (zb.fieldByName(QStringLiteral("ID")).asInteger() != id) {
+    if (isNew && zb.fieldByName(QStringLiteral("ID")).asInteger() != id) {
         zb.edit();
         zb.fieldByName(QStringLiteral("ID")).setAsInteger(id);
         zb.post();

@@ -164,6 +164,22 @@ TEST_F(ComDjAuditTest, TwoLevelsPostAtTheLast)
     EXPECT_EQ(w.action(QStringLiteral("aAudit"))->text(), QStringLiteral("二审"));
     EXPECT_FALSE(w.action(QStringLiteral("aDel"))->isEnabled());
     EXPECT_TRUE(w.action(QStringLiteral("aUnAudit"))->isEnabled());
+    // Partly audited: locked until "修改", which opens it for editing and stops auditing.
+    EXPECT_FALSE(w.FPanelEditable);
+    EXPECT_FALSE(w.action(QStringLiteral("aInsert"))->isEnabled());
+    w.action(QStringLiteral("aModify"))->trigger();
+    EXPECT_TRUE(w.FPanelEditable);
+    EXPECT_TRUE(w.action(QStringLiteral("aSave"))->isEnabled());
+    EXPECT_TRUE(w.action(QStringLiteral("aInsert"))->isEnabled());
+    EXPECT_FALSE(w.action(QStringLiteral("aAudit"))->isEnabled());
+    w.zb()->edit();
+    w.zb()->fieldByName(QStringLiteral("BZ")).setAsString(QStringLiteral("一审后改"));
+    w.action(QStringLiteral("aSave"))->trigger();
+    EXPECT_EQ(QueryValue(QStringLiteral("select BZ from CGSHZB where ID = ?"), {id}).toString(),
+              QStringLiteral("一审后改"));
+    EXPECT_EQ(storedFlag(id), 1);
+    EXPECT_TRUE(w.action(QStringLiteral("aAudit"))->isEnabled());
+    EXPECT_EQ(w.action(QStringLiteral("aAudit"))->text(), QStringLiteral("二审"));
     messages->script({QMessageBox::Yes});
     w.action(QStringLiteral("aAudit"))->trigger();
     EXPECT_EQ(storedFlag(id), 2);
