@@ -922,10 +922,14 @@ void ComDjPart::aSaveExecute()
     }
     if (zb.isEditing())
         zb.post();
-    const qint64 id = zq::session::BillNoToId(zb.fieldByName(QStringLiteral("DJBH")).asString());
+    // A new document's ID is formed from its number. A stored document keeps the key it has:
+    // lines, orders and settlements refer to it.
+    const bool isNew = zb.updateStatus() == ClientDataSet::UpdateStatus::Inserted;
+    const qint64 id = isNew ? zq::session::BillNoToId(zb.fieldByName(QStringLiteral("DJBH")).asString())
+                            : zb.fieldByName(QStringLiteral("ID")).asInteger();
     if (id == 0)
         zq::dataset::abortSilently();
-    if (zb.fieldByName(QStringLiteral("ID")).asInteger() != id) {
+    if (isNew && zb.fieldByName(QStringLiteral("ID")).asInteger() != id) {
         zb.edit();
         zb.fieldByName(QStringLiteral("ID")).setAsInteger(id);
         zb.post();
@@ -1169,12 +1173,7 @@ void ComDjPart::reloadCurrent()
 
 void ComDjPart::aAuditExecute()
 {
-    if (!m_zb || !m_zb->isActive() || m_zb->isEmpty() || m_zb->state() == ClientDataSet::State::Insert)
-        zq::dataset::abortSilently();
-    if (FCanSave || isViewMode())
-        zq::dataset::abortSilently();
-    ClientDataSet &zb = *m_zb;
-    const int n = currentFlag();
+    const int n = loadedLevel();
     const int N = AuditLevels();
     if (n >= N) {
         messages().information(QStringLiteral("本单据已经审核"), {}, m_view);
@@ -1183,37 +1182,13 @@ void ComDjPart::aAuditExecute()
     if (messages().question(QStringLiteral("确定要审核此单据吗?"), QStringLiteral("审核单据"),
                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No, m_view) != QMessageBox::Yes)
         zq::dataset::abortSilently();
-    // The master's own checks run before anything is sent.
-    zb.edit();
-    zb.fieldByName(QStringLiteral("uFlag")).setAsInteger(n + 1);
-    try {
-        zb.post();
-    } catch (...) {
-        zb.cancelUpdates();
-        SetCanSave(false);
-        SetAuditButton();
-        throw;
-    }
-    try {
-        auditDocument(m_kind, zb.fieldByName(QStringLiteral("ID")).asInteger(),
-                      zb.fieldByName(QStringLiteral("DJBH")).asString(), n, N);
-    } catch (const zq::wire::RemoteError &e) {
-        auditRefused(e);
-    }
-    zb.mergeChangeLog();
-    SetButton();
-    SetCanSave(false);
-    SetAuditButton();
+    changeLevel(n + 1,
+                [this, n, N](qint64 id, const QString &billNo) { auditDocument(m_kind, id, billNo, n, N); });
 }
 
 void ComDjPart::aUnAuditExecute()
 {
-    if (!m_zb || !m_zb->isActive() || m_zb->isEmpty() || m_zb->state() == ClientDataSet::State::Insert)
-        zq::dataset::abortSilently();
-    if (FCanSave || isViewMode())
-        zq::dataset::abortSilently();
-    ClientDataSet &zb = *m_zb;
-    const int n = currentFlag();
+    const int n = loadedLevel();
     if (n <= 0) {
         messages().information(QStringLiteral("本单据已经反审！"), {}, m_view);
         zq::dataset::abortSilently();
@@ -1221,8 +1196,24 @@ void ComDjPart::aUnAuditExecute()
     if (messages().question(QStringLiteral("确定要反审此单据吗?"), QStringLiteral("反审单据"),
                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No, m_view) != QMessageBox::Yes)
         zq::dataset::abortSilently();
+    changeLevel(0, [this, n](qint64 id, const QString &billNo) { unauditDocument(m_kind, id, billNo, n); });
+}
+
+int ComDjPart::loadedLevel() const
+{
+    // Only a stored document without unsaved changes has a level to raise or clear.
+    if (!m_zb || !m_zb->isActive() || m_zb->isEmpty() || m_zb->state() == ClientDataSet::State::Insert ||
+        FCanSave || isViewMode())
+        zq::dataset::abortSilently();
+    return currentFlag();
+}
+
+void ComDjPart::changeLevel(int level, const std::function<void(qint64, const QString &)> &send)
+{
+    ClientDataSet &zb = *m_zb;
+    // The master's own checks run before anything is sent.
     zb.edit();
-    zb.fieldByName(QStringLiteral("uFlag")).setAsInteger(0);
+    zb.fieldByName(QStringLiteral("uFlag")).setAsInteger(level);
     try {
         zb.post();
     } catch (...) {
@@ -1232,11 +1223,12 @@ void ComDjPart::aUnAuditExecute()
         throw;
     }
     try {
-        unauditDocument(m_kind, zb.fieldByName(QStringLiteral("ID")).asInteger(),
-                        zb.fieldByName(QStringLiteral("DJBH")).asString(), n);
+        send(zb.fieldByName(QStringLiteral("ID")).asInteger(),
+             zb.fieldByName(QStringLiteral("DJBH")).asString());
     } catch (const zq::wire::RemoteError &e) {
         auditRefused(e);
     }
+    // The batch stored the level: the row counts as read again.
     zb.mergeChangeLog();
     SetButton();
     SetCanSave(false);

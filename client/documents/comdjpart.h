@@ -278,6 +278,10 @@ protected:
     void loadRights();
     static zq::session::TSystemFunctionRight *TGlobalRights();
     void moveMaster(const std::function<void(zq::dataset::ClientDataSet &)> &move);
+    // The level of the document an audit or un-audit acts on (aborts without a stored one).
+    int loadedLevel() const;
+    // Sets uFlag (the master's checks run), sends the batch, and takes the stored level as read.
+    void changeLevel(int level, const std::function<void(qint64 id, const QString &billNo)> &send);
     // A refused audit or un-audit: a document changed meanwhile is read again.
     [[noreturn]] void auditRefused(const zq::wire::RemoteError &error);
 

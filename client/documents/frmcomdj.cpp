@@ -383,6 +383,20 @@ void TfrmComDj::buildHeader()
                     e->setLookup(lookup, f.lookupKey.isEmpty() ? QStringLiteral("ID") : f.lookupKey,
                                  f.lookupDisplay.isEmpty() ? QStringLiteral("MC") : f.lookupDisplay);
                 }
+            if (!f.lookupCopyTo.isEmpty()) {
+                // The chosen row's shown text goes into the master's display column too (the
+                // name beside the key), so checks and the grid see it at once.
+                const QString copyTo = f.lookupCopyTo;
+                connect(e, &DbLookupCombo::keyChosen, this, [this, e, copyTo](const QVariant &) {
+                    run([this, e, copyTo] {
+                        if (zq::dataset::Field *target = zb() ? zb()->findField(copyTo) : nullptr) {
+                            if (!zb()->isEditing())
+                                zb()->edit();
+                            target->setAsString(e->currentText());
+                        }
+                    });
+                });
+            }
             w = e;
             c = e;
             break;

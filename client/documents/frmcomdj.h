@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/documents/comdjpart.h"
+#include "client/documents/documentwindowfactory.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -26,7 +27,6 @@ class DbLineEdit;
 namespace zq::documents
 {
 
-struct DocumentWindowRequest;
 class ItemQuickEntry;
 
 // The document window: the view of ComDjPart. Toolbar (前单 后单 | 新增 保存 取消 删除 | 增行 删行 |
@@ -97,5 +97,16 @@ private:
     bool m_shown = false;
     bool m_closing = false;
 };
+
+// Registers a concrete document window with the window factory: registers and drill-downs
+// then open it by its class name, in the request's mode.
+template <class Window> void RegisterDocumentWindowClass(const QString &windowClass)
+{
+    RegisterDocumentWindow(windowClass, [](const DocumentWindowRequest &request) -> QDialog * {
+        auto *window = new Window(request.parent);
+        window->applyRequest(request);
+        return window;
+    });
+}
 
 } // namespace zq::documents
