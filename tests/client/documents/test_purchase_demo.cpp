@@ -28,10 +28,14 @@ TEST_F(PurchaseDemoTest, EveryStateOfEveryPurchaseKindIsThere)
         int atLeast;
     };
     const Case cases[] = {
-        {"CGDDZB", "uFlag = 0", 1},           {"CGDDZB", "uFlag = 1", 4},
-        {"CGDDZB", "uFlag = 1 and ZT = 1", 1}, {"CGSHZB", "uFlag = 0", 2},
-        {"CGSHZB", "uFlag = 1", 5},           {"CGSHZB", "XFJE <> 0 and SFKFSID <> 0 and ZHID <> 0", 2},
-        {"CGTHZB", "uFlag = 0", 1},           {"CGTHZB", "uFlag = 1", 2},
+        {"CGDDZB", "uFlag = 0", 1},
+        {"CGDDZB", "uFlag = 1", 4},
+        {"CGDDZB", "uFlag = 1 and ZT = 1", 1},
+        {"CGSHZB", "uFlag = 0", 2},
+        {"CGSHZB", "uFlag = 1", 5},
+        {"CGSHZB", "XFJE <> 0 and SFKFSID <> 0 and ZHID <> 0", 2},
+        {"CGTHZB", "uFlag = 0", 1},
+        {"CGTHZB", "uFlag = 1", 2},
         {"CGFKZB", "uFlag = 1", 1},
     };
     for (const Case &c : cases)
@@ -41,9 +45,10 @@ TEST_F(PurchaseDemoTest, EveryStateOfEveryPurchaseKindIsThere)
             << c.table << " where " << c.where;
     // Without a payment the method and account are empty (the window's rule on save).
     for (const char *table : {"CGSHZB", "CGTHZB"})
-        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where XFJE = 0 and (SFKFSID <> 0 or ZHID <> 0)")
-                            .arg(QLatin1String(table))),
-                  0)
+        EXPECT_EQ(
+            count(QStringLiteral("select count(*) from %1 where XFJE = 0 and (SFKFSID <> 0 or ZHID <> 0)")
+                      .arg(QLatin1String(table))),
+            0)
             << table;
 }
 
@@ -64,7 +69,8 @@ TEST_F(PurchaseDemoTest, DatesNumbersAndTotalsAreThoseTheWindowsWrite)
                   0);
         // ID is the number's digits; the number has the kind's prefix and the document's month.
         EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where DJBH not like '%2%' or ID <> "
-                                       "Val(Mid(DJBH, 3)) or Val(Mid(DJBH, 3, 4)) <> Year(RQ) or Val(Mid(DJBH, 7, 2)) <> Month(RQ)")
+                                       "Val(Mid(DJBH, 3)) or Val(Mid(DJBH, 3, 4)) <> Year(RQ) or "
+                                       "Val(Mid(DJBH, 7, 2)) <> Month(RQ)")
                             .arg(m, QLatin1String(k.prefix))),
                   0);
         // Lines carry the master's number and date; the total is the sum of the taxed amounts.
@@ -72,10 +78,11 @@ TEST_F(PurchaseDemoTest, DatesNumbersAndTotalsAreThoseTheWindowsWrite)
                                        "where D.DJBH <> M.DJBH or D.RQ <> M.RQ")
                             .arg(l, m)),
                   0);
-        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 M where abs(M.JE - (select sum(round(D.SL * D.DJ "
-                                       "* (1 + D.NSL / 100), 2)) from %2 D where D.ZBID = M.ID)) > 0.005")
-                            .arg(m, l)),
-                  0);
+        EXPECT_EQ(
+            count(QStringLiteral("select count(*) from %1 M where abs(M.JE - (select sum(round(D.SL * D.DJ "
+                                 "* (1 + D.NSL / 100), 2)) from %2 D where D.ZBID = M.ID)) > 0.005")
+                      .arg(m, l)),
+            0);
         EXPECT_EQ(count(QStringLiteral("select count(*) from %1 M where not exists (select 1 from %2 D where "
                                        "D.ZBID = M.ID)")
                             .arg(m, l)),
@@ -83,17 +90,20 @@ TEST_F(PurchaseDemoTest, DatesNumbersAndTotalsAreThoseTheWindowsWrite)
         // The next number of today's month is a new one.
         const QString next = zq::session::NextBillNo(QLatin1String(k.prefix), today.toString(Qt::ISODate),
                                                      QLatin1String(k.key));
-        EXPECT_EQ(QueryValue(QStringLiteral("select count(*) from %1 where DJBH = ?").arg(m), {next}).toInt(), 0)
+        EXPECT_EQ(QueryValue(QStringLiteral("select count(*) from %1 where DJBH = ?").arg(m), {next}).toInt(),
+                  0)
             << next.toStdString();
         EXPECT_GT(count(QStringLiteral("select count(*) from %1 where RQ >= #%2#")
                             .arg(m, QDate(today.year(), today.month(), 1).toString(Qt::ISODate))),
                   0);
     }
     // Receipts' and returns' lines carry the warehouse; receipts' tax rate follows the invoice type.
-    EXPECT_EQ(count("select count(*) from CGSH D inner join CGSHZB M on D.ZBID = M.ID where D.CKID <> M.CKID or "
-                    "D.NSL <> iif(M.FPLX = 3, 17, iif(M.FPLX = 2, 3, 0))"),
-              0);
-    EXPECT_EQ(count("select count(*) from CGTH D inner join CGTHZB M on D.ZBID = M.ID where D.CKID <> M.CKID"), 0);
+    EXPECT_EQ(
+        count("select count(*) from CGSH D inner join CGSHZB M on D.ZBID = M.ID where D.CKID <> M.CKID or "
+              "D.NSL <> iif(M.FPLX = 3, 17, iif(M.FPLX = 2, 3, 0))"),
+        0);
+    EXPECT_EQ(
+        count("select count(*) from CGTH D inner join CGTHZB M on D.ZBID = M.ID where D.CKID <> M.CKID"), 0);
 }
 
 TEST_F(PurchaseDemoTest, LedgerHoldsExactlyTheAuditedReceiptsAndReturns)
@@ -103,31 +113,34 @@ TEST_F(PurchaseDemoTest, LedgerHoldsExactlyTheAuditedReceiptsAndReturns)
         int flag;
         const char *kindColumn;
     };
-    for (const Kind &k : {Kind{"CGSHZB", "CGSH", "CS", 1, "CGLX"}, Kind{"CGTHZB", "CGTH", "CT", -1, "THLX"}}) {
+    for (const Kind &k :
+         {Kind{"CGSHZB", "CGSH", "CS", 1, "CGLX"}, Kind{"CGTHZB", "CGTH", "CT", -1, "THLX"}}) {
         const QString m = QLatin1String(k.master);
         const QString l = QLatin1String(k.lines);
         SCOPED_TRACE(m.toStdString());
         // Every line of an audited document has its row, as the posting writes it.
-        EXPECT_EQ(count(QStringLiteral(
-                            "select count(*) from %1 D inner join %2 M on D.ZBID = M.ID where M.uFlag = 1 and "
-                            "not exists (select 1 from Inv_Itemlist L where L.DJBH = M.DJBH and L.HH = D.HH and "
-                            "L.HPID = D.HPID and L.SL = D.SL and L.DJ = D.DJ and abs(L.JE - D.SL * D.DJ) < 0.0001 "
-                            "and L.RQ = D.RQ and L.BillType = '%3' and L.Flag = %4 and L.CKID = M.CKID and "
-                            "L.CustVendID = M.GYSID and L.Employee = M.YWY and L.F1 = M.%5)")
-                            .arg(l, m, QLatin1String(k.code))
-                            .arg(k.flag)
-                            .arg(QLatin1String(k.kindColumn))),
-                  0);
+        EXPECT_EQ(
+            count(QStringLiteral(
+                      "select count(*) from %1 D inner join %2 M on D.ZBID = M.ID where M.uFlag = 1 and "
+                      "not exists (select 1 from Inv_Itemlist L where L.DJBH = M.DJBH and L.HH = D.HH and "
+                      "L.HPID = D.HPID and L.SL = D.SL and L.DJ = D.DJ and abs(L.JE - D.SL * D.DJ) < 0.0001 "
+                      "and L.RQ = D.RQ and L.BillType = '%3' and L.Flag = %4 and L.CKID = M.CKID and "
+                      "L.CustVendID = M.GYSID and L.Employee = M.YWY and L.F1 = M.%5)")
+                      .arg(l, m, QLatin1String(k.code))
+                      .arg(k.flag)
+                      .arg(QLatin1String(k.kindColumn))),
+            0);
         // ... and nothing else: one row per audited line, none for a draft.
         EXPECT_EQ(count(QStringLiteral("select count(*) from Inv_Itemlist where BillType = '%1'")
                             .arg(QLatin1String(k.code))),
                   count(QStringLiteral("select count(*) from %1 D inner join %2 M on D.ZBID = M.ID where "
                                        "M.uFlag = 1")
                             .arg(l, m)));
-        EXPECT_EQ(count(QStringLiteral("select count(*) from Inv_Itemlist L inner join %1 M on L.DJBH = M.DJBH "
-                                       "where M.uFlag = 0")
-                            .arg(m)),
-                  0);
+        EXPECT_EQ(
+            count(QStringLiteral("select count(*) from Inv_Itemlist L inner join %1 M on L.DJBH = M.DJBH "
+                                 "where M.uFlag = 0")
+                      .arg(m)),
+            0);
     }
     EXPECT_EQ(count("select count(*) from Inv_Itemlist where BillType not in ('CS', 'CT')"), 0);
 }
@@ -135,9 +148,10 @@ TEST_F(PurchaseDemoTest, LedgerHoldsExactlyTheAuditedReceiptsAndReturns)
 TEST_F(PurchaseDemoTest, StockTableFollowsTheLedger)
 {
     // On hand = the opening quantity + the ledger's balance, for every item and warehouse.
-    EXPECT_EQ(count("select count(*) from HPKC K where abs(K.JCS - (Nz(K.QCS, 0) + Nz((select sum(L.Flag * L.SL) "
-                    "from Inv_Itemlist L where L.HPID = K.HPID and L.CKID = K.CKID), 0))) > 0.0001"),
-              0);
+    EXPECT_EQ(
+        count("select count(*) from HPKC K where abs(K.JCS - (Nz(K.QCS, 0) + Nz((select sum(L.Flag * L.SL) "
+              "from Inv_Itemlist L where L.HPID = K.HPID and L.CKID = K.CKID), 0))) > 0.0001"),
+        0);
     EXPECT_EQ(count("select count(*) from Inv_Itemlist L where not exists (select 1 from HPKC K where "
                     "K.HPID = L.HPID and K.CKID = L.CKID)"),
               0);
@@ -149,27 +163,30 @@ TEST_F(PurchaseDemoTest, StockTableFollowsTheLedger)
 TEST_F(PurchaseDemoTest, OrdersAreReceivedFullyPartlyOverAndNotAtAll)
 {
     // Received quantity of each order line: the receipt lines naming the order and the line.
-    const QString received = QStringLiteral(
-        "Nz((select sum(S.SL) from CGSH S where S.SRCNO = D.DJBH and S.SRCSEQ = D.HH), 0)");
+    const QString received =
+        QStringLiteral("Nz((select sum(S.SL) from CGSH S where S.SRCNO = D.DJBH and S.SRCSEQ = D.HH), 0)");
     const auto orders = [&](const QString &having) {
         return count(QStringLiteral("select count(*) from CGDDZB M where M.uFlag = 1 and ") + having);
     };
     const QString lines = QStringLiteral("exists (select 1 from CGDD D where D.ZBID = M.ID and %1)");
-    EXPECT_GE(orders(QStringLiteral("not ") + lines.arg(QStringLiteral("D.SL > ") + received)), 2); // complete
-    EXPECT_GE(orders(lines.arg(QStringLiteral("D.SL < ") + received)), 1);                          // over
+    EXPECT_GE(orders(QStringLiteral("not ") + lines.arg(QStringLiteral("D.SL > ") + received)),
+              2);                                                          // complete
+    EXPECT_GE(orders(lines.arg(QStringLiteral("D.SL < ") + received)), 1); // over
     EXPECT_GE(orders(lines.arg(received + QStringLiteral(" > 0")) + QStringLiteral(" and ") +
                      lines.arg(QStringLiteral("D.SL > ") + received)),
-              1); // partly
+              1);                                                                                // partly
     EXPECT_GE(orders(QStringLiteral("not ") + lines.arg(received + QStringLiteral(" > 0"))), 1); // open
     // Lines taken from an order name an existing order line of the same supplier and item.
-    EXPECT_EQ(count("select count(*) from CGSH S inner join CGSHZB M on S.ZBID = M.ID where S.SRCNO is not null "
-                    "and not exists (select 1 from CGDD D inner join CGDDZB O on D.ZBID = O.ID where "
-                    "O.DJBH = S.SRCNO and D.HH = S.SRCSEQ and D.HPID = S.HPID and O.GYSID = M.GYSID and "
-                    "O.ID = S.DDID)"),
-              0);
+    EXPECT_EQ(
+        count("select count(*) from CGSH S inner join CGSHZB M on S.ZBID = M.ID where S.SRCNO is not null "
+              "and not exists (select 1 from CGDD D inner join CGDDZB O on D.ZBID = O.ID where "
+              "O.DJBH = S.SRCNO and D.HH = S.SRCSEQ and D.HPID = S.HPID and O.GYSID = M.GYSID and "
+              "O.ID = S.DDID)"),
+        0);
     // Payments settle audited receipts of their supplier.
-    EXPECT_EQ(count("select count(*) from CGFK F inner join CGFKZB P on F.ZBID = P.ID where not exists (select 1 "
-                    "from CGSHZB M where M.ID = F.DDID and M.DJBH = F.SRCBillNo and M.GYSID = P.GYSID and "
-                    "M.uFlag = 1 and M.JE = F.JE)"),
-              0);
+    EXPECT_EQ(
+        count("select count(*) from CGFK F inner join CGFKZB P on F.ZBID = P.ID where not exists (select 1 "
+              "from CGSHZB M where M.ID = F.DDID and M.DJBH = F.SRCBillNo and M.GYSID = P.GYSID and "
+              "M.uFlag = 1 and M.JE = F.JE)"),
+        0);
 }
