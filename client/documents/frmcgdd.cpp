@@ -17,7 +17,8 @@ namespace
 {
 
 // Received quantity of an order line: the receipt lines naming the order and the line.
-const char *const kReceived = "Nz((select sum(S.SL) from CGSH S where S.SRCNO = D.DJBH and S.SRCSEQ = D.HH), 0)";
+const char *const kReceived =
+    "Nz((select sum(S.SL) from CGSH S where S.SRCNO = D.DJBH and S.SRCSEQ = D.HH), 0)";
 
 } // namespace
 
@@ -30,13 +31,14 @@ TfrmCgdd::TfrmCgdd(QWidget *parent) : TfrmPurchaseDj(QStringLiteral("CGDD"), "fr
     HeaderColumns = 4;
     HeaderFields = supplierFields();
     HeaderFields << salesmanField() << editField("JHRQ", "交货日期", zq::masterdata::EditorKind::Date)
-                 << editField("JHDD", "交货地点") << editField("BZ", "备    注") << checkField("ZT", "中止执行");
-    strLinesSelect = QStringLiteral("select D.*, H.BH as aBH, H.PM as aPM, H.DW as aDW, H.GG as aGG, %1 as aSHSL,"
-                                    " D.SL - %1 as aMSSL from CGDD D left join HP H on D.HPID=H.ID")
-                         .arg(QLatin1String(kReceived));
+                 << editField("JHDD", "交货地点") << editField("BZ", "备    注")
+                 << checkField("ZT", "中止执行");
+    strLinesSelect =
+        QStringLiteral("select D.*, H.BH as aBH, H.PM as aPM, H.DW as aDW, H.GG as aGG, %1 as aSHSL,"
+                       " D.SL - %1 as aMSSL from CGDD D left join HP H on D.HPID=H.ID")
+            .arg(QLatin1String(kReceived));
     Columns = itemColumns();
-    for (const auto &[field, title] :
-         {std::pair{"aSHSL", "收货数量"}, std::pair{"aMSSL", "未收货数量"}}) {
+    for (const auto &[field, title] : {std::pair{"aSHSL", "收货数量"}, std::pair{"aMSSL", "未收货数量"}}) {
         zq::widgets::GridColumn c;
         c.fieldName = QLatin1String(field);
         c.title = QString::fromUtf8(title);
@@ -69,14 +71,16 @@ void TfrmCgdd::IniRecord()
     m_progress = Progress::None;
     ClientDataSet *master = zb();
     ClientDataSet *lines = mx();
-    if (master && master->isActive() && !master->isEmpty() && master->state() != ClientDataSet::State::Insert) {
+    if (master && master->isActive() && !master->isEmpty() &&
+        master->state() != ClientDataSet::State::Insert) {
         if (master->fieldByName(QStringLiteral("ZT")).asBoolean()) {
             m_progress = Progress::Stopped;
         } else if (lines && lines->isActive() && !lines->isEmpty()) {
             bool complete = true;
             for (int row = 0; row < lines->recordCount() && complete; ++row)
-                complete = lines->valueAt(row, lines->fieldByName(QStringLiteral("SL")).index()).toDouble() <=
-                           lines->valueAt(row, lines->fieldByName(QStringLiteral("aSHSL")).index()).toDouble();
+                complete =
+                    lines->valueAt(row, lines->fieldByName(QStringLiteral("SL")).index()).toDouble() <=
+                    lines->valueAt(row, lines->fieldByName(QStringLiteral("aSHSL")).index()).toDouble();
             if (complete)
                 m_progress = Progress::Completed;
         }
@@ -92,7 +96,8 @@ void TfrmCgdd::showProgress()
     const QString colour = stopped ? QStringLiteral("#d00000") : QStringLiteral("#008000");
     m_progressLabel->setText(stopped ? QStringLiteral("中止执行") : QStringLiteral("执行完毕"));
     m_progressLabel->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; border: 2px solid %1; font-weight: bold; padding: 2px 8px; }").arg(colour));
+        QStringLiteral("QLabel { color: %1; border: 2px solid %1; font-weight: bold; padding: 2px 8px; }")
+            .arg(colour));
     m_progressLabel->setVisible(m_progress != Progress::None);
 }
 

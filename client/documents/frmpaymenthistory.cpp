@@ -49,7 +49,8 @@ TfrmPaymentHistory::TfrmPaymentHistory(qint64 receiptId, const QString &receiptN
     m_data->setReadOnly(true);
     m_data->setCommandText(historySql());
     m_data->setParams({receiptId, receiptNo});
-    zq::widgets::runAction(this, [this] { m_data->open(); }, windowTitle());
+    zq::widgets::runAction(
+        this, [this] { m_data->open(); }, windowTitle());
 
     using zq::widgets::FooterKind;
     using zq::widgets::GridColumn;

@@ -60,7 +60,8 @@ protected:
                                     key->key() == Qt::Key_Delete || key->key() == Qt::Key_Tab ||
                                     key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Return ||
                                     key->key() == Qt::Key_Enter || key->modifiers() & Qt::ControlModifier;
-            if (!editingKey && !key->text().isEmpty() && !zq::session::NumericKeyFilter(key->key(), key->text()))
+            if (!editingKey && !key->text().isEmpty() &&
+                !zq::session::NumericKeyFilter(key->key(), key->text()))
                 return true;
         } else if (event->type() == QEvent::KeyRelease) {
             if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
@@ -87,7 +88,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::EnabledChange)
-            if (auto *w = qobject_cast<QWidget *>(watched); w && w->isEnabled() && !m_window->paymentFieldsEnabled())
+            if (auto *w = qobject_cast<QWidget *>(watched);
+                w && w->isEnabled() && !m_window->paymentFieldsEnabled())
                 w->setEnabled(false);
         return QObject::eventFilter(watched, event);
     }
@@ -156,9 +158,9 @@ QList<zq::widgets::GridColumn> TfrmPurchaseDj::itemColumns()
         c.width = width;
         return c;
     };
-    return {column("HH", "行号", 40),       column("aBH", "货品编号", 90), column("aPM", "货品名称", 140),
-            column("aGG", "规格", 110),     column("aDW", "单位", 44),     column("SL", "数量", 70),
-            column("DJ", "单价", 70),       column("NSL", "税率", 50),     column("cJE", "价税合计", 150)};
+    return {column("HH", "行号", 40),   column("aBH", "货品编号", 90), column("aPM", "货品名称", 140),
+            column("aGG", "规格", 110), column("aDW", "单位", 44),     column("SL", "数量", 70),
+            column("DJ", "单价", 70),   column("NSL", "税率", 50),     column("cJE", "价税合计", 150)};
 }
 
 void TfrmPurchaseDj::CreateHeaderControls(QWidget *, QGridLayout *)
@@ -210,7 +212,8 @@ bool TfrmPurchaseDj::takeSupplierByNumber(const QString &number)
 
 bool TfrmPurchaseDj::takeSalesmanByNumber(const QString &number)
 {
-    const QVariant name = zq::session::QueryValue(QStringLiteral("select XM from YG where BH = ?"), {number.trimmed()});
+    const QVariant name =
+        zq::session::QueryValue(QStringLiteral("select XM from YG where BH = ?"), {number.trimmed()});
     if (name.toString().isEmpty())
         return false;
     setMasterValue(QStringLiteral("YWY"), name.toString());
@@ -264,7 +267,8 @@ void TfrmPurchaseDj::sZbDataChange(Field *field)
 
 bool TfrmPurchaseDj::paymentFieldsEnabled() const
 {
-    const Field *f = zb() && zb()->isActive() && !zb()->isEmpty() ? zb()->findField(QStringLiteral("XFJE")) : nullptr;
+    const Field *f =
+        zb() && zb()->isActive() && !zb()->isEmpty() ? zb()->findField(QStringLiteral("XFJE")) : nullptr;
     if (m_paymentTyped)
         return *m_paymentTyped;
     return f && !f->isNull() && f->asFloat() != 0;
@@ -334,9 +338,9 @@ void TfrmPurchaseDj::sMxDataChange(Field *field)
     // A line that already holds this item (copied, taken over from a source document) keeps its
     // values; a new or changed item number is looked up.
     const qint64 held = ds->fieldByName(QStringLiteral("HPID")).asInteger();
-    if (held != 0 &&
-        zq::session::QueryValue(QStringLiteral("select ID from HP where BH = ?"), {field->asString().trimmed()})
-                .toLongLong() == held)
+    if (held != 0 && zq::session::QueryValue(QStringLiteral("select ID from HP where BH = ?"),
+                                             {field->asString().trimmed()})
+                             .toLongLong() == held)
         return;
     const bool takePrice = AlwaysTakePrice || ds->fieldByName(QStringLiteral("DJ")).asFloat() == 0;
     LookupLineItem(takePrice ? QStringLiteral("JJ") : QString());
@@ -344,7 +348,8 @@ void TfrmPurchaseDj::sMxDataChange(Field *field)
 
 void TfrmPurchaseDj::TotalField(const QString &kind, const QString &field)
 {
-    AdjustMasterTotal(kind, field, QStringLiteral("JE"), {QStringLiteral("SL"), QStringLiteral("DJ"), QStringLiteral("NSL")},
+    AdjustMasterTotal(kind, field, QStringLiteral("JE"),
+                      {QStringLiteral("SL"), QStringLiteral("DJ"), QStringLiteral("NSL")},
                       [](const LineValue &value) {
                           return taxedLineAmount(value(QStringLiteral("SL")), value(QStringLiteral("DJ")),
                                                  value(QStringLiteral("NSL")));

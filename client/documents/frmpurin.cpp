@@ -1,5 +1,6 @@
 #include "client/documents/frmpurin.h"
 
+#include "client/data/datahelpers.h"
 #include "client/data/sessioninfo.h"
 #include "client/documents/frmpaymenthistory.h"
 #include "client/documents/ref_ddfrm.h"
@@ -95,7 +96,8 @@ void TfrmPurIn::MxOnNewRecord(ClientDataSet &ds)
 void TfrmPurIn::sZbDataChange(Field *field)
 {
     TfrmPurchaseDj::sZbDataChange(field);
-    if (settingMaster() || !field || field->fieldName().compare(QLatin1String("aFPLX"), Qt::CaseInsensitive) != 0 || !zb() ||
+    if (settingMaster() || !field ||
+        field->fieldName().compare(QLatin1String("aFPLX"), Qt::CaseInsensitive) != 0 || !zb() ||
         !(zb()->state() == ClientDataSet::State::Edit || zb()->state() == ClientDataSet::State::Insert))
         return;
     const int type = int(invoiceTypes().indexOf(field->asString())) + 1;
@@ -150,6 +152,30 @@ void TfrmPurIn::aReferExecute()
     }
     TRef_DdFrm::execute(TRef_DdFrm::kPurchaseOrders, *mx(), supplier,
                         zb()->fieldByName(QStringLiteral("aGYSMC")).asString(), this);
+}
+
+void TfrmPurIn::MxBeforeApplyUpdates()
+{
+    TfrmPurchaseDj::MxBeforeApplyUpdates();
+    ClientDataSet *lines = mx();
+    if (!lines)
+        return;
+    const int current = lines->currentRow();
+    for (int row = 0; row < lines->recordCount(); ++row) {
+        lines->setCurrentRow(row);
+        const QString order = lines->fieldByName(QStringLiteral("SRCNO")).asString().trimmed();
+        if (order.isEmpty() || lines->fieldByName(QStringLiteral("DDID")).asInteger() != 0)
+            continue;
+        const QVariant id =
+            zq::session::QueryValue(QStringLiteral("select ID from CGDDZB where DJBH = ?"), {order});
+        if (id.toLongLong() == 0)
+            continue;
+        lines->edit();
+        lines->fieldByName(QStringLiteral("DDID")).setValue(id.toLongLong());
+        lines->post();
+    }
+    if (current >= 0 && current < lines->recordCount())
+        lines->setCurrentRow(current);
 }
 
 void TfrmPurIn::aPayHistoryExecute()

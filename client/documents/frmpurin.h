@@ -22,6 +22,8 @@ public:
     void MxOnNewRecord(zq::dataset::ClientDataSet &ds) override;
     void sZbDataChange(zq::dataset::Field *field) override;
     void aReferExecute() override;
+    // Lines taken over from an order also name it by its ID (DDID).
+    void MxBeforeApplyUpdates() override;
     // "付款过程(&H)": the payments of this receipt in a small read-only list.
     void aPayHistoryExecute();
 };

@@ -5,14 +5,17 @@
 
 #include "client/data/data.h"
 #include "client/data/datahelpers.h"
+#include "client/data/global.h"
+#include "client/data/systemfunctionright.h"
+#include "client/documents/documenttestsupport.h"
 #include "client/documents/documentwindowfactory.h"
 #include "client/documents/documentwindows.h"
 #include "client/documents/frmcgdd.h"
 #include "client/documents/frmpaymenthistory.h"
 #include "client/documents/frmpurin.h"
 #include "client/documents/frmpurout.h"
+#include "client/documents/referbasefrm.h"
 #include "client/support/sessionfixture.h"
-#include "client/documents/documenttestsupport.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/dataset/field.h"
 #include "platform/widgets/datagrid.h"
@@ -21,8 +24,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 
 using zq::dataset::ClientDataSet;
 using zq::documents::DocumentWindowRequest;
@@ -41,17 +46,18 @@ namespace
 void ensureTestItem()
 {
     if (QueryValue(QStringLiteral("select count(*) from HP where BH = 'T901'")).toInt() == 0)
-        ASSERT_TRUE(zq::session::RunSql(
-            QStringLiteral("insert into HP (ID, BH, HPLBID, PM, GG, DW, HPHSFFID, HPSXID, JJ, ZT, IsMaterial,"
-                           " IsProduct) values (9001, 'T901', 11, '测试钢板', '2mm', '张', 1, 1, 10, 1, 1, 0)")));
+        ASSERT_TRUE(zq::session::RunSql(QStringLiteral(
+            "insert into HP (ID, BH, HPLBID, PM, GG, DW, HPHSFFID, HPSXID, JJ, ZT, IsMaterial,"
+            " IsProduct) values (9001, 'T901', 11, '测试钢板', '2mm', '张', 1, 1, 10, 1, 1, 0)")));
 }
 
 // The master query of a register (display columns joined, no row lost for a missing name).
 QString masterSelect(const QString &table)
 {
     if (table == QLatin1String("CGDDZB"))
-        return QStringLiteral("select Z.*, iif(Z.ZT,'是','否') as aZT, G.BH as aGYSBH, G.MC as aGYSMC from CGDDZB Z"
-                              " left join GYS G on Z.GYSID=G.ID");
+        return QStringLiteral(
+            "select Z.*, iif(Z.ZT,'是','否') as aZT, G.BH as aGYSBH, G.MC as aGYSMC from CGDDZB Z"
+            " left join GYS G on Z.GYSID=G.ID");
     return QStringLiteral("select Z.*, iif(Z.FPLX=1,'收据',iif(Z.FPLX=2,'普通发票','增值税发票')) as aFPLX,"
                           " G.BH as aGYSBH, G.MC as aGYSMC, C.MC as aCKMC, S.MC as aSFKFSMC, A.MC as aZHMC"
                           " from (((CGSHZB Z left join GYS G on Z.GYSID=G.ID) left join CK C on Z.CKID=C.ID)"
@@ -95,7 +101,10 @@ public:
             mx.edit();
         mx.fieldByName(QLatin1String(field)).setValue(value);
     }
-    static double number(ClientDataSet &ds, const char *field) { return ds.fieldByName(QLatin1String(field)).asFloat(); }
+    static double number(ClientDataSet &ds, const char *field)
+    {
+        return ds.fieldByName(QLatin1String(field)).asFloat();
+    }
     static QString billOf(const char *table, const char *where)
     {
         return QueryValue(QStringLiteral("select min(DJBH) from %1 where %2")
@@ -133,8 +142,8 @@ TEST_F(PurchaseWindowTest, SettingsOfThePurchaseWindows)
          "ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH", "DJBH;RQ;AGYSMC;CKID;ACGLX;AFPLX;YWY", "CS", "CGSH"},
         {[] { return std::make_unique<TfrmPurOut>(); }, "采购退货单", "Cgthzb", "Cgth", "mnuCgth",
          "ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH", "DJBH;RQ;AGYSMC;CKID;ATHLX;YWY", "CT", "CGTH"},
-        {[] { return std::make_unique<TfrmCgdd>(); }, "采购订单", "Cgddzb", "Cgdd", "mnuCgdd", "ID,ZBID;RQ,RQ;DJBH,DJBH",
-         "DJBH;RQ;AGYSMC;YWY", "CD", "CGDD"},
+        {[] { return std::make_unique<TfrmCgdd>(); }, "采购订单", "Cgddzb", "Cgdd", "mnuCgdd",
+         "ID,ZBID;RQ,RQ;DJBH,DJBH", "DJBH;RQ;AGYSMC;YWY", "CD", "CGDD"},
     };
     for (const Case &c : cases) {
         const auto w = c.make();
@@ -214,11 +223,17 @@ TEST_F(PurchaseWindowTest, ReturnKeepsATypedPriceReceiptTakesThePurchasePrice)
         double expected;
     };
     const Case cases[] = {
-        {[](PurchaseWindowTest &t) -> std::unique_ptr<TfrmComDj> { return t.open<TfrmPurIn>(QStringLiteral("A")); },
+        {[](PurchaseWindowTest &t) -> std::unique_ptr<TfrmComDj> {
+             return t.open<TfrmPurIn>(QStringLiteral("A"));
+         },
          10.0},
-        {[](PurchaseWindowTest &t) -> std::unique_ptr<TfrmComDj> { return t.open<TfrmPurOut>(QStringLiteral("A")); },
+        {[](PurchaseWindowTest &t) -> std::unique_ptr<TfrmComDj> {
+             return t.open<TfrmPurOut>(QStringLiteral("A"));
+         },
          7.5},
-        {[](PurchaseWindowTest &t) -> std::unique_ptr<TfrmComDj> { return t.open<TfrmCgdd>(QStringLiteral("A")); },
+        {[](PurchaseWindowTest &t) -> std::unique_ptr<TfrmComDj> {
+             return t.open<TfrmCgdd>(QStringLiteral("A"));
+         },
          7.5},
     };
     for (const Case &c : cases) {
@@ -258,7 +273,8 @@ TEST_F(PurchaseWindowTest, PaymentWithTheDocumentNeedsMethodAndAccountOrClearsTh
     setLine(mx, "SL", 2);
     const QString billNo = zb.fieldByName(QStringLiteral("DJBH")).asString();
     const auto stored = [&](const char *column) {
-        return QueryValue(QStringLiteral("select %1 from CGSHZB where DJBH = ?").arg(QLatin1String(column)), {billNo});
+        return QueryValue(QStringLiteral("select %1 from CGSHZB where DJBH = ?").arg(QLatin1String(column)),
+                          {billNo});
     };
     const auto save = [&] { return zq::dataset::runAbortable([&] { w->aSaveExecute(); }); };
 
@@ -289,10 +305,11 @@ TEST_F(PurchaseWindowTest, PaymentWithTheDocumentNeedsMethodAndAccountOrClearsTh
     EXPECT_EQ(stored("ZHID").toInt(), 0);
     EXPECT_EQ(stored("GYSID").toInt(), 1);
     EXPECT_NEAR(stored("JE").toDouble(), 20.0, 1e-9);
-    EXPECT_EQ(QueryValue(QStringLiteral("select count(*) from CGSH where DJBH = ? and CKID = 1 and HPID = 9001"),
-                         {billNo})
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        QueryValue(QStringLiteral("select count(*) from CGSH where DJBH = ? and CKID = 1 and HPID = 9001"),
+                   {billNo})
+            .toInt(),
+        1);
 
     // Paid in full with method and account: stored as given.
     w->aModifyExecute();
@@ -332,24 +349,28 @@ TEST_F(PurchaseWindowTest, OrderProgressFromTheReceivedQuantities)
         const QString receiptNo = QStringLiteral("CS20990%1").arg(serial);
         const qint64 orderId = orderNo.mid(2).toLongLong();
         ASSERT_TRUE(zq::session::RunSql(
-            QStringLiteral("insert into CGDDZB (ID, DJBH, RQ, JE, uFlag, GYSID, YWY, ZT) values (?, ?, #2099-01-05#, "
-                           "0, 1, 1, '周海涛', ?)"),
+            QStringLiteral(
+                "insert into CGDDZB (ID, DJBH, RQ, JE, uFlag, GYSID, YWY, ZT) values (?, ?, #2099-01-05#, "
+                "0, 1, 1, '周海涛', ?)"),
             {orderId, orderNo, c.stopped}));
         ASSERT_TRUE(zq::session::RunSql(
-            QStringLiteral("insert into CGSHZB (ID, DJBH, RQ, JE, uFlag, GYSID, CKID, YWY) values (?, ?, #2099-01-06#, "
-                           "0, 0, 1, 1, '周海涛')"),
+            QStringLiteral(
+                "insert into CGSHZB (ID, DJBH, RQ, JE, uFlag, GYSID, CKID, YWY) values (?, ?, #2099-01-06#, "
+                "0, 0, 1, 1, '周海涛')"),
             {receiptNo.mid(2).toLongLong(), receiptNo}));
         int hh = 0;
         for (const auto &[ordered, received] : c.lines) {
             ++hh;
             ASSERT_TRUE(zq::session::RunSql(
-                QStringLiteral("insert into CGDD (ZBID, HH, RQ, HPID, SL, DJ, DJBH, NSL) values (?, ?, #2099-01-05#, "
-                               "9001, ?, 10, ?, 17)"),
+                QStringLiteral(
+                    "insert into CGDD (ZBID, HH, RQ, HPID, SL, DJ, DJBH, NSL) values (?, ?, #2099-01-05#, "
+                    "9001, ?, 10, ?, 17)"),
                 {orderId, hh, ordered, orderNo}));
             if (received > 0)
                 ASSERT_TRUE(zq::session::RunSql(
-                    QStringLiteral("insert into CGSH (ZBID, HH, RQ, HPID, SL, DJ, DJBH, SRCNO, SRCSEQ, CKID, NSL, "
-                                   "DDID) values (?, ?, #2099-01-06#, 9001, ?, 10, ?, ?, ?, 1, 17, ?)"),
+                    QStringLiteral(
+                        "insert into CGSH (ZBID, HH, RQ, HPID, SL, DJ, DJBH, SRCNO, SRCSEQ, CKID, NSL, "
+                        "DDID) values (?, ?, #2099-01-06#, 9001, ?, 10, ?, ?, ?, 1, 17, ?)"),
                     {receiptNo.mid(2).toLongLong(), hh, received, receiptNo, orderNo, hh, orderId}));
         }
         ScriptedMessages messages;
@@ -384,14 +405,17 @@ TEST_F(PurchaseWindowTest, PaymentHistoryListsThePaymentsOfTheReceipt)
     // The demo's first receipt of last month was paid in full by one payment.
     const QString receiptNo = billOf("CGSHZB", "DJBH in (select SRCBillNo from CGFK)");
     ASSERT_FALSE(receiptNo.isEmpty());
-    const qint64 id = QueryValue(QStringLiteral("select ID from CGSHZB where DJBH = ?"), {receiptNo}).toLongLong();
+    const qint64 id =
+        QueryValue(QStringLiteral("select ID from CGSHZB where DJBH = ?"), {receiptNo}).toLongLong();
     TfrmPaymentHistory history(id, receiptNo);
     ClientDataSet &ds = history.dataSet();
     ASSERT_TRUE(ds.isActive());
     ASSERT_EQ(ds.recordCount(), 1);
     EXPECT_TRUE(ds.fieldByName(QStringLiteral("DJBH")).asString().startsWith(QStringLiteral("CF")));
-    EXPECT_NEAR(ds.fieldByName(QStringLiteral("BCJE")).asFloat(),
-                QueryValue(QStringLiteral("select FKJE from CGFK where SRCBillNo = ?"), {receiptNo}).toDouble(), 1e-9);
+    EXPECT_NEAR(
+        ds.fieldByName(QStringLiteral("BCJE")).asFloat(),
+        QueryValue(QStringLiteral("select FKJE from CGFK where SRCBillNo = ?"), {receiptNo}).toDouble(),
+        1e-9);
     // A return with the same ID has no payments of its own here.
     TfrmPaymentHistory other(id, QStringLiteral("CT") + receiptNo.mid(2));
     EXPECT_EQ(other.dataSet().recordCount(), 0);
@@ -408,7 +432,8 @@ TEST_F(PurchaseWindowLookTest, ReceiptWithLines)
 {
     ensureTestItem();
     zq::widgets::ScriptedMessages messages;
-    const QString billNo = QueryValue(QStringLiteral("select min(DJBH) from CGSHZB where uFlag = 1 and XFJE <> 0")).toString();
+    const QString billNo =
+        QueryValue(QStringLiteral("select min(DJBH) from CGSHZB where uFlag = 1 and XFJE <> 0")).toString();
     ASSERT_FALSE(billNo.isEmpty());
     ClientDataSet *zb = m_data->dataSet(QStringLiteral("Cgshzb"));
     zb->close();
@@ -427,4 +452,111 @@ TEST_F(PurchaseWindowLookTest, ReceiptWithLines)
     EXPECT_FALSE(w.zb()->fieldByName(QStringLiteral("aGYSMC")).asString().isEmpty());
     const QString path = shotPath(QStringLiteral("purchase-receipt.png"));
     ASSERT_TRUE(w.grab().save(path));
+}
+
+// A receipt takes the open lines of a demo order through the reference dialog, keeps the
+// order's prices and names the order; with two audit levels the first audit posts nothing and
+// the second posts every line, and the order then counts as fully received.
+TEST_F(PurchaseWindowTest, ReceiptFromAnOrderAuditedOnTwoLevels)
+{
+    // The demo order of 永康电机 (G003) received in part.
+    const QString orderNo = billOf("CGDDZB", "GYSID = 3 and uFlag = 1");
+    ASSERT_FALSE(orderNo.isEmpty());
+    const QDate orderDate =
+        QueryValue(QStringLiteral("select RQ from CGDDZB where DJBH = ?"), {orderNo}).toDate();
+    // The permission object the main window creates; the order is final at one level, the
+    // receipt is audited with two.
+    zq::session::TGlobal global;
+    zq::session::SystemRights().fAuditNum = 1;
+
+    ScriptedMessages messages;
+    auto w = open<TfrmPurIn>(QStringLiteral("A"));
+    ClientDataSet &zb = *w->zb();
+    ClientDataSet &mx = *w->mx();
+    ASSERT_TRUE(w->takeSupplierByNumber(QStringLiteral("G003")));
+    zb.fieldByName(QStringLiteral("YWY")).setAsString(QStringLiteral("韩雪"));
+    zb.fieldByName(QStringLiteral("CKID")).setValue(1);
+    zb.fieldByName(QStringLiteral("aFPLX")).setAsString(QStringLiteral("增值税发票"));
+    int offered = 0;
+    whenModal<zq::documents::ReferBaseView>([&](zq::documents::ReferBaseView *view) {
+        view->findChild<QDateEdit *>(QStringLiteral("dtpRqa"))->setDate(orderDate);
+        view->findChild<QDateEdit *>(QStringLiteral("dtpRqb"))->setDate(QDate::currentDate());
+        view->refresh();
+        ClientDataSet &documents = view->part().documents();
+        offered = documents.recordCount();
+        for (int row = 0; row < documents.recordCount(); ++row) {
+            documents.setCurrentRow(row);
+            if (documents.fieldByName(QStringLiteral("DJBH")).asString() == orderNo)
+                view->toggleDocument(row);
+        }
+        view->confirm();
+    });
+    ASSERT_TRUE(zq::dataset::runAbortable([&] { w->aReferExecute(); }))
+        << messages->shownTexts().join(u'|').toStdString();
+    EXPECT_GE(offered, 1);
+    // The lines the order still has open, with its prices and its number and line.
+    ASSERT_GE(mx.recordCount(), 1);
+    for (int row = 0; row < mx.recordCount(); ++row) {
+        mx.setCurrentRow(row);
+        if (mx.fieldByName(QStringLiteral("aBH")).asString().isEmpty())
+            continue;
+        EXPECT_EQ(mx.fieldByName(QStringLiteral("SRCNO")).asString(), orderNo);
+        const int seq = int(mx.fieldByName(QStringLiteral("SRCSEQ")).asInteger());
+        EXPECT_DOUBLE_EQ(
+            number(mx, "DJ"),
+            QueryValue(QStringLiteral("select D.DJ from CGDD D inner join CGDDZB M on D.ZBID = M.ID "
+                                      "where M.DJBH = ? and D.HH = ?"),
+                       {orderNo, seq})
+                .toDouble());
+        EXPECT_DOUBLE_EQ(number(mx, "NSL"), 17.0);
+    }
+    zq::session::SystemRights().fAuditNum = 2;
+    ASSERT_TRUE(zq::dataset::runAbortable([&] { w->aSaveExecute(); }))
+        << messages->shownTexts().join(u'|').toStdString();
+    const QString billNo = zb.fieldByName(QStringLiteral("DJBH")).asString();
+    const int lines =
+        QueryValue(QStringLiteral("select count(*) from CGSH where DJBH = ?"), {billNo}).toInt();
+    ASSERT_GE(lines, 1);
+    // Every line names the order by its ID too.
+    EXPECT_EQ(
+        QueryValue(QStringLiteral("select count(*) from CGSH S inner join CGDDZB O on S.DDID = O.ID where "
+                                  "S.DJBH = ? and O.DJBH = S.SRCNO"),
+                   {billNo})
+            .toInt(),
+        lines);
+    const auto ledger = [&] {
+        return QueryValue(QStringLiteral("select count(*) from Inv_Itemlist where DJBH = ?"), {billNo})
+            .toInt();
+    };
+    const double stockBefore =
+        QueryValue(QStringLiteral("select JCS from HPKC where HPID = 6 and CKID = 1")).toDouble();
+
+    EXPECT_EQ(w->action(QStringLiteral("aAudit"))->text(), QStringLiteral("一审"));
+    messages->script({QMessageBox::Yes});
+    w->action(QStringLiteral("aAudit"))->trigger();
+    EXPECT_EQ(QueryValue(QStringLiteral("select uFlag from CGSHZB where DJBH = ?"), {billNo}).toInt(), 1);
+    EXPECT_EQ(ledger(), 0);
+    EXPECT_EQ(w->statusLabel()->text(), QStringLiteral("草稿"));
+    EXPECT_EQ(w->action(QStringLiteral("aAudit"))->text(), QStringLiteral("二审"));
+    messages->script({QMessageBox::Yes});
+    w->action(QStringLiteral("aAudit"))->trigger();
+    EXPECT_EQ(ledger(), lines);
+    EXPECT_EQ(w->statusLabel()->text(), QStringLiteral("已审核"));
+    EXPECT_EQ(
+        QueryValue(QStringLiteral("select count(*) from Inv_Itemlist where DJBH = ? and BillType = 'CS' and "
+                                  "Flag = 1 and CustVendID = 3 and Employee = '韩雪' and CKID = 1"),
+                   {billNo})
+            .toInt(),
+        lines);
+    const double taken =
+        QueryValue(QStringLiteral("select sum(SL) from CGSH where DJBH = ? and HPID = 6"), {billNo})
+            .toDouble();
+    EXPECT_DOUBLE_EQ(
+        QueryValue(QStringLiteral("select JCS from HPKC where HPID = 6 and CKID = 1")).toDouble(),
+        stockBefore + taken);
+
+    // The order has every line received now.
+    w->hide();
+    auto order = open<TfrmCgdd>(QStringLiteral("V"), orderNo);
+    EXPECT_EQ(order->orderProgress(), TfrmCgdd::Progress::Completed);
 }
