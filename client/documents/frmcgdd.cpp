@@ -42,7 +42,7 @@ TfrmCgdd::TfrmCgdd(QWidget *parent) : TfrmPurchaseDj(QStringLiteral("CGDD"), "fr
         zq::widgets::GridColumn c;
         c.fieldName = QLatin1String(field);
         c.title = QString::fromUtf8(title);
-        c.width = 76;
+        c.width = 64;
         c.readOnly = true;
         Columns << c;
     }

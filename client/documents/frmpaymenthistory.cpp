@@ -50,7 +50,13 @@ TfrmPaymentHistory::TfrmPaymentHistory(qint64 receiptId, const QString &receiptN
     m_data->setCommandText(historySql());
     m_data->setParams({receiptId, receiptNo});
     zq::widgets::runAction(
-        this, [this] { m_data->open(); }, windowTitle());
+        this,
+        [this] {
+            m_data->open();
+            for (const char *amount : {"ZJE", "BCJE"})
+                m_data->fieldByName(QLatin1String(amount)).setDisplayFormat(QStringLiteral("#,0.00"));
+        },
+        windowTitle());
 
     using zq::widgets::FooterKind;
     using zq::widgets::GridColumn;

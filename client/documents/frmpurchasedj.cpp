@@ -158,9 +158,9 @@ QList<zq::widgets::GridColumn> TfrmPurchaseDj::itemColumns()
         c.width = width;
         return c;
     };
-    return {column("HH", "行号", 40),   column("aBH", "货品编号", 90), column("aPM", "货品名称", 140),
-            column("aGG", "规格", 110), column("aDW", "单位", 44),     column("SL", "数量", 70),
-            column("DJ", "单价", 70),   column("NSL", "税率", 50),     column("cJE", "价税合计", 150)};
+    return {column("HH", "行号", 36),  column("aBH", "货品编号", 80), column("aPM", "货品名称", 110),
+            column("aGG", "规格", 96), column("aDW", "单位", 40),     column("SL", "数量", 64),
+            column("DJ", "单价", 64),  column("NSL", "税率", 46),     column("cJE", "价税合计", 130)};
 }
 
 void TfrmPurchaseDj::CreateHeaderControls(QWidget *, QGridLayout *)

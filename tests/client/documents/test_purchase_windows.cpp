@@ -560,3 +560,36 @@ TEST_F(PurchaseWindowTest, ReceiptFromAnOrderAuditedOnTwoLevels)
     auto order = open<TfrmCgdd>(QStringLiteral("V"), orderNo);
     EXPECT_EQ(order->orderProgress(), TfrmCgdd::Progress::Completed);
 }
+
+TEST_F(PurchaseWindowLookTest, OrderWithItsProgressAndThePaymentHistory)
+{
+    zq::widgets::ScriptedMessages messages;
+    // The demo's first order: fully received.
+    const QString orderNo =
+        QueryValue(QStringLiteral("select min(DJBH) from CGDDZB where uFlag = 1")).toString();
+    ClientDataSet *zb = m_data->dataSet(QStringLiteral("Cgddzb"));
+    zb->close();
+    zb->setCommandText(masterSelect(QStringLiteral("CGDDZB")) + QStringLiteral(" where Z.DJBH = ?"));
+    zb->setParams({orderNo});
+    zb->open();
+    TfrmCgdd order;
+    DocumentWindowRequest request;
+    request.openMode = QStringLiteral("M");
+    order.applyRequest(request);
+    order.show();
+    QApplication::processEvents();
+    EXPECT_EQ(order.orderProgress(), TfrmCgdd::Progress::Completed);
+    EXPECT_TRUE(order.progressLabel()->isVisible());
+    ASSERT_TRUE(order.grab().save(shotPath(QStringLiteral("purchase-order.png"))));
+
+    const QString receiptNo =
+        QueryValue(QStringLiteral("select min(DJBH) from CGSHZB where DJBH in (select SRCBillNo from CGFK)"))
+            .toString();
+    const qint64 id =
+        QueryValue(QStringLiteral("select ID from CGSHZB where DJBH = ?"), {receiptNo}).toLongLong();
+    TfrmPaymentHistory history(id, receiptNo);
+    history.show();
+    QApplication::processEvents();
+    EXPECT_EQ(history.grid()->dataSet()->recordCount(), 1);
+    ASSERT_TRUE(history.grab().save(shotPath(QStringLiteral("purchase-payment-history.png"))));
+}
