@@ -593,3 +593,39 @@ TEST_F(PurchaseWindowLookTest, OrderWithItsProgressAndThePaymentHistory)
     EXPECT_EQ(history.grid()->dataSet()->recordCount(), 1);
     ASSERT_TRUE(history.grab().save(shotPath(QStringLiteral("purchase-payment-history.png"))));
 }
+
+// "选择单据" of the return offers audited receipts to take lines from; of the order, purchase plans.
+TEST_F(PurchaseWindowTest, ReturnAndOrderReferTheirSources)
+{
+    zq::session::TGlobal global; // the permission object: the audit level sources must have
+    struct Case {
+        std::function<std::unique_ptr<TfrmComDj>(PurchaseWindowTest &)> open;
+        const char *source, *lines, *target;
+    };
+    const Case cases[] = {
+        {[](PurchaseWindowTest &t) -> std::unique_ptr<TfrmComDj> { return t.open<TfrmPurOut>(QStringLiteral("A")); },
+         "CGSHZB", "CGSH", "CGTH"},
+        {[](PurchaseWindowTest &t) -> std::unique_ptr<TfrmComDj> { return t.open<TfrmCgdd>(QStringLiteral("A")); },
+         "SC_CGJHZB", "SC_CGJH", "CGDD"},
+    };
+    for (const Case &c : cases) {
+        ScriptedMessages messages;
+        auto w = c.open(*this);
+        SCOPED_TRACE(c.source);
+        QString source, lines, target;
+        bool targetIsLines = false;
+        whenModal<zq::documents::ReferBaseView>([&](zq::documents::ReferBaseView *view) {
+            source = view->part().FSourceMasterTable;
+            lines = view->part().FSourceLineTable;
+            target = view->part().FTargetLineTable;
+            targetIsLines = view->part().FTargetDataSet == w->mx();
+            view->reject();
+        });
+        EXPECT_TRUE(zq::dataset::runAbortable([&] { w->aReferExecute(); }));
+        EXPECT_TRUE(messages->shownTexts().isEmpty()) << messages->shownTexts().join(u'|').toStdString();
+        EXPECT_EQ(source, QLatin1String(c.source));
+        EXPECT_EQ(lines, QLatin1String(c.lines));
+        EXPECT_EQ(target, QLatin1String(c.target));
+        EXPECT_TRUE(targetIsLines);
+    }
+}
