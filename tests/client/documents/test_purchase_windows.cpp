@@ -603,9 +603,13 @@ TEST_F(PurchaseWindowTest, ReturnAndOrderReferTheirSources)
         const char *source, *lines, *target;
     };
     const Case cases[] = {
-        {[](PurchaseWindowTest &t) -> std::unique_ptr<TfrmComDj> { return t.open<TfrmPurOut>(QStringLiteral("A")); },
+        {[](PurchaseWindowTest &t) -> std::unique_ptr<TfrmComDj> {
+             return t.open<TfrmPurOut>(QStringLiteral("A"));
+         },
          "CGSHZB", "CGSH", "CGTH"},
-        {[](PurchaseWindowTest &t) -> std::unique_ptr<TfrmComDj> { return t.open<TfrmCgdd>(QStringLiteral("A")); },
+        {[](PurchaseWindowTest &t) -> std::unique_ptr<TfrmComDj> {
+             return t.open<TfrmCgdd>(QStringLiteral("A"));
+         },
          "SC_CGJHZB", "SC_CGJH", "CGDD"},
     };
     for (const Case &c : cases) {
