@@ -4,6 +4,7 @@
 
 #include "schema/demodocuments.h"
 
+#include "schema/demosql.h"
 #include "schema/tables_builder.h"
 
 #include <QVariant>
@@ -17,31 +18,9 @@ namespace zq::schema
 namespace
 {
 
-using detail::sqlText;
-
-QString sqlValue(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return QStringLiteral("NULL");
-    switch (v.typeId()) {
-    case QMetaType::QString:
-        return sqlText(v.toString());
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QMetaType::Double:
-        return QString::number(v.toDouble(), 'f', 4);
-    default:
-        return v.toString();
-    }
-}
-
 void insert(QStringList &out, const QString &table, const QStringList &columns, const QVariantList &values)
 {
-    QStringList sql;
-    for (const QVariant &v : values)
-        sql << sqlValue(v);
-    out << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-               .arg(table, columns.join(QStringLiteral(", ")), sql.join(QStringLiteral(", ")));
+    detail::demoInsert(out, table, columns, values);
 }
 
 double money(double v)

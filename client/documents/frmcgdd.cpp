@@ -1,6 +1,5 @@
 #include "client/documents/frmcgdd.h"
 
-#include "client/documents/referbasefrm.h"
 #include "client/masterdata/editfields.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/dataset/field.h"
@@ -103,15 +102,7 @@ void TfrmCgdd::showProgress()
 
 void TfrmCgdd::aReferExecute()
 {
-    if (!mx())
-        zq::dataset::abortSilently();
-    TReferBaseFrm part;
-    part.FSourceMasterTable = QStringLiteral("SC_CGJHZB");
-    part.FSourceLineTable = QStringLiteral("SC_CGJH");
-    part.FTargetLineTable = QStringLiteral("CGDD");
-    part.FTargetDataSet = mx();
-    ReferBaseView view(part, this);
-    view.exec();
+    referSourceLines(QStringLiteral("SC_CGJHZB"), QStringLiteral("SC_CGJH"), QStringLiteral("CGDD"));
 }
 
 } // namespace zq::documents

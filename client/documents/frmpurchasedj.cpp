@@ -3,6 +3,7 @@
 #include "client/data/datahelpers.h"
 #include "client/data/gridhelpers.h"
 #include "client/documents/documentrules.h"
+#include "client/documents/referbasefrm.h"
 #include "client/masterdata/comjbzlview.h"
 #include "client/masterdata/editfields.h"
 #include "client/masterdata/frmeemployee.h"
@@ -172,6 +173,20 @@ void TfrmPurchaseDj::CreateHeaderControls(QWidget *, QGridLayout *)
     for (const char *name : {"SFKFSID", "ZHID"})
         if (QWidget *box = control(QLatin1String(name)))
             box->installEventFilter(new PaymentBoxGuard(this, box));
+}
+
+void TfrmPurchaseDj::referSourceLines(const QString &sourceMaster, const QString &sourceLines,
+                                      const QString &targetLines)
+{
+    if (!mx())
+        zq::dataset::abortSilently();
+    TReferBaseFrm part;
+    part.FSourceMasterTable = sourceMaster;
+    part.FSourceLineTable = sourceLines;
+    part.FTargetLineTable = targetLines;
+    part.FTargetDataSet = mx();
+    ReferBaseView view(part, this);
+    view.exec();
 }
 
 // ---- master ---------------------------------------------------------------------------------

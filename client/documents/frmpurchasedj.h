@@ -53,6 +53,10 @@ protected:
     static QList<HeaderField> paymentFields(const char *accountLabel);
     // The common line columns up to the amount.
     static QList<zq::widgets::GridColumn> itemColumns();
+    // "选择单据" over the general reference dialog: lines of audited source documents into this
+    // window's lines.
+    void referSourceLines(const QString &sourceMaster, const QString &sourceLines,
+                          const QString &targetLines);
     void CreateHeaderControls(QWidget *panel3, QGridLayout *layout) override;
     // Sets a master field (editing the master when needed) without the typed-entry lookups.
     void setMasterValue(const QString &fieldName, const QVariant &value);

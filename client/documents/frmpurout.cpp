@@ -1,7 +1,6 @@
 #include "client/documents/frmpurout.h"
 
 #include "client/data/sessioninfo.h"
-#include "client/documents/referbasefrm.h"
 #include "client/masterdata/editfields.h"
 #include "platform/dataset/clientdataset.h"
 
@@ -34,15 +33,7 @@ void TfrmPurOut::ZbOnNewRecord(zq::dataset::ClientDataSet &ds)
 
 void TfrmPurOut::aReferExecute()
 {
-    if (!mx())
-        zq::dataset::abortSilently();
-    TReferBaseFrm part;
-    part.FSourceMasterTable = QStringLiteral("CGSHZB");
-    part.FSourceLineTable = QStringLiteral("CGSH");
-    part.FTargetLineTable = QStringLiteral("CGTH");
-    part.FTargetDataSet = mx();
-    ReferBaseView view(part, this);
-    view.exec();
+    referSourceLines(QStringLiteral("CGSHZB"), QStringLiteral("CGSH"), QStringLiteral("CGTH"));
 }
 
 } // namespace zq::documents
