@@ -18,20 +18,9 @@ namespace zq::schema
 namespace
 {
 
-void insert(QStringList &out, const QString &table, const QStringList &columns, const QVariantList &values)
-{
-    detail::demoInsert(out, table, columns, values);
-}
-
-double money(double v)
-{
-    return std::round(v * 100.0) / 100.0;
-}
-
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using detail::insert;
+using detail::money;
+using detail::u;
 
 const char *const kOperator = "系统管理员";
 const char *const kBuyer = "周海涛";   // head of purchasing

@@ -23,7 +23,8 @@ QString demoSqlValue(const QVariant &v)
     }
 }
 
-void demoInsert(QStringList &out, const QString &table, const QStringList &columns, const QVariantList &values)
+void demoInsert(QStringList &out, const QString &table, const QStringList &columns,
+                const QVariantList &values)
 {
     QStringList sql;
     for (const QVariant &v : values)

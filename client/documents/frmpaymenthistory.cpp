@@ -1,6 +1,7 @@
 #include "client/documents/frmpaymenthistory.h"
 
 #include "client/data/data.h"
+#include "client/masterdata/gridcolumns.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/actionrunner.h"
 #include "platform/widgets/datagrid.h"
@@ -58,17 +59,11 @@ TfrmPaymentHistory::TfrmPaymentHistory(qint64 receiptId, const QString &receiptN
         },
         windowTitle());
 
+    using zq::masterdata::gridColumn;
     using zq::widgets::FooterKind;
-    using zq::widgets::GridColumn;
-    auto column = [](const char *field, const char *caption, int width) {
-        GridColumn c;
-        c.fieldName = QLatin1String(field);
-        c.title = QString::fromUtf8(caption);
-        c.width = width;
-        return c;
-    };
-    QList<GridColumn> columns = {column("DJBH", "付款单号", 120), column("RQ", "日期", 90),
-                                 column("ZJE", "付款单金额", 110), column("BCJE", "本次付款", 110)};
+    QList<zq::widgets::GridColumn> columns = {
+        gridColumn("DJBH", "付款单号", 120), gridColumn("RQ", "日期", 90),
+        gridColumn("ZJE", "付款单金额", 110), gridColumn("BCJE", "本次付款", 110)};
     columns.first().footer = FooterKind::Text;
     columns.first().footerText = QStringLiteral("合计");
     columns.last().footer = FooterKind::Sum;

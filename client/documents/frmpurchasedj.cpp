@@ -8,6 +8,7 @@
 #include "client/masterdata/editfields.h"
 #include "client/masterdata/frmeemployee.h"
 #include "client/masterdata/frmvendcust.h"
+#include "client/masterdata/gridcolumns.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/dataset/field.h"
 #include "platform/widgets/dbcontrol.h"
@@ -151,13 +152,8 @@ QList<HeaderField> TfrmPurchaseDj::paymentFields(const char *accountLabel)
 
 QList<zq::widgets::GridColumn> TfrmPurchaseDj::itemColumns()
 {
-    using zq::widgets::GridColumn;
-    auto column = [](const char *field, const char *title, int width) {
-        GridColumn c;
-        c.fieldName = QLatin1String(field);
-        c.title = QString::fromUtf8(title);
-        c.width = width;
-        return c;
+    const auto column = [](const char *field, const char *title, int width) {
+        return zq::masterdata::gridColumn(field, title, width);
     };
     return {column("HH", "行号", 36),  column("aBH", "货品编号", 80), column("aPM", "货品名称", 110),
             column("aGG", "规格", 96), column("aDW", "单位", 40),     column("SL", "数量", 64),
