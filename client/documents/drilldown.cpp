@@ -88,7 +88,8 @@ void cannotOpen(QWidget *parent)
 
 QString masterListSql(const zq::schema::DocumentKind &kind)
 {
-    const zq::schema::ProviderDef *def = zq::schema::findProvider(zq::schema::Module::Main, kind.masterProvider);
+    const zq::schema::ProviderDef *def =
+        zq::schema::findProvider(zq::schema::Module::Main, kind.masterProvider);
     return def ? listSqlOf(def->defaultSql) : QString();
 }
 
@@ -104,8 +105,8 @@ DrillDownTarget drillDownTarget(const QString &kindText)
             continue;
         target.masterDataSet = QString::fromUtf8(r.masterDataSet);
         target.windowClass = QString::fromUtf8(r.windowClass);
-        target.what = target.windowClass.isEmpty() ? DrillDownTarget::Kind::NoWindow
-                                                   : DrillDownTarget::Kind::Window;
+        target.what =
+            target.windowClass.isEmpty() ? DrillDownTarget::Kind::NoWindow : DrillDownTarget::Kind::Window;
         return target;
     }
     return target;

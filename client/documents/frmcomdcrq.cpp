@@ -1,8 +1,8 @@
 #include "client/documents/frmcomdcrq.h"
 
 #include "client/data/clientsettings.h"
-#include "client/data/inifile.h"
 #include "client/data/global.h"
+#include "client/data/inifile.h"
 #include "client/data/systemfunctionright.h"
 #include "client/documents/drilldown.h"
 #include "platform/dataset/clientdataset.h"
@@ -22,7 +22,8 @@ RegisterDateRange defaultRegisterDateRange(const QDate &today)
         range.to = QDate(today.year(), today.month(), today.daysInMonth());
         break;
     case 2:
-        range.from = today.addDays(-ini.readString(section, QStringLiteral("Day"), QStringLiteral("0")).toInt());
+        range.from =
+            today.addDays(-ini.readString(section, QStringLiteral("Day"), QStringLiteral("0")).toInt());
         break;
     case 3: {
         const auto date = [&](const char *key) {
@@ -62,7 +63,8 @@ QString TfrmComDcrq::listQuery(QVariantList &params) const
     QStringList where;
     if (FUseDate) {
         where << QStringLiteral("Z.RQ between ? and ?");
-        params << dtpRqa.toString(QStringLiteral("yyyy-MM-dd")) << dtpRqb.toString(QStringLiteral("yyyy-MM-dd"));
+        params << dtpRqa.toString(QStringLiteral("yyyy-MM-dd"))
+               << dtpRqb.toString(QStringLiteral("yyyy-MM-dd"));
     }
     const int levels = zq::session::SystemRights().fAuditNum;
     if (statusTab() == 1) {
@@ -99,11 +101,6 @@ void TfrmComDcrq::OpenDataSet()
     ds->open();
     FCommandText = sql;
     SetButton();
-}
-
-void TfrmComDcrq::SetButton()
-{
-    TfrmComDczl::SetButton();
 }
 
 void TfrmComDcrq::aDateExecute()

@@ -40,7 +40,6 @@ public:
 
     void FormCreate() override;
     void OpenDataSet() override;
-    void SetButton() override;
 
     // "按日期查看(&C)" (F2): toggles "日期:" and reloads.
     void aDateExecute();

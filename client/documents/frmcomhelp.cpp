@@ -72,11 +72,6 @@ void TfrmComHelp::FormShow()
     TfrmComJbzl::FormShow();
 }
 
-bool TfrmComHelp::FormKeyDown(int key, Qt::KeyboardModifiers modifiers, bool gridFocused)
-{
-    return TfrmComJbzl::FormKeyDown(key, modifiers, gridFocused);
-}
-
 QString TfrmComHelp::SetFilter(QVariantList &params)
 {
     QStringList where = GetFilter(params);
@@ -123,7 +118,8 @@ void TfrmComHelp::writeTarget()
             const QString t = targets.at(i).trimmed();
             if (t.isEmpty())
                 continue;
-            const QString s = i < sources.size() && !sources.at(i).trimmed().isEmpty() ? sources.at(i).trimmed() : t;
+            const QString s =
+                i < sources.size() && !sources.at(i).trimmed().isEmpty() ? sources.at(i).trimmed() : t;
             const QString value = list.fieldByName(s).asString();
             Field &field = target.fieldByName(t);
             if (field.asString() != value)
@@ -286,7 +282,6 @@ ComHelpView::ComHelpView(std::unique_ptr<TfrmComHelp> part, QWidget *parent)
     // ---- tree, list and detail ----
     m_tree = new TstDBTree(this);
     m_tree->setObjectName(QStringLiteral("stDBTree1"));
-    m_tree->setVisible(false);
     m_tree->setDataInfo({QStringLiteral("ItemType"), QStringLiteral("ParentCode"), QStringLiteral("TypeName"),
                          QStringLiteral("TypeName")});
     m_tree->setOptions(TTreeOptions(TTreeOption::RootNode));
@@ -300,7 +295,8 @@ ComHelpView::ComHelpView(std::unique_ptr<TfrmComHelp> part, QWidget *parent)
     m_grid->setRowSelect(true);
     m_grid->setColumns(p.Columns);
     m_grid->installEventFilter(this);
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { run([this] { m_part->DBGrid1DblClick(); }); });
+    connect(m_grid, &QAbstractItemView::doubleClicked, this,
+            [this] { run([this] { m_part->DBGrid1DblClick(); }); });
     auto *right = new QVBoxLayout;
     right->setSpacing(look::kSpacing);
     right->addWidget(m_grid, 3);
@@ -317,9 +313,21 @@ ComHelpView::ComHelpView(std::unique_ptr<TfrmComHelp> part, QWidget *parent)
         right->addWidget(caption);
         right->addWidget(m_detail, 1);
     }
+    // The tree under its caption ("货品类别" for the items).
+    m_treePanel = new QWidget(this);
+    m_treePanel->setObjectName(QStringLiteral("pnlTree"));
+    auto *treeColumn = new QVBoxLayout(m_treePanel);
+    treeColumn->setContentsMargins(0, 0, 0, 0);
+    treeColumn->setSpacing(look::kSpacing / 2);
+    auto *treeCaption = new QLabel(p.TreeCaption, m_treePanel);
+    treeCaption->setObjectName(QStringLiteral("lblTree"));
+    treeColumn->addWidget(treeCaption);
+    treeColumn->addWidget(m_tree, 1);
+    m_tree->setVisible(true);
+    m_treePanel->setVisible(false);
     auto *middle = new QHBoxLayout;
     middle->setSpacing(look::kSpacing);
-    middle->addWidget(m_tree);
+    middle->addWidget(m_treePanel);
     middle->addLayout(right, 1);
 
     // ---- buttons ----
@@ -337,25 +345,39 @@ ComHelpView::ComHelpView(std::unique_ptr<TfrmComHelp> part, QWidget *parent)
         return b;
     };
     TfrmComHelp *raw = m_part.get();
-    add("btnNew", QStringLiteral("增加(&A)"), StandardAction::New, [raw] { raw->btnNewClick(); });
-    add("btnModify", QStringLiteral("修改(&E)"), StandardAction::Edit, [raw] { raw->btnModifyClick(); });
+    // After the item dialog the first filter edit has the focus again.
+    auto refocus = [this] {
+        if (!m_edits.isEmpty())
+            m_edits.first()->setFocus();
+    };
+    add("btnNew", QStringLiteral("增加(&A)"), StandardAction::New, [raw, refocus] {
+        raw->btnNewClick();
+        refocus();
+    });
+    add("btnModify", QStringLiteral("修改(&E)"), StandardAction::Edit, [raw, refocus] {
+        raw->btnModifyClick();
+        refocus();
+    });
     add("btnDel", QStringLiteral("删除(&D)"), StandardAction::Delete, [raw] { raw->btnDelClick(); });
     buttons->addStretch(1);
     if (p.AddToDocument) {
         add("btnAdd", QStringLiteral("添加到单据"), StandardAction::AddRow, [raw] { raw->btnAddClick(); });
-        add("btnAddAll", QStringLiteral("全添到单据"), StandardAction::AddRow, [raw] { raw->btnAddAllClick(); });
+        add("btnAddAll", QStringLiteral("全添到单据"), StandardAction::AddRow,
+            [raw] { raw->btnAddAllClick(); });
     }
-    QPushButton *ok = add("btnOk", QStringLiteral("选中退出"), StandardAction::Select, [raw] { raw->btnOkClick(); });
+    QPushButton *ok =
+        add("btnOk", QStringLiteral("选中退出"), StandardAction::Select, [raw] { raw->btnOkClick(); });
     ok->setDefault(true);
     add("btnCancel", QStringLiteral("取消退出"), StandardAction::Cancel, [this] { reject(); });
 
     auto *top = new QVBoxLayout(this);
-    top->setContentsMargins(look::kWindowMargin, look::kWindowMargin, look::kWindowMargin, look::kWindowMargin);
+    top->setContentsMargins(look::kWindowMargin, look::kWindowMargin, look::kWindowMargin,
+                            look::kWindowMargin);
     top->setSpacing(look::kSpacing);
     top->addLayout(filters);
     top->addLayout(middle, 1);
     top->addLayout(buttons);
-    resize(p.UseTree || !p.TreeProvider.isEmpty() ? 980 : 760, 560);
+    resize(p.UseTree || !p.TreeProvider.isEmpty() ? 1100 : 760, 600);
 
     m_part->attachView(this, m_grid, m_tree);
     m_part->onStateChanged = [this] { syncState(); };
@@ -401,15 +423,15 @@ void ComHelpView::syncState()
         m_checks.at(i)->setChecked(p.Checks.at(i).checked);
     if (QPushButton *ok = button(QStringLiteral("btnOk")))
         ok->setEnabled(p.canOk());
-    for (const auto &[name, action] : {std::pair{"btnNew", "aNew"}, std::pair{"btnModify", "aModify"},
-                                       std::pair{"btnDel", "aDel"}})
+    for (const auto &[name, action] :
+         {std::pair{"btnNew", "aNew"}, std::pair{"btnModify", "aModify"}, std::pair{"btnDel", "aDel"}})
         if (QPushButton *b = button(QLatin1String(name)))
             b->setEnabled(p.isEnabled(QLatin1String(action)));
     for (const char *name : {"btnAdd", "btnAddAll"})
         if (QPushButton *b = button(QLatin1String(name)))
             b->setEnabled(p.canOk() && p.FTargetDataSet);
-    m_tree->setVisible(p.UseTree);
-    m_tree->setFixedWidth(p.TreeWidth);
+    m_treePanel->setVisible(p.UseTree);
+    m_treePanel->setFixedWidth(p.TreeWidth);
     setWindowTitle(p.Caption);
 }
 
@@ -445,7 +467,8 @@ void ComHelpView::done(int result)
 {
     if (!m_closing) {
         m_closing = true;
-        zq::widgets::runAction(this, [this] { m_part->FormClose(); }, windowTitle());
+        zq::widgets::runAction(
+            this, [this] { m_part->FormClose(); }, windowTitle());
     }
     QDialog::done(result);
 }
@@ -467,8 +490,8 @@ bool ComHelpView::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if ((k == Qt::Key_Left || k == Qt::Key_Right) && mods == Qt::ControlModifier) {
-        m_grid->horizontalScrollBar()->triggerAction(k == Qt::Key_Left ? QAbstractSlider::SliderSingleStepSub
-                                                                       : QAbstractSlider::SliderSingleStepAdd);
+        m_grid->horizontalScrollBar()->triggerAction(
+            k == Qt::Key_Left ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
         return true;
     }
     if (qobject_cast<QLineEdit *>(watched)) {

@@ -47,7 +47,8 @@ public:
     QList<HelpFilter> Filters;
     QList<HelpCheck> Checks;
     QString FindCaption = QStringLiteral("查找");
-    QString ShowAllCaption; // a command that clears every filter ("显示全部货品"); empty: none
+    QString ShowAllCaption;     // a command that clears every filter ("显示全部货品"); empty: none
+    QString TreeCaption;        // over the tree at the left ("货品类别")
     bool AddToDocument = false; // "添加到单据" and "全添到单据"
     // A panel under the list about the current row ("库存列表："); its dataset is the picker's.
     QString DetailCaption;
@@ -70,7 +71,6 @@ public:
     virtual void SetParam() {}
     virtual void btnDelClick();
     void FormShow() override;
-    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers, bool gridFocused) override;
     // The whole condition ("" or " where ..."), GetFilter's conditions and the filter edits'.
     virtual QString SetFilter(QVariantList &params);
     // Enter in a filter edit: "查找".
@@ -137,6 +137,7 @@ private:
     zq::widgets::DataGrid *m_grid = nullptr;
     zq::widgets::DataGrid *m_detail = nullptr;
     zq::widgets::TstDBTree *m_tree = nullptr;
+    QWidget *m_treePanel = nullptr;
     QList<QLineEdit *> m_edits;
     QList<QCheckBox *> m_checks;
     bool m_shown = false;

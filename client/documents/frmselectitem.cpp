@@ -57,15 +57,17 @@ void TfrmSelectItem::FormCreate()
     // The line takes the item number; the document window fills the rest from it.
     FTargetFields = QStringLiteral("aBH");
     FSourceFields = QStringLiteral("BH");
-    Columns = {gridColumn("BH", "货品编号", 90),  gridColumn("PM", "货品名称", 140), gridColumn("GG", "规格", 110),
-               gridColumn("DW", "单位", 50),      gridColumn("aHPLBMC", "类别", 80), gridColumn("S1", "助记码", 60),
-               gridColumn("JJ", "采购价", 70),    gridColumn("JJJ", "销售价", 70),   gridColumn("JQJ", "领用价", 70),
-               gridColumn("aZKCL", "总库存量", 70)};
+    Columns = {gridColumn("BH", "货品编号", 90),   gridColumn("PM", "货品名称", 140),
+               gridColumn("GG", "规格", 110),      gridColumn("DW", "单位", 50),
+               gridColumn("aHPLBMC", "类别", 100), gridColumn("S1", "助记码", 60),
+               gridColumn("JJ", "采购价", 70),     gridColumn("JJJ", "销售价", 70),
+               gridColumn("JQJ", "领用价", 70),    gridColumn("aZKCL", "总库存量", 70)};
     DetailCaption = QStringLiteral("库存列表：");
     DetailColumns = {gridColumn("mc", "仓库名称", 160), gridColumn("qty", "数量", 90)};
     FDetailDataSet = m_stock.get();
     TreeProvider = QStringLiteral("pItemType");
     TreeOptions = zq::widgets::TTreeOptions(zq::widgets::TTreeOption::RootNode);
+    TreeCaption = QStringLiteral("货品类别");
     TreeWidth = 200;
     EditDialog = [] { return std::make_unique<zq::masterdata::TfrmItemEdit>(); };
     // Adding and changing items is for those who may open the item list.
@@ -130,6 +132,13 @@ void TfrmSelectItem::btnOkClick()
     if (!Filters.isEmpty())
         Filters.first().text.clear();
     TfrmComHelp::btnOkClick();
+}
+
+void TfrmSelectItem::GetSearchModalValue()
+{
+    TfrmComHelp::GetSearchModalValue();
+    if (const ClientDataSet *ds = dataSet(); ds && ds->isActive() && !ds->isEmpty())
+        FSelectedName = ds->fieldByName(QStringLiteral("PM")).asString();
 }
 
 } // namespace zq::documents

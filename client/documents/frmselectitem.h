@@ -28,6 +28,8 @@ public:
     void FilterByTreeNode(bool all) override;
     void dsAfterScroll(zq::dataset::ClientDataSet &ds) override;
     void btnOkClick() override;
+    // The item's ID, number and name (PM).
+    void GetSearchModalValue() override;
 
     // The stock rows of an item (mc, qty) over the warehouses the user may see, up to a day.
     static QString stockQuery();

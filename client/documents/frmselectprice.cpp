@@ -52,9 +52,8 @@ TFrmSelectPrice::TFrmSelectPrice(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("货品名称："), m_nameLabel);
     form->addRow(QStringLiteral("单        位："), m_unitLabel);
     form->addRow(QStringLiteral("价        格："), m_combo);
-    const zq::widgets::DialogButtons buttons =
-        zq::widgets::layoutFormDialog(this, form, 320, QStringLiteral("确定(&O)"), QStringLiteral("btnOK"),
-                                      QStringLiteral("取消(&C)"));
+    const zq::widgets::DialogButtons buttons = zq::widgets::layoutFormDialog(
+        this, form, 320, QStringLiteral("确定(&O)"), QStringLiteral("btnOK"), QStringLiteral("取消(&C)"));
     buttons.cancel->setObjectName(QStringLiteral("btnCancel"));
     disconnect(buttons.ok, nullptr, this, nullptr);
     connect(buttons.ok, &QPushButton::clicked, this, [this] { confirm(); });
@@ -65,16 +64,17 @@ void TFrmSelectPrice::setItem(const QString &itemNo, const QString &currentPrice
     m_name.clear();
     m_unit.clear();
     m_entries.clear();
-    zq::masterdata::readPooledQuery(QStringLiteral("select PM, DW, JJ, JJJ, JQJ, F1, F2, F3 from HP where BH = ?"),
-                                    {itemNo}, [this](zq::dataset::ClientDataSet &ds) {
-                                        if (ds.isEmpty())
-                                            return;
-                                        m_name = ds.fieldByName(QStringLiteral("PM")).asString();
-                                        m_unit = ds.fieldByName(QStringLiteral("DW")).asString();
-                                        for (const PriceColumn &p : kPrices)
-                                            m_entries << QString::fromUtf8(p.caption) +
-                                                             plainNumber(ds.fieldByName(QLatin1String(p.field)).asFloat());
-                                    });
+    zq::masterdata::readPooledQuery(
+        QStringLiteral("select PM, DW, JJ, JJJ, JQJ, F1, F2, F3 from HP where BH = ?"), {itemNo},
+        [this](zq::dataset::ClientDataSet &ds) {
+            if (ds.isEmpty())
+                return;
+            m_name = ds.fieldByName(QStringLiteral("PM")).asString();
+            m_unit = ds.fieldByName(QStringLiteral("DW")).asString();
+            for (const PriceColumn &p : kPrices)
+                m_entries << QString::fromUtf8(p.caption) +
+                                 plainNumber(ds.fieldByName(QLatin1String(p.field)).asFloat());
+        });
     m_nameLabel->setText(m_name);
     m_unitLabel->setText(m_unit);
     m_combo->clear();
@@ -114,11 +114,13 @@ bool TFrmSelectPrice::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_combo->lineEdit() && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const int k = key->key();
-        const bool navigation = k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Home || k == Qt::Key_End ||
-                                k == Qt::Key_Delete || k == Qt::Key_Tab || k == Qt::Key_Backtab ||
-                                k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape ||
-                                k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_F4;
-        if (!navigation && key->modifiers() == Qt::NoModifier && !zq::session::NumericKeyFilter(k, key->text())) {
+        const bool navigation = k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Home ||
+                                k == Qt::Key_End || k == Qt::Key_Delete || k == Qt::Key_Tab ||
+                                k == Qt::Key_Backtab || k == Qt::Key_Return || k == Qt::Key_Enter ||
+                                k == Qt::Key_Escape || k == Qt::Key_Up || k == Qt::Key_Down ||
+                                k == Qt::Key_F4;
+        if (!navigation && key->modifiers() == Qt::NoModifier &&
+            !zq::session::NumericKeyFilter(k, key->text())) {
             QApplication::beep();
             return true;
         }

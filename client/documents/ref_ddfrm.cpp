@@ -9,21 +9,10 @@ TRef_DdFrm::TRef_DdFrm(const QString &caption)
 {
     Caption = caption;
     HandlerField = QStringLiteral("YWY"); // orders name their salesperson
-    if (caption == kSalesOrders) {
-        FSourceMasterTable = QStringLiteral("XSDDZB");
-        FSourceLineTable = QStringLiteral("XSDD");
-        FTargetLineTable = QStringLiteral("XSKD");
-        PartnerField = QStringLiteral("KHID");
-        PartnerKind = QStringLiteral("CUST");
-        PartnerLabel = QStringLiteral("客    户");
-    } else {
-        FSourceMasterTable = QStringLiteral("CGDDZB");
-        FSourceLineTable = QStringLiteral("CGDD");
-        FTargetLineTable = QStringLiteral("CGSH");
-        PartnerField = QStringLiteral("GYSID");
-        PartnerKind = QStringLiteral("GYS");
-        PartnerLabel = QStringLiteral("供应商");
-    }
+    if (caption == kSalesOrders)
+        setSides(QStringLiteral("XSDDZB"), QStringLiteral("XSDD"), QStringLiteral("XSKD"), true);
+    else
+        setSides(QStringLiteral("CGDDZB"), QStringLiteral("CGDD"), QStringLiteral("CGSH"), false);
 }
 
 bool TRef_DdFrm::execute(const QString &caption, zq::dataset::ClientDataSet &targetLines, qint64 partnerId,

@@ -81,7 +81,8 @@ std::unique_ptr<ClientDataSet> scratch(const QString &name)
 
 } // namespace
 
-TReferBaseFrm::TReferBaseFrm() : m_documents(scratch(QStringLiteral("cdsZb"))), m_lines(scratch(QStringLiteral("cdsMx")))
+TReferBaseFrm::TReferBaseFrm()
+    : m_documents(scratch(QStringLiteral("cdsZb"))), m_lines(scratch(QStringLiteral("cdsMx")))
 {
     dateTo = QDate::currentDate();
     dateFrom = dateTo.addDays(-1);
@@ -89,13 +90,15 @@ TReferBaseFrm::TReferBaseFrm() : m_documents(scratch(QStringLiteral("cdsZb"))), 
     warehouseNames = QStringLiteral("所有");
     m_documents->events().onCalcFields = [this](ClientDataSet &ds) {
         ds.fieldByName(QStringLiteral("XZ"))
-            .setValue(m_marked.contains(ds.fieldByName(QStringLiteral("DJBH")).asString()) ? QStringLiteral("√")
-                                                                                          : QString());
+            .setValue(m_marked.contains(ds.fieldByName(QStringLiteral("DJBH")).asString())
+                          ? QStringLiteral("√")
+                          : QString());
     };
     m_lines->events().onCalcFields = [this](ClientDataSet &ds) {
         ds.fieldByName(QStringLiteral("XZ"))
-            .setValue(m_marked.contains(ds.fieldByName(QStringLiteral("aDJBH")).asString()) ? QStringLiteral("√")
-                                                                                           : QString());
+            .setValue(m_marked.contains(ds.fieldByName(QStringLiteral("aDJBH")).asString())
+                          ? QStringLiteral("√")
+                          : QString());
     };
 }
 
@@ -117,6 +120,17 @@ QString TReferBaseFrm::captionOfSource(const QString &table)
     return captions.value(table.toUpper());
 }
 
+void TReferBaseFrm::setSides(const QString &sourceMaster, const QString &sourceLines,
+                             const QString &targetLines, bool customers)
+{
+    FSourceMasterTable = sourceMaster;
+    FSourceLineTable = sourceLines;
+    FTargetLineTable = targetLines;
+    PartnerField = customers ? QStringLiteral("KHID") : QStringLiteral("GYSID");
+    PartnerKind = customers ? QStringLiteral("CUST") : QStringLiteral("GYS");
+    PartnerLabel = customers ? QStringLiteral("客    户") : QStringLiteral("供应商");
+}
+
 void TReferBaseFrm::presetPartner(qint64 id, const QString &name)
 {
     if (id <= 0)
@@ -127,8 +141,9 @@ void TReferBaseFrm::presetPartner(qint64 id, const QString &name)
 
 void TReferBaseFrm::FormShow()
 {
-    const std::pair<const QString *, const char *> required[] = {
-        {&FSourceMasterTable, "源单主表"}, {&FSourceLineTable, "源单明细表"}, {&FTargetLineTable, "目标明细表"}};
+    const std::pair<const QString *, const char *> required[] = {{&FSourceMasterTable, "源单主表"},
+                                                                 {&FSourceLineTable, "源单明细表"},
+                                                                 {&FTargetLineTable, "目标明细表"}};
     for (const auto &[value, name] : required) {
         if (value->trimmed().isEmpty()) {
             zq::widgets::messages().warning(QString::fromUtf8(name) + QStringLiteral("没有设置！"));
@@ -184,11 +199,12 @@ void TReferBaseFrm::OpenData()
     m_documents->open();
     QStringList ids;
     for (int row = 0; row < m_documents->recordCount(); ++row)
-        ids << QString::number(m_documents->valueAt(row, m_documents->fieldByName(QStringLiteral("ID")).index())
-                                   .toLongLong());
+        ids << QString::number(
+            m_documents->valueAt(row, m_documents->fieldByName(QStringLiteral("ID")).index()).toLongLong());
     // No document: the lines of a number nobody has.
     QVariantList lineParams;
-    const QString lineSql = LineQuery(ids.isEmpty() ? QStringLiteral("0000") : ids.join(QLatin1Char(',')), lineParams);
+    const QString lineSql =
+        LineQuery(ids.isEmpty() ? QStringLiteral("0000") : ids.join(QLatin1Char(',')), lineParams);
     if (lineSql.trimmed().isEmpty()) {
         zq::widgets::messages().warning(QStringLiteral("明细表的SQL语句没有设置！"));
         zq::dataset::abortSilently();
@@ -240,18 +256,21 @@ void TReferBaseFrm::CopyLine(ClientDataSet &line)
         // Each component of the item's audited bill of materials, for the quantity wanted.
         ClientDataSet &bom = zq::session::TData::instance()->acquireTempDataSet();
         bom.close();
-        bom.setCommandText(QStringLiteral(
-            "select H.BH, H.JJ, B.SL from (SC_BOM B inner join SC_BOMZB Z on B.ZBID=Z.ID) "
-            "inner join HP H on B.HPID=H.ID where Z.uFlag = ? and Z.HPID = "
-            "(select ID from HP where BH = ?) order by Z.ID, B.HH"));
-        bom.setParams({zq::session::SystemRights().fAuditNum, line.fieldByName(QStringLiteral("aBH")).asString()});
+        bom.setCommandText(
+            QStringLiteral("select H.BH, H.JJ, B.SL from (SC_BOM B inner join SC_BOMZB Z on B.ZBID=Z.ID) "
+                           "inner join HP H on B.HPID=H.ID where Z.uFlag = ? and Z.HPID = "
+                           "(select ID from HP where BH = ?) order by Z.ID, B.HH"));
+        bom.setParams(
+            {zq::session::SystemRights().fAuditNum, line.fieldByName(QStringLiteral("aBH")).asString()});
         try {
             bom.open();
             for (bom.first(); !bom.eof(); bom.next()) {
                 target.checkBrowseMode();
                 target.append();
-                target.fieldByName(QStringLiteral("aBH")).setAsString(bom.fieldByName(QStringLiteral("BH")).asString());
-                target.fieldByName(QStringLiteral("DJ")).setValue(bom.fieldByName(QStringLiteral("JJ")).asFloat());
+                target.fieldByName(QStringLiteral("aBH"))
+                    .setAsString(bom.fieldByName(QStringLiteral("BH")).asString());
+                target.fieldByName(QStringLiteral("DJ"))
+                    .setValue(bom.fieldByName(QStringLiteral("JJ")).asFloat());
                 target.fieldByName(QStringLiteral("SL"))
                     .setValue(bom.fieldByName(QStringLiteral("SL")).asFloat() * quantity);
                 exploded = true;
@@ -265,11 +284,13 @@ void TReferBaseFrm::CopyLine(ClientDataSet &line)
     if (!exploded) {
         target.checkBrowseMode();
         target.append();
-        target.fieldByName(QStringLiteral("aBH")).setAsString(line.fieldByName(QStringLiteral("aBH")).asString());
+        target.fieldByName(QStringLiteral("aBH"))
+            .setAsString(line.fieldByName(QStringLiteral("aBH")).asString());
         target.fieldByName(QStringLiteral("SL")).setValue(quantity);
         target.fieldByName(QStringLiteral("DJ")).setValue(line.fieldByName(QStringLiteral("DJ")).asFloat());
     }
-    target.fieldByName(QStringLiteral("SRCNO")).setAsString(line.fieldByName(QStringLiteral("aDJBH")).asString());
+    target.fieldByName(QStringLiteral("SRCNO"))
+        .setAsString(line.fieldByName(QStringLiteral("aDJBH")).asString());
     target.fieldByName(QStringLiteral("SRCSEQ")).setValue(line.fieldByName(QStringLiteral("HH")).asInteger());
 }
 
@@ -320,8 +341,9 @@ ReferBaseView::ReferBaseView(TReferBaseFrm &part, QWidget *parent) : QDialog(par
         edit->setText(names);
         edit->setToolTip(ids);
         edit->setMinimumWidth(160);
-        connect(edit, &DbButtonEdit::buttonClicked, this,
-                [this, edit] { runAction(this, [this, edit] { zq::masterdata::TMultiSelectFrm::selectInto(*edit, this); }); });
+        connect(edit, &DbButtonEdit::buttonClicked, this, [this, edit] {
+            runAction(this, [this, edit] { zq::masterdata::TMultiSelectFrm::selectInto(*edit, this); });
+        });
         header->addWidget(edit);
         return edit;
     };
@@ -332,15 +354,18 @@ ReferBaseView::ReferBaseView(TReferBaseFrm &part, QWidget *parent) : QDialog(par
                                  : QStringLiteral("RzButtonEdit_GYS"),
                              m_part.partnerIds, m_part.partnerNames);
     if (m_part.UseWarehouse)
-        m_warehouse = selector(QStringLiteral("仓库"), QStringLiteral("RzButtonEdit_Stock"), m_part.warehouseIds,
-                               m_part.warehouseNames);
+        m_warehouse = selector(QStringLiteral("仓库"), QStringLiteral("RzButtonEdit_Stock"),
+                               m_part.warehouseIds, m_part.warehouseNames);
     header->addStretch(1);
-    QPushButton *reload = actionButton(this, QStringLiteral("btnRefresh"), QStringLiteral("刷新"), [this] { refresh(); });
+    QPushButton *reload =
+        actionButton(this, QStringLiteral("btnRefresh"), QStringLiteral("刷新"), [this] { refresh(); });
     reload->setIcon(icon(StandardAction::Refresh));
-    QPushButton *ok = actionButton(this, QStringLiteral("btnOk"), QStringLiteral("确定"), [this] { confirm(); });
+    QPushButton *ok =
+        actionButton(this, QStringLiteral("btnOk"), QStringLiteral("确定"), [this] { confirm(); });
     ok->setIcon(icon(StandardAction::Ok));
     ok->setDefault(true);
-    QPushButton *cancel = actionButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消"), [this] { reject(); });
+    QPushButton *cancel =
+        actionButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消"), [this] { reject(); });
     cancel->setIcon(icon(StandardAction::Cancel));
     header->addWidget(reload);
     header->addWidget(ok);
@@ -352,11 +377,8 @@ ReferBaseView::ReferBaseView(TReferBaseFrm &part, QWidget *parent) : QDialog(par
     m_documentGrid->setReadOnly(true);
     m_documentGrid->setRowSelect(true);
     m_documentGrid->setDataSet(&m_part.documents());
-    m_documentGrid->setColumns({markColumn(),
-                                gridColumn("DJBH", "单号", 120),
-                                gridColumn("RQ", "日期", 90),
-                                gridColumn("JE", "金额", 90),
-                                gridColumn("JSR", "经手人", 70)});
+    m_documentGrid->setColumns({markColumn(), gridColumn("DJBH", "单号", 120), gridColumn("RQ", "日期", 90),
+                                gridColumn("JE", "金额", 90), gridColumn("JSR", "经手人", 70)});
     connect(m_documentGrid, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (index.column() == 0)
             toggleDocument(index.row());
@@ -369,26 +391,24 @@ ReferBaseView::ReferBaseView(TReferBaseFrm &part, QWidget *parent) : QDialog(par
     m_lineGrid->setReadOnly(true);
     m_lineGrid->setRowSelect(true);
     m_lineGrid->setDataSet(&m_part.lines());
-    m_lineGrid->setColumns({markColumn(),
-                            gridColumn("aBH", "产品编号", 90),
-                            gridColumn("aPM", "产品名称", 130),
-                            gridColumn("aGG", "规格", 90),
-                            gridColumn("aDW", "单位", 50),
-                            gridColumn("DJ", "单价", 70),
-                            gridColumn("aYYSL", "已引用数量", 80),
-                            gridColumn("SL", "数量", 70)});
+    m_lineGrid->setColumns({markColumn(), gridColumn("aBH", "产品编号", 90),
+                            gridColumn("aPM", "产品名称", 130), gridColumn("aGG", "规格", 90),
+                            gridColumn("aDW", "单位", 50), gridColumn("DJ", "单价", 70),
+                            gridColumn("aYYSL", "已引用数量", 80), gridColumn("SL", "数量", 70)});
     auto *split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(m_documentGrid);
     split->addWidget(m_lineGrid);
     split->setStretchFactor(0, 2);
     split->setStretchFactor(1, 3);
+    split->setSizes({430, 660});
 
     auto *top = new QVBoxLayout(this);
-    top->setContentsMargins(look::kWindowMargin, look::kWindowMargin, look::kWindowMargin, look::kWindowMargin);
+    top->setContentsMargins(look::kWindowMargin, look::kWindowMargin, look::kWindowMargin,
+                            look::kWindowMargin);
     top->setSpacing(look::kSpacing);
     top->addLayout(header);
     top->addWidget(split, 1);
-    resize(1040, 520);
+    resize(1140, 540);
 }
 
 ReferBaseView::~ReferBaseView()

@@ -89,6 +89,11 @@ public:
     static QList<qint64> selectedIds(const QString &ids, const QString &names);
 
 protected:
+    // The source and target tables and the partner selector of one side: customers ("KHID",
+    // "客    户") or suppliers ("GYSID", "供应商").
+    void setSides(const QString &sourceMaster, const QString &sourceLines, const QString &targetLines,
+                  bool customers);
+
     std::unique_ptr<zq::dataset::ClientDataSet> m_documents; // cdsZb
     std::unique_ptr<zq::dataset::ClientDataSet> m_lines;     // cdsMx
     QSet<QString> m_marked; // document numbers (unique over kinds, unlike IDs)

@@ -15,21 +15,10 @@ TReferSkFkFrm::TReferSkFkFrm(const QString &mode)
     FMode = mode == kSales ? kSales : kPurchase;
     Caption = FMode;
     HandlerField = QStringLiteral("YWY");
-    if (sales()) {
-        FSourceMasterTable = QStringLiteral("XSKDZB");
-        FSourceLineTable = QStringLiteral("XSKD");
-        FTargetLineTable = QStringLiteral("XSSK");
-        PartnerField = QStringLiteral("KHID");
-        PartnerKind = QStringLiteral("CUST");
-        PartnerLabel = QStringLiteral("客    户");
-    } else {
-        FSourceMasterTable = QStringLiteral("CGSHZB");
-        FSourceLineTable = QStringLiteral("CGSH");
-        FTargetLineTable = QStringLiteral("CGFK");
-        PartnerField = QStringLiteral("GYSID");
-        PartnerKind = QStringLiteral("GYS");
-        PartnerLabel = QStringLiteral("供应商");
-    }
+    if (sales())
+        setSides(QStringLiteral("XSKDZB"), QStringLiteral("XSKD"), QStringLiteral("XSSK"), true);
+    else
+        setSides(QStringLiteral("CGSHZB"), QStringLiteral("CGSH"), QStringLiteral("CGFK"), false);
 }
 
 QString TReferSkFkFrm::SourceQuery(QVariantList &params) const
@@ -47,14 +36,15 @@ QString TReferSkFkFrm::SourceQuery(QVariantList &params) const
     const QString jeOf = QStringLiteral("iif(isnull(Z.JE),0,Z.JE)");
     const QList<qint64> partners = selectedIds(partnerIds, partnerNames);
     auto part = [&](const QString &table, bool isReturn) {
-        QString sql = QStringLiteral("select Z.ID, Z.DJBH, Z.RQ, %1 as JE, %2 as YJE, Z.%3 as JSR "
-                                     "from %4 Z left join (select L.DDID, L.SRCNO, sum(L.FKJE) as FKJE "
-                                     "from %5 L inner join %6 M on L.ZBID=M.ID group by L.DDID, L.SRCNO) P "
-                                     "on (P.DDID=Z.ID and P.SRCNO=Z.DJBH) "
-                                     "where Z.uFlag = ? and Z.RQ between ? and ?")
-                          .arg(isReturn ? QStringLiteral("-") + jeOf : jeOf,
-                               (isReturn ? QStringLiteral("-") : QString()) + cashOf + QStringLiteral("+") + allocated,
-                               HandlerField, table, settleLines, settleMasters);
+        QString sql =
+            QStringLiteral("select Z.ID, Z.DJBH, Z.RQ, %1 as JE, %2 as YJE, Z.%3 as JSR "
+                           "from %4 Z left join (select L.DDID, L.SRCNO, sum(L.FKJE) as FKJE "
+                           "from %5 L inner join %6 M on L.ZBID=M.ID group by L.DDID, L.SRCNO) P "
+                           "on (P.DDID=Z.ID and P.SRCNO=Z.DJBH) "
+                           "where Z.uFlag = ? and Z.RQ between ? and ?")
+                .arg(isReturn ? QStringLiteral("-") + jeOf : jeOf,
+                     (isReturn ? QStringLiteral("-") : QString()) + cashOf + QStringLiteral("+") + allocated,
+                     HandlerField, table, settleLines, settleMasters);
         params << zq::session::SystemRights().fAuditNum << dateFrom.toString(QStringLiteral("yyyy-MM-dd"))
                << dateTo.toString(QStringLiteral("yyyy-MM-dd"));
         if (!partners.isEmpty()) {
@@ -66,7 +56,8 @@ QString TReferSkFkFrm::SourceQuery(QVariantList &params) const
             sql += QStringLiteral(" and Z.%1 in (%2)").arg(PartnerField, marks.join(QLatin1Char(',')));
         }
         if (isReturn)
-            sql += QStringLiteral(" and round(abs(%1)-abs(%2),2) > round(abs(%3),2)").arg(jeOf, cashOf, allocated);
+            sql += QStringLiteral(" and round(abs(%1)-abs(%2),2) > round(abs(%3),2)")
+                       .arg(jeOf, cashOf, allocated);
         else
             sql += QStringLiteral(" and round(%1-%2,2) > round(%3,2)").arg(jeOf, cashOf, allocated);
         return sql;
@@ -120,7 +111,8 @@ void TReferSkFkFrm::CopyLines()
             continue;
         target.checkBrowseMode();
         target.append();
-        target.fieldByName(QStringLiteral("DDID")).setValue(docs.fieldByName(QStringLiteral("ID")).asInteger());
+        target.fieldByName(QStringLiteral("DDID"))
+            .setValue(docs.fieldByName(QStringLiteral("ID")).asInteger());
         target.fieldByName(QStringLiteral("SRCBillNo")).setAsString(billNo);
         target.fieldByName(QStringLiteral("SRCRQ")).setValue(docs.fieldByName(QStringLiteral("RQ")).value());
         target.fieldByName(QStringLiteral("JE")).setValue(docs.fieldByName(QStringLiteral("JE")).asFloat());

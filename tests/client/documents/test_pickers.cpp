@@ -6,6 +6,7 @@
 #include "client/data/data.h"
 #include "client/data/datahelpers.h"
 #include "client/data/global.h"
+#include "client/data/sessioninfo.h"
 #include "client/data/systemfunctionright.h"
 #include "client/documents/frmcomhelp.h"
 #include "client/documents/frmselectitem.h"
@@ -89,7 +90,8 @@ protected:
             {id, no, gysId, flag});
         int hh = 0;
         for (const auto &[item, quantity, price] : lines)
-            sql(QStringLiteral("insert into CGDD (ZBID, HH, RQ, HPID, SL, DJ, DJBH) values (?, ?, '2032-01-10', ?, ?, ?, ?)"),
+            sql(QStringLiteral("insert into CGDD (ZBID, HH, RQ, HPID, SL, DJ, DJBH) values (?, ?, "
+                               "'2032-01-10', ?, ?, ?, ?)"),
                 {id, ++hh, item, quantity, price, no});
     }
     // A receipt line taken over from an order line.
@@ -125,17 +127,19 @@ TEST_F(PickerTest, OrderReferenceOffersOpenLinesOfFullyAuditedOrdersAndCopiesThe
     received(2032010091, 1, QStringLiteral("CD2032010001"), 1, 4); // 4 of line 1 received
     order(2032010002, 1, 1, {{33, 3, 2}});
     received(2032010092, 1, QStringLiteral("CD2032010002"), 1, 3); // fully received
-    order(2032010003, 0, 1, {{31, 8, 1}});                        // a draft
-    order(2032010004, 1, 2, {{34, 2, 9}});                        // another supplier
+    order(2032010003, 0, 1, {{31, 8, 1}});                         // a draft
+    order(2032010004, 1, 2, {{34, 2, 9}});                         // another supplier
 
     TRef_DdFrm part(TRef_DdFrm::kPurchaseOrders);
     part.dateFrom = QDate(2032, 1, 1);
     part.dateTo = QDate(2032, 1, 31);
     part.FormShow();
     EXPECT_EQ(part.Caption, QStringLiteral("引用采购订单"));
-    EXPECT_EQ(column(part.documents(), "DJBH"), (QStringList{QStringLiteral("CD2032010001"), QStringLiteral("CD2032010004")}));
+    EXPECT_EQ(column(part.documents(), "DJBH"),
+              (QStringList{QStringLiteral("CD2032010001"), QStringLiteral("CD2032010004")}));
     EXPECT_EQ(column(part.documents(), "JSR").first(), QStringLiteral("张三"));
-    EXPECT_EQ(column(part.lines(), "aYYSL"), (QStringList{QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("0")}));
+    EXPECT_EQ(column(part.lines(), "aYYSL"),
+              (QStringList{QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("0")}));
 
     // The partner preset keeps to that supplier.
     part.presetPartner(1, QStringLiteral("供应商一"));
@@ -153,7 +157,8 @@ TEST_F(PickerTest, OrderReferenceOffersOpenLinesOfFullyAuditedOrdersAndCopiesThe
     EXPECT_EQ(column(target, "aBH"), (QStringList{itemNo(31), itemNo(32)}));
     EXPECT_EQ(column(target, "SL"), (QStringList{QStringLiteral("10"), QStringLiteral("5")}));
     EXPECT_EQ(column(target, "DJ"), (QStringList{QStringLiteral("5"), QStringLiteral("7")}));
-    EXPECT_EQ(column(target, "SRCNO"), (QStringList{QStringLiteral("CD2032010001"), QStringLiteral("CD2032010001")}));
+    EXPECT_EQ(column(target, "SRCNO"),
+              (QStringList{QStringLiteral("CD2032010001"), QStringLiteral("CD2032010001")}));
     EXPECT_EQ(column(target, "SRCSEQ"), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     target.cancelUpdates();
 
@@ -164,6 +169,42 @@ TEST_F(PickerTest, OrderReferenceOffersOpenLinesOfFullyAuditedOrdersAndCopiesThe
     part.partnerNames = QStringLiteral("所有");
     part.OpenData();
     EXPECT_EQ(column(part.documents(), "DJBH"), QStringList{QStringLiteral("CD2032010004")});
+}
+
+TEST_F(PickerTest, SalesOrderReferenceTakesOpenLinesIntoSalesOut)
+{
+    for (const char *text :
+         {"delete from XSDDZB where ID = 2032060001", "delete from XSDD where ZBID = 2032060001",
+          "delete from XSKD where ZBID = 2032060091",
+          "insert into XSDDZB (ID, DJBH, RQ, KHID, JE, uFlag, CZY, YWY, ZT) "
+          "values (2032060001, 'XD2032060001', '2032-06-03', 1, 50, 1, 'SYS', '赵六', 0)",
+          "insert into XSDD (ZBID, HH, RQ, HPID, SL, DJ, DJBH) values (2032060001, 1, '2032-06-03', 31, 10, "
+          "5, 'XD2032060001')",
+          "insert into XSKD (ZBID, HH, RQ, HPID, SL, DJ, DJBH, SRCNO, SRCSEQ) "
+          "values (2032060091, 1, '2032-06-04', 31, 4, 5, 'XS2032060091', 'XD2032060001', 1)"})
+        sql(QString::fromUtf8(text));
+    TRef_DdFrm part(TRef_DdFrm::kSalesOrders);
+    EXPECT_EQ(part.PartnerField, QStringLiteral("KHID"));
+    EXPECT_EQ(part.PartnerLabel, QStringLiteral("客    户"));
+    part.dateFrom = QDate(2032, 6, 1);
+    part.dateTo = QDate(2032, 6, 30);
+    part.presetPartner(1, QStringLiteral("客户一"));
+    part.FormShow();
+    EXPECT_EQ(column(part.documents(), "DJBH"), QStringList{QStringLiteral("XD2032060001")});
+    EXPECT_EQ(column(part.documents(), "JSR"), QStringList{QStringLiteral("赵六")});
+    EXPECT_EQ(column(part.lines(), "aYYSL"), QStringList{QStringLiteral("4")});
+    ClientDataSet &target = m_data->ds(QStringLiteral("Xskd"));
+    target.close();
+    target.setCommandText(QStringLiteral("select D.*, H.BH as aBH, H.PM as aPM, H.DW as aDW, H.GG as aGG "
+                                         "from XSKD D inner join HP H on D.HPID=H.ID where D.ZBID = -1"));
+    target.open();
+    part.FTargetDataSet = &target;
+    part.MarkDocument(QStringLiteral("XD2032060001"), true);
+    part.CopyLines();
+    EXPECT_EQ(column(target, "SL"), QStringList{QStringLiteral("10")});
+    EXPECT_EQ(column(target, "SRCNO"), QStringList{QStringLiteral("XD2032060001")});
+    target.cancelUpdates();
+    target.close();
 }
 
 TEST_F(PickerTest, ReferenceDialogRefusesMissingSettingsAndCopiesMarkedDocumentsFromItsView)
@@ -184,13 +225,15 @@ TEST_F(PickerTest, ReferenceDialogRefusesMissingSettingsAndCopiesMarkedDocuments
     part.dateFrom = QDate(2032, 1, 1);
     part.dateTo = QDate(2032, 2, 28);
     part.FTargetDataSet = &target;
-    part.presetPartner(1, zq::session::QueryValue(QStringLiteral("select MC from GYS where ID = 1")).toString());
+    part.presetPartner(1,
+                       zq::session::QueryValue(QStringLiteral("select MC from GYS where ID = 1")).toString());
     ScreenshotLook look;
     ReferBaseView view(part);
     view.show();
     ASSERT_EQ(part.documents().recordCount(), 1);
     view.toggleDocument(0);
     EXPECT_TRUE(part.isMarked(QStringLiteral("CD2032020001")));
+    QApplication::processEvents();
     view.grab().save(screenshotPath(QStringLiteral("documents-reference-order.png")));
     view.confirm();
     EXPECT_EQ(view.result(), QDialog::Accepted);
@@ -198,56 +241,140 @@ TEST_F(PickerTest, ReferenceDialogRefusesMissingSettingsAndCopiesMarkedDocuments
     target.cancelUpdates();
 }
 
+TEST_F(PickerTest, RequirementModeExplodesThroughTheAuditedBillOfMaterials)
+{
+    for (const char *text :
+         {"delete from SC_WLXQJHZB where ID = 2032040001", "delete from SC_WLXQJH where ZBID = 2032040001",
+          "delete from SC_BOMZB where ID in (2032040011, 2032040012)",
+          "delete from SC_BOM where ZBID in (2032040011, 2032040012)",
+          "insert into SC_WLXQJHZB (ID, DJBH, RQ, JSR, uFlag) values (2032040001, 'WLXQ2032040001', "
+          "'2032-04-02', '王五', 1)",
+          // Item 40 through its bill of materials, item 41 without one.
+          "insert into SC_WLXQJH (ZBID, HH, RQ, HPID, SL, DJ, DJBH) values (2032040001, 1, '2032-04-02', 40, "
+          "3, 0, 'WLXQ2032040001')",
+          "insert into SC_WLXQJH (ZBID, HH, RQ, HPID, SL, DJ, DJBH) values (2032040001, 2, '2032-04-02', 41, "
+          "2, 9, 'WLXQ2032040001')",
+          "insert into SC_BOMZB (ID, DJBH, RQ, HPID, SL, uFlag) values (2032040011, 'BOM2032040011', "
+          "'2032-04-01', 40, 1, 1)",
+          "insert into SC_BOM (ZBID, HH, PARENTID, HPID, SL) values (2032040011, 1, 40, 31, 2)",
+          "insert into SC_BOM (ZBID, HH, PARENTID, HPID, SL) values (2032040011, 2, 40, 32, 0.5)",
+          // A draft bill of materials of item 41 does not count.
+          "insert into SC_BOMZB (ID, DJBH, RQ, HPID, SL, uFlag) values (2032040012, 'BOM2032040012', "
+          "'2032-04-01', 41, 1, 0)",
+          "insert into SC_BOM (ZBID, HH, PARENTID, HPID, SL) values (2032040012, 1, 41, 33, 7)"})
+        sql(QString::fromUtf8(text));
+    zq::documents::TReferBaseFrm part;
+    part.FMode = QStringLiteral("wlxq");
+    part.FSourceMasterTable = QStringLiteral("SC_WLXQJHZB");
+    part.FSourceLineTable = QStringLiteral("SC_WLXQJH");
+    part.FTargetLineTable = QStringLiteral("SC_CGJH");
+    part.dateFrom = QDate(2032, 4, 1);
+    part.dateTo = QDate(2032, 4, 30);
+    ClientDataSet &target = emptyReceiptLines();
+    part.FTargetDataSet = &target;
+    part.FormShow();
+    EXPECT_EQ(part.Caption, QStringLiteral("引用物料需求计划"));
+    ASSERT_EQ(column(part.documents(), "DJBH"), QStringList{QStringLiteral("WLXQ2032040001")});
+    part.MarkDocument(QStringLiteral("WLXQ2032040001"), true);
+    part.CopyLines();
+    const double jj31 = zq::session::QueryValue(QStringLiteral("select JJ from HP where ID = 31")).toDouble();
+    EXPECT_EQ(column(target, "aBH"), (QStringList{itemNo(31), itemNo(32), itemNo(41)}));
+    EXPECT_EQ(column(target, "SL"),
+              (QStringList{QStringLiteral("6"), QStringLiteral("1.5"), QStringLiteral("2")}));
+    EXPECT_DOUBLE_EQ(target.valueAt(0, target.fieldByName(QStringLiteral("DJ")).index()).toDouble(), jj31);
+    EXPECT_EQ(column(target, "DJ").at(2), QStringLiteral("9"));
+    // The source goes on the last line appended for each source line.
+    EXPECT_EQ(column(target, "SRCSEQ"), (QStringList{QString(), QStringLiteral("1"), QStringLiteral("2")}));
+    target.cancelUpdates();
+}
+
 TEST_F(PickerTest, SettlementOffersWhatIsStillOpenAndCopiesDocuments)
 {
-    auto receipt = [](qint64 id, int flag, double je, double cash) {
-        sql(QStringLiteral("insert into CGSHZB (ID, DJBH, RQ, GYSID, CKID, JE, XFJE, uFlag, CZY, YWY) "
-                           "values (?, ?, '2032-03-05', 1, 1, ?, ?, ?, 'SYS', '李四')"),
-            {id, QStringLiteral("CS%1").arg(id), je, cash, flag});
+    // Both sides: purchase receipts and returns paid by payments, sales out documents and returns
+    // received by receipts.
+    struct Side {
+        QString mode, out, back, cash, partner, lines, masters, settled, lineDataSet, outPrefix, backPrefix,
+            settlePrefix;
     };
-    auto payment = [](qint64 id, qint64 docId, const QString &docNo, double amount) {
-        sql(QStringLiteral("insert into CGFKZB (ID, DJBH, RQ, GYSID, uFlag, CZY) values (?, ?, '2032-03-06', 1, 0, 'SYS')"),
-            {id, QStringLiteral("CF%1").arg(id)});
-        sql(QStringLiteral("insert into CGFK (ZBID, HH, DJBH, DDID, SRCNO, SRCBillNo, FKJE) values (?, 1, ?, ?, ?, ?, ?)"),
-            {id, QStringLiteral("CF%1").arg(id), docId, docNo, docNo, amount});
+    const Side sides[] = {
+        {TReferSkFkFrm::kPurchase, QStringLiteral("CGSHZB"), QStringLiteral("CGTHZB"), QStringLiteral("XFJE"),
+         QStringLiteral("GYSID"), QStringLiteral("CGFK"), QStringLiteral("CGFKZB"), QStringLiteral("YFJE"),
+         QStringLiteral("Cgfk"), QStringLiteral("CS"), QStringLiteral("CT"), QStringLiteral("CF")},
+        {TReferSkFkFrm::kSales, QStringLiteral("XSKDZB"), QStringLiteral("XSTHZB"), QStringLiteral("XSJE"),
+         QStringLiteral("KHID"), QStringLiteral("XSSK"), QStringLiteral("XSSKZB"), QStringLiteral("YSJE"),
+         QStringLiteral("Xssk"), QStringLiteral("XS"), QStringLiteral("XT"), QStringLiteral("XK")},
     };
-    receipt(2032030001, 1, 1000, 300);
-    payment(2032030081, 2032030001, QStringLiteral("CS2032030001"), 200);
-    receipt(2032030002, 1, 400, 400); // paid in cash at once
-    receipt(2032030003, 0, 700, 0);   // a draft
-    // A return sharing the first receipt's ID (a different number): its own settlement.
-    sql(QStringLiteral("insert into CGTHZB (ID, DJBH, RQ, GYSID, CKID, JE, XFJE, uFlag, CZY, YWY) "
-                       "values (2032030001, 'CT2032030001', '2032-03-07', 1, 1, 100, 0, 1, 'SYS', '李四')"));
+    for (const Side &side : sides) {
+        SCOPED_TRACE(side.mode.toStdString());
+        for (const QString &t : {side.out, side.back, side.masters})
+            sql(QStringLiteral("delete from %1 where ID between 2032030000 and 2032039999").arg(t));
+        sql(QStringLiteral("delete from %1 where ZBID between 2032030000 and 2032039999").arg(side.lines));
+        auto document = [&](const QString &table, const QString &prefix, qint64 id, int flag, double je,
+                            double cash) {
+            sql(QStringLiteral("insert into %1 (ID, DJBH, RQ, %2, CKID, JE, %3, uFlag, CZY, YWY) "
+                               "values (?, ?, '2032-03-05', 1, 1, ?, ?, ?, 'SYS', '李四')")
+                    .arg(table, side.partner, side.cash),
+                {id, prefix + QString::number(id), je, cash, flag});
+        };
+        auto settle = [&](qint64 id, qint64 docId, const QString &docNo, double amount) {
+            const QString no = side.settlePrefix + QString::number(id);
+            sql(QStringLiteral(
+                    "insert into %1 (ID, DJBH, RQ, %2, uFlag, CZY) values (?, ?, '2032-03-06', 1, 0, 'SYS')")
+                    .arg(side.masters, side.partner),
+                {id, no});
+            sql(QStringLiteral("insert into %1 (ZBID, HH, DJBH, DDID, SRCNO, SRCBillNo, FKJE) values (?, 1, "
+                               "?, ?, ?, ?, ?)")
+                    .arg(side.lines),
+                {id, no, docId, docNo, docNo, amount});
+        };
+        const QString first = side.outPrefix + QStringLiteral("2032030001");
+        const QString back = side.backPrefix + QStringLiteral("2032030001");
+        // 1000 with 300 in cash at the time and an earlier 200: 500 settled, still open.
+        document(side.out, side.outPrefix, 2032030001, 1, 1000, 300);
+        settle(2032030081, 2032030001, first, 200);
+        document(side.out, side.outPrefix, 2032030002, 1, 400, 400); // settled in cash at once
+        document(side.out, side.outPrefix, 2032030003, 0, 700, 0);   // a draft
+        // A return sharing the first document's ID (another number) is settled on its own.
+        document(side.back, side.backPrefix, 2032030001, 1, 100, 0);
 
-    TReferSkFkFrm part(TReferSkFkFrm::kPurchase);
-    part.dateFrom = QDate(2032, 3, 1);
-    part.dateTo = QDate(2032, 3, 31);
-    part.presetPartner(1, QStringLiteral("供应商"));
-    part.FormShow();
-    EXPECT_EQ(column(part.documents(), "DJBH"), (QStringList{QStringLiteral("CS2032030001"), QStringLiteral("CT2032030001")}));
-    EXPECT_EQ(column(part.documents(), "JE"), (QStringList{QStringLiteral("1000"), QStringLiteral("-100")}));
-    EXPECT_EQ(column(part.documents(), "YJE"), (QStringList{QStringLiteral("500"), QStringLiteral("0")}));
+        TReferSkFkFrm part(side.mode);
+        part.dateFrom = QDate(2032, 3, 1);
+        part.dateTo = QDate(2032, 3, 31);
+        part.presetPartner(1, QStringLiteral("往来单位"));
+        part.FormShow();
+        EXPECT_EQ(part.Caption, side.mode);
+        EXPECT_EQ(column(part.documents(), "DJBH"), (QStringList{first, back}));
+        EXPECT_EQ(column(part.documents(), "JE"),
+                  (QStringList{QStringLiteral("1000"), QStringLiteral("-100")}));
+        EXPECT_EQ(column(part.documents(), "YJE"), (QStringList{QStringLiteral("500"), QStringLiteral("0")}));
 
-    ClientDataSet &lines = m_data->ds(QStringLiteral("Cgfk"));
-    lines.close();
-    lines.setCommandText(QStringLiteral("select * from CGFK where ZBID = -1"));
-    lines.open();
-    part.FTargetDataSet = &lines;
-    part.MarkDocument(QStringLiteral("CS2032030001"), true);
-    part.MarkDocument(QStringLiteral("CT2032030001"), true);
-    part.CopyLines();
-    ASSERT_EQ(lines.recordCount(), 2);
-    EXPECT_EQ(column(lines, "SRCBillNo"), (QStringList{QStringLiteral("CS2032030001"), QStringLiteral("CT2032030001")}));
-    EXPECT_EQ(column(lines, "SRCNO"), column(lines, "SRCBillNo"));
-    EXPECT_EQ(column(lines, "DDID"), (QStringList{QStringLiteral("2032030001"), QStringLiteral("2032030001")}));
-    EXPECT_EQ(column(lines, "JE"), (QStringList{QStringLiteral("1000"), QStringLiteral("-100")}));
-    EXPECT_EQ(column(lines, "YFJE"), (QStringList{QStringLiteral("500"), QStringLiteral("0")}));
-    lines.cancelUpdates();
+        ClientDataSet &lines = m_data->ds(side.lineDataSet);
+        lines.close();
+        lines.setCommandText(QStringLiteral("select * from %1 where ZBID = -1").arg(side.lines));
+        lines.open();
+        part.FTargetDataSet = &lines;
+        part.MarkDocument(first, true);
+        part.MarkDocument(back, true);
+        part.CopyLines();
+        ASSERT_EQ(lines.recordCount(), 2);
+        EXPECT_EQ(column(lines, "SRCBillNo"), (QStringList{first, back}));
+        EXPECT_EQ(column(lines, "SRCNO"), column(lines, "SRCBillNo"));
+        EXPECT_EQ(column(lines, "DDID"),
+                  (QStringList{QStringLiteral("2032030001"), QStringLiteral("2032030001")}));
+        EXPECT_EQ(column(lines, "JE"), (QStringList{QStringLiteral("1000"), QStringLiteral("-100")}));
+        EXPECT_EQ(column(lines, side.settled.toLatin1().constData()),
+                  (QStringList{QStringLiteral("500"), QStringLiteral("0")}));
+        lines.cancelUpdates();
+        lines.close();
 
-    // Settled in full: no longer offered.
-    payment(2032030082, 2032030001, QStringLiteral("CS2032030001"), 500);
-    part.OpenData();
-    EXPECT_EQ(column(part.documents(), "DJBH"), QStringList{QStringLiteral("CT2032030001")});
+        // Settled in full: no longer offered; another partner sees none of them.
+        settle(2032030082, 2032030001, first, 500);
+        part.OpenData();
+        EXPECT_EQ(column(part.documents(), "DJBH"), QStringList{back});
+        part.presetPartner(2, QStringLiteral("另一单位"));
+        part.OpenData();
+        EXPECT_TRUE(part.documents().isEmpty());
+    }
 }
 
 TEST_F(PickerTest, GenericPickerFiltersBeginWithOrContainAndTakeQuotesAsText)
@@ -264,7 +391,8 @@ TEST_F(PickerTest, GenericPickerFiltersBeginWithOrContainAndTakeQuotesAsText)
             OrderText = QStringLiteral(" order by BH");
             Filters = {{QStringLiteral("Edit1"), QStringLiteral("编号"), QStringLiteral("BH"), {}},
                        {QStringLiteral("Edit2"), QStringLiteral("名称"), QStringLiteral("%MC"), {}}};
-            Columns = {zq::masterdata::gridColumn("BH", "编号", 60), zq::masterdata::gridColumn("MC", "名称", 120)};
+            Columns = {zq::masterdata::gridColumn("BH", "编号", 60),
+                       zq::masterdata::gridColumn("MC", "名称", 120)};
             TfrmComHelp::FormCreate();
         }
     };
@@ -281,7 +409,7 @@ TEST_F(PickerTest, GenericPickerFiltersBeginWithOrContainAndTakeQuotesAsText)
     };
     const Case cases[] = {
         {"T9", "", {QStringLiteral("T901"), QStringLiteral("T902")}}, // begins with
-        {"", "'Bri", {QStringLiteral("T901")}},                        // contains, a quote is a character
+        {"", "'Bri", {QStringLiteral("T901")}},                       // contains, a quote is a character
         {"", "费 T9", {QStringLiteral("X903")}},
         {"T9", "差旅", {QStringLiteral("T902")}},
     };
@@ -308,7 +436,8 @@ TEST_F(PickerTest, ItemPickerFiltersByCategoryChecksAndNames)
     view.show();
     ClientDataSet &ds = *view.part().dataSet();
     EXPECT_EQ(view.windowTitle(), QStringLiteral("选择货品"));
-    EXPECT_EQ(rows(ds), zq::session::QueryValue(QStringLiteral("select count(*) from HP where ZT <> 0")).toInt());
+    EXPECT_EQ(rows(ds),
+              zq::session::QueryValue(QStringLiteral("select count(*) from HP where ZT <> 0")).toInt());
 
     // A name with a quote finds nothing and breaks nothing.
     view.filterEdit(1)->setText(QStringLiteral("钳'"));
@@ -323,27 +452,28 @@ TEST_F(PickerTest, ItemPickerFiltersByCategoryChecksAndNames)
     EXPECT_EQ(view.filterEdit(1)->text(), QString());
 
     // A category with sub-categories: its items and those of its direct sub-categories.
-    const int parent = zq::session::QueryValue(QStringLiteral(
-                                                   "select min(P.ItemType) from Pub_ItemType P where exists "
-                                                   "(select * from Pub_ItemType C where C.ParentCode = P.ItemType)"))
+    const int parent = zq::session::QueryValue(
+                           QStringLiteral("select min(P.ItemType) from Pub_ItemType P where exists "
+                                          "(select * from Pub_ItemType C where C.ParentCode = P.ItemType)"))
                            .toInt();
     ASSERT_GT(parent, 0);
-    const QString inCategory = QStringLiteral(
-        "from HP where ZT <> 0 and (HPLBID = %1 or HPLBID in (select ItemType from Pub_ItemType where ParentCode = %1))")
+    const QString inCategory = QStringLiteral("from HP where ZT <> 0 and (HPLBID = %1 or HPLBID in (select "
+                                              "ItemType from Pub_ItemType where ParentCode = %1))")
                                    .arg(parent);
     ASSERT_TRUE(view.tree()->selectKey(QString::number(parent)));
     EXPECT_EQ(rows(ds), zq::session::QueryValue(QStringLiteral("select count(*) ") + inCategory).toInt());
     view.check(0)->setChecked(true); // 物料
     view.button(QStringLiteral("btnFind"))->click();
-    EXPECT_EQ(rows(ds),
-              zq::session::QueryValue(QStringLiteral("select count(*) ") + inCategory + QStringLiteral(" and IsMaterial <> 0"))
-                  .toInt());
+    EXPECT_EQ(rows(ds), zq::session::QueryValue(QStringLiteral("select count(*) ") + inCategory +
+                                                QStringLiteral(" and IsMaterial <> 0"))
+                            .toInt());
     for (const QString &v : column(ds, "IsMaterial"))
         EXPECT_TRUE(v == QLatin1String("true") || v == QLatin1String("1")) << v.toStdString();
     view.tree()->selectRoot();
     view.button(QStringLiteral("btnAll"))->click();
     EXPECT_FALSE(view.check(0)->isChecked());
-    EXPECT_EQ(rows(ds), zq::session::QueryValue(QStringLiteral("select count(*) from HP where ZT <> 0")).toInt());
+    EXPECT_EQ(rows(ds),
+              zq::session::QueryValue(QStringLiteral("select count(*) from HP where ZT <> 0")).toInt());
     view.reject();
 }
 
@@ -352,9 +482,10 @@ TEST_F(PickerTest, ItemPickerShowsStockUpToTheServerDateAndWritesTheDocumentLine
     const QString today = zq::session::ServerDate();
     const int item = 31;
     // Ledger rows of the item: two warehouses, one row after today that must not count.
-    for (const auto &[ck, flag, qty, date] :
-         {std::tuple{1, 1, 10.0, QStringLiteral("2020-01-01")}, std::tuple{1, -1, 3.0, QStringLiteral("2020-01-02")},
-          std::tuple{2, 1, 5.0, QStringLiteral("2020-01-03")}, std::tuple{1, 1, 100.0, QStringLiteral("2099-01-01")}})
+    for (const auto &[ck, flag, qty, date] : {std::tuple{1, 1, 10.0, QStringLiteral("2020-01-01")},
+                                              std::tuple{1, -1, 3.0, QStringLiteral("2020-01-02")},
+                                              std::tuple{2, 1, 5.0, QStringLiteral("2020-01-03")},
+                                              std::tuple{1, 1, 100.0, QStringLiteral("2099-01-01")}})
         sql(QStringLiteral("insert into Inv_Itemlist (RQ, BillType, Flag, DJBH, HPID, HH, SL, CKID) "
                            "values (?, 'CS', ?, 'TST1', ?, 1, ?, ?)"),
             {date, flag, item, qty, ck});
@@ -374,13 +505,16 @@ TEST_F(PickerTest, ItemPickerShowsStockUpToTheServerDateAndWritesTheDocumentLine
     for (int row = 0; row < stock.recordCount(); ++row) {
         const QString name = stock.valueAt(row, stock.fieldByName(QStringLiteral("mc")).index()).toString();
         const double expected =
-            zq::session::QueryValue(QStringLiteral("select sum(I.Flag*I.SL) from Inv_Itemlist I inner join CK C on "
-                                                   "I.CKID=C.ID where I.HPID = ? and C.MC = ? and I.RQ <= ?"),
-                                    {item, name, today})
+            zq::session::QueryValue(
+                QStringLiteral("select sum(I.Flag*I.SL) from Inv_Itemlist I inner join CK C on "
+                               "I.CKID=C.ID where I.HPID = ? and C.MC = ? and I.RQ <= ?"),
+                {item, name, today})
                 .toDouble();
-        EXPECT_DOUBLE_EQ(stock.valueAt(row, stock.fieldByName(QStringLiteral("qty")).index()).toDouble(), expected)
+        EXPECT_DOUBLE_EQ(stock.valueAt(row, stock.fieldByName(QStringLiteral("qty")).index()).toDouble(),
+                         expected)
             << name.toStdString();
     }
+    QApplication::processEvents();
     view.grab().save(screenshotPath(QStringLiteral("documents-item-picker.png")));
 
     // "添加到单据": a posted line per click; the picker stays.
@@ -403,6 +537,10 @@ TEST_F(PickerTest, ItemPickerShowsStockUpToTheServerDateAndWritesTheDocumentLine
     EXPECT_EQ(target.fieldByName(QStringLiteral("aBH")).asString(), itemNo(item));
     EXPECT_EQ(picker.Filters.first().text, QString());
     EXPECT_TRUE(picker.FSelected);
+    EXPECT_EQ(picker.FSelectedId, QString::number(item));
+    EXPECT_EQ(picker.FSelectedCode, itemNo(item));
+    EXPECT_EQ(picker.FSelectedName,
+              zq::session::QueryValue(QStringLiteral("select PM from HP where ID = ?"), {item}).toString());
     EXPECT_FALSE(view.isVisible());
     target.cancel();
     target.cancelUpdates();
@@ -419,16 +557,58 @@ TEST_F(PickerTest, ItemPickerReturnModeAndTheListsStateAfterwards)
     auto &picker = static_cast<TfrmSelectItem &>(view.part());
     ASSERT_TRUE(picker.dataSet()->locate(QStringLiteral("ID"), 32));
     view.button(QStringLiteral("btnOk"))->click();
-    const QString expected = zq::session::QueryValue(QStringLiteral(
-                                                         "select cstr(ID) & '|' & BH & '|' & PM & '|' & GG & '|' & DW "
-                                                         "from HP where ID = 32"))
-                                 .toString();
+    const QString expected =
+        zq::session::QueryValue(QStringLiteral("select cstr(ID) & '|' & BH & '|' & PM & '|' & GG & '|' & DW "
+                                               "from HP where ID = 32"))
+            .toString();
     EXPECT_EQ(picker.FReturnId, QStringLiteral("32"));
     EXPECT_EQ(picker.FReturnBh, itemNo(32));
-    EXPECT_TRUE(picker.FReturnText.startsWith(expected + QLatin1Char('|'))) << picker.FReturnText.toStdString();
+    EXPECT_TRUE(picker.FReturnText.startsWith(expected + QLatin1Char('|')))
+        << picker.FReturnText.toStdString();
     EXPECT_EQ(picker.FReturnText.count(QLatin1Char('|')), 8);
     // The item list was closed before the picker and is closed after it.
     EXPECT_FALSE(hp.isActive());
+}
+
+TEST_F(PickerTest, ItemPickerRefusesToDeleteAnItemDocumentsUse)
+{
+    received(2032050091, 1, QStringLiteral("CD2032050001"), 1, 2); // a receipt line of item 31
+    ComHelpView view(std::make_unique<TfrmSelectItem>());
+    view.show();
+    ASSERT_TRUE(view.part().dataSet()->locate(QStringLiteral("ID"), 31));
+    ScriptedMessages messages({QMessageBox::Yes});
+    view.button(QStringLiteral("btnDel"))->click();
+    ASSERT_FALSE(messages->shown().isEmpty());
+    EXPECT_EQ(messages->shown().last().title, QStringLiteral("资料删除失败"));
+    EXPECT_EQ(zq::session::QueryValue(QStringLiteral("select count(*) from HP where ID = 31")).toInt(), 1);
+    EXPECT_TRUE(view.part().dataSet()->locate(QStringLiteral("ID"), 31));
+    view.reject();
+}
+
+TEST_F(PickerTest, ItemPickerAddsAndChangesItemsOnlyForThoseWhoMayOpenTheItemList)
+{
+    zq::session::SessionInfo &info = zq::session::sessionInfo();
+    const QString code = info.userCode;
+    const QStringList objects = zq::session::SystemRights().AccessibleObjects;
+    struct Case {
+        const char *user;
+        QStringList objects;
+        bool allowed;
+    };
+    const Case cases[] = {{"SYS", {}, true},
+                          {"U01", {QStringLiteral("mnuCgsh"), QStringLiteral("mnuHp")}, true},
+                          {"U01", {QStringLiteral("mnuCgsh")}, false}};
+    for (const Case &c : cases) {
+        info.userCode = QLatin1String(c.user);
+        zq::session::SystemRights().AccessibleObjects = c.objects;
+        ComHelpView view(std::make_unique<TfrmSelectItem>());
+        view.show();
+        EXPECT_EQ(view.button(QStringLiteral("btnNew"))->isEnabled(), c.allowed) << c.user;
+        EXPECT_EQ(view.button(QStringLiteral("btnModify"))->isEnabled(), c.allowed) << c.user;
+        view.reject();
+    }
+    info.userCode = code;
+    zq::session::SystemRights().AccessibleObjects = objects;
 }
 
 TEST_F(PickerTest, PriceChooserOffersTheItemsPricesAsBareNumbers)
@@ -445,8 +625,9 @@ TEST_F(PickerTest, PriceChooserOffersTheItemsPricesAsBareNumbers)
     EXPECT_EQ(dialog.itemName(), QStringLiteral("测试螺钉"));
     EXPECT_EQ(dialog.unit(), QStringLiteral("盒"));
     EXPECT_EQ(dialog.entries(),
-              (QStringList{QStringLiteral("采购价：10"), QStringLiteral("销售价：12"), QStringLiteral("领用价：11"),
-                           QStringLiteral("参考价格一：1"), QStringLiteral("参考价格二：2"), QStringLiteral("参考价格三：3")}));
+              (QStringList{QStringLiteral("采购价：10"), QStringLiteral("销售价：12"),
+                           QStringLiteral("领用价：11"), QStringLiteral("参考价格一：1"),
+                           QStringLiteral("参考价格二：2"), QStringLiteral("参考价格三：3")}));
     EXPECT_EQ(dialog.priceCombo()->currentText(), QStringLiteral("9"));
     // Letters are not taken.
     QTest::keyClick(dialog.priceCombo()->lineEdit(), Qt::Key_A);

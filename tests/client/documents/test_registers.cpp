@@ -24,9 +24,11 @@
 #include "schema/documentkinds.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 
 using zq::dataset::ClientDataSet;
@@ -97,13 +99,14 @@ protected:
     {
         const QString no = QStringLiteral("CS%1").arg(id);
         ASSERT_TRUE(zq::session::RunSql(
-            QStringLiteral("insert into CGSHZB (ID, DJBH, RQ, GYSID, CKID, JE, uFlag, CZY, SFKFSID, ZHID, FPLX) "
-                           "values (?, ?, ?, ?, 1, ?, ?, 'SYS', 1, 1, 1)"),
+            QStringLiteral(
+                "insert into CGSHZB (ID, DJBH, RQ, GYSID, CKID, JE, uFlag, CZY, SFKFSID, ZHID, FPLX) "
+                "values (?, ?, ?, ?, 1, ?, ?, 'SYS', 1, 1, 1)"),
             {id, no, date, supplier, amount, flag}));
         for (int hh = 1; hh <= 2; ++hh)
-            ASSERT_TRUE(zq::session::RunSql(
-                QStringLiteral("insert into CGSH (ZBID, HH, RQ, HPID, SL, DJ, DJBH, CKID) values (?, ?, ?, 1, 5, 10, ?, 1)"),
-                {id, hh, date, no}));
+            ASSERT_TRUE(zq::session::RunSql(QStringLiteral("insert into CGSH (ZBID, HH, RQ, HPID, SL, DJ, "
+                                                           "DJBH, CKID) values (?, ?, ?, 1, 5, 10, ?, 1)"),
+                                            {id, hh, date, no}));
     }
     static void writeRange(const QString &index, const QString &a = {}, const QString &b = {},
                            const QString &day = {})
@@ -164,17 +167,22 @@ TEST_F(RegisterTest, ListsByDateAndStatusAndKeepsRowsWithMissingNames)
     writeRange(QStringLiteral("3"), QStringLiteral("2031-03-01"), QStringLiteral("2031-03-31"));
     zq::session::SystemRights().fAuditNum = 2;
 
+    ScreenshotLook look;
     ComDcView view(std::make_unique<TfrmPurInWork>());
     view.show();
     ClientDataSet &ds = *view.part().dataSet();
     EXPECT_EQ(view.windowTitle(), QStringLiteral("采购入库单总表"));
+    QApplication::processEvents();
+    view.grab().save(screenshotPath(QStringLiteral("documents-register-purchase-receipts.png")));
     EXPECT_EQ(billNos(ds), (QStringList{QStringLiteral("CS2031030001"), QStringLiteral("CS2031030002"),
                                         QStringLiteral("CS2031030003"), QStringLiteral("CS2031030004")}));
     ASSERT_TRUE(ds.locate(QStringLiteral("DJBH"), QStringLiteral("CS2031030004")));
     EXPECT_EQ(ds.fieldByName(QStringLiteral("aGYSMC")).asString(), QString());
     EXPECT_EQ(view.dateFrom()->date(), QDate(2031, 3, 1));
     EXPECT_EQ(view.grid()->footerText(0), QStringLiteral("合计"));
-    EXPECT_TRUE(view.grid()->footerText(view.grid()->findColumn(QStringLiteral("JE"))).remove(QLatin1Char(','))
+    EXPECT_TRUE(view.grid()
+                    ->footerText(view.grid()->findColumn(QStringLiteral("JE")))
+                    .remove(QLatin1Char(','))
                     .contains(QStringLiteral("550")));
 
     // "草稿" with two audit levels: uFlag 0 and 1; "审核": uFlag 2.
@@ -194,7 +202,8 @@ TEST_F(RegisterTest, ListsByDateAndStatusAndKeepsRowsWithMissingNames)
     // Without "日期:" every document; F2 toggles it back.
     view.dateCheck()->setChecked(false);
     EXPECT_FALSE(view.dateFrom()->isEnabled());
-    EXPECT_EQ(ds.recordCount(), zq::session::QueryValue(QStringLiteral("select count(*) from CGSHZB")).toInt());
+    EXPECT_EQ(ds.recordCount(),
+              zq::session::QueryValue(QStringLiteral("select count(*) from CGSHZB")).toInt());
     view.findChild<QAction *>(QStringLiteral("aDate"))->trigger();
     EXPECT_TRUE(view.dateCheck()->isChecked());
     EXPECT_TRUE(view.dateFrom()->isEnabled());
@@ -212,7 +221,8 @@ TEST_F(RegisterTest, DeleteRemovesOnlyADraftWithItsLines)
     ClientDataSet &ds = *view.part().dataSet();
     ASSERT_EQ(ds.recordCount(), 2);
     auto lines = [](qint64 id) {
-        return zq::session::QueryValue(QStringLiteral("select count(*) from CGSH where ZBID = ?"), {id}).toInt();
+        return zq::session::QueryValue(QStringLiteral("select count(*) from CGSH where ZBID = ?"), {id})
+            .toInt();
     };
 
     // Audited: refused before any question.
@@ -221,7 +231,8 @@ TEST_F(RegisterTest, DeleteRemovesOnlyADraftWithItsLines)
         ASSERT_TRUE(ds.locate(QStringLiteral("DJBH"), QStringLiteral("CS2031050002")));
         view.action(QStringLiteral("aDel"))->trigger();
         ASSERT_EQ(messages->shown().size(), 1);
-        EXPECT_EQ(messages->shown().at(0).text, QStringLiteral("本单据已经审核,不能删除。请反审后再删除单据"));
+        EXPECT_EQ(messages->shown().at(0).text,
+                  QStringLiteral("本单据已经审核,不能删除。请反审后再删除单据"));
         EXPECT_EQ(lines(2031050002), 2);
     }
     // A draft, answered No: nothing happens.
@@ -235,17 +246,36 @@ TEST_F(RegisterTest, DeleteRemovesOnlyADraftWithItsLines)
         EXPECT_EQ(ds.recordCount(), 2);
         EXPECT_EQ(lines(2031050001), 2);
     }
-    // Yes: master and lines are gone, on the server and in the list.
+    // Audited by another user after the list was read: refused when it commits, the row shown
+    // as it is now, nothing deleted.
     {
+        ASSERT_TRUE(zq::session::RunSql(QStringLiteral("update CGSHZB set uFlag = 1 where ID = 2031050001")));
         ScriptedMessages messages({QMessageBox::Yes});
         ASSERT_TRUE(ds.locate(QStringLiteral("DJBH"), QStringLiteral("CS2031050001")));
         view.action(QStringLiteral("aDel"))->trigger();
+        ASSERT_EQ(messages->shown().size(), 2);
+        EXPECT_EQ(messages->shown().at(1).text,
+                  QStringLiteral("本单据已经审核,不能删除。请反审后再删除单据"));
+        EXPECT_EQ(lines(2031050001), 2);
+        ASSERT_TRUE(ds.locate(QStringLiteral("DJBH"), QStringLiteral("CS2031050001")));
+        EXPECT_EQ(ds.fieldByName(QStringLiteral("uFlag")).asInteger(), 1);
+        ASSERT_TRUE(zq::session::RunSql(QStringLiteral("update CGSHZB set uFlag = 0 where ID = 2031050001")));
+        view.part().aRefreshExecute();
+    }
+    // The Delete key in the grid, answered Yes: master and lines are gone, on the server and in
+    // the list.
+    {
+        ScriptedMessages messages({QMessageBox::Yes});
+        ASSERT_TRUE(ds.locate(QStringLiteral("DJBH"), QStringLiteral("CS2031050001")));
+        QTest::keyClick(view.grid(), Qt::Key_Delete);
+        ASSERT_EQ(messages->shown().size(), 1);
         EXPECT_EQ(ds.recordCount(), 1);
         EXPECT_EQ(ds.changeCount(), 0);
         EXPECT_EQ(lines(2031050001), 0);
-        EXPECT_EQ(zq::session::QueryValue(QStringLiteral("select count(*) from CGSHZB where ID = ?"), {2031050001})
-                      .toInt(),
-                  0);
+        EXPECT_EQ(
+            zq::session::QueryValue(QStringLiteral("select count(*) from CGSHZB where ID = ?"), {2031050001})
+                .toInt(),
+            0);
     }
     view.reject();
 }
@@ -256,17 +286,18 @@ TEST_F(RegisterTest, OpensTheDocumentWindowInItsModesOnTheSharedDataSet)
     receipt(2031060002, QStringLiteral("2031-06-11"), 0);
     writeRange(QStringLiteral("3"), QStringLiteral("2031-06-01"), QStringLiteral("2031-06-30"));
     QList<Opened> log;
-    zq::documents::RegisterDocumentWindow(QStringLiteral("TestReceiptWindow"), [&log](const DocumentWindowRequest &r) {
-        // "M": the window saves a new amount, as its 保存 does.
-        return fakeWindow(r, QStringLiteral("Cgshzb"), &log, [&r](ClientDataSet &master) {
-            if (r.openMode != QLatin1String("M"))
-                return;
-            master.edit();
-            master.fieldByName(QStringLiteral("JE")).setValue(321.5);
-            master.post();
-            ASSERT_EQ(master.applyUpdates(0), 0);
+    zq::documents::RegisterDocumentWindow(
+        QStringLiteral("TestReceiptWindow"), [&log](const DocumentWindowRequest &r) {
+            // "M": the window saves a new amount, as its 保存 does.
+            return fakeWindow(r, QStringLiteral("Cgshzb"), &log, [&r](ClientDataSet &master) {
+                if (r.openMode != QLatin1String("M"))
+                    return;
+                master.edit();
+                master.fieldByName(QStringLiteral("JE")).setValue(321.5);
+                master.post();
+                ASSERT_EQ(master.applyUpdates(0), 0);
+            });
         });
-    });
     ComDcView view(std::make_unique<ReceiptRegister>());
     view.show();
     ClientDataSet &ds = *view.part().dataSet();
@@ -275,7 +306,8 @@ TEST_F(RegisterTest, OpensTheDocumentWindowInItsModesOnTheSharedDataSet)
     view.action(QStringLiteral("aModify"))->trigger();
     view.findChild<QAction *>(QStringLiteral("aView"))->trigger();
     ASSERT_EQ(log.size(), 3);
-    const QStringList modes{log.at(0).request.openMode, log.at(1).request.openMode, log.at(2).request.openMode};
+    const QStringList modes{log.at(0).request.openMode, log.at(1).request.openMode,
+                            log.at(2).request.openMode};
     EXPECT_EQ(modes, (QStringList{QStringLiteral("A"), QStringLiteral("M"), QStringLiteral("V")}));
     for (const Opened &o : log) {
         EXPECT_EQ(o.billNo, QStringLiteral("CS2031060002"));
@@ -323,24 +355,27 @@ TEST_F(RegisterTest, DrillDownOpensOneDocumentReadOnly)
         EXPECT_EQ(t.masterDataSet, QStringLiteral("Cgshzb")) << kind;
         EXPECT_EQ(t.windowClass, QStringLiteral("TfrmPurIn")) << kind;
     }
-    EXPECT_EQ(zq::documents::drillDownTarget(QStringLiteral("采购退货")).windowClass, QStringLiteral("TfrmPurOut"));
+    EXPECT_EQ(zq::documents::drillDownTarget(QStringLiteral("采购退货")).windowClass,
+              QStringLiteral("TfrmPurOut"));
 
     // Opening, with stand-ins for windows no part of this library builds yet (a sales out
     // document and an expense document), so the purchase windows stay registered as they are.
     for (const char *sqlText :
-         {"delete from XSKDZB where ID in (2031080005, 2031080006)", "delete from FYKZZB where ID = 2031080007",
+         {"delete from XSKDZB where ID in (2031080005, 2031080006)",
+          "delete from FYKZZB where ID = 2031080007",
           "insert into XSKDZB (ID, DJBH, RQ, KHID, CKID, JE, uFlag, CZY) "
           "values (2031080005, 'XS2031080005', '2031-08-12', 1, 1, 80, 1, 'SYS')",
           "insert into XSKDZB (ID, DJBH, RQ, KHID, CKID, JE, uFlag, CZY) "
           "values (2031080006, 'XS2031080006', '2031-08-12', 99999, 99999, 90, 1, 'SYS')",
-          "insert into FYKZZB (ID, DJBH, RQ, JE, uFlag, CZY) values (2031080007, 'KZ2031080007', '2031-08-13', 20, 1, 'SYS')"})
+          "insert into FYKZZB (ID, DJBH, RQ, JE, uFlag, CZY) values (2031080007, 'KZ2031080007', "
+          "'2031-08-13', 20, 1, 'SYS')"})
         ASSERT_TRUE(zq::session::RunSql(QString::fromUtf8(sqlText))) << sqlText;
     QList<Opened> log;
     for (const auto &[cls, dataSet] : {std::pair{"TfrmSalOunt", "Xskdzb"}, std::pair{"TfrmFykz", "Fykzzb"}}) {
         const QString name = QLatin1String(dataSet);
-        zq::documents::RegisterDocumentWindow(QLatin1String(cls), [&log, name](const DocumentWindowRequest &r) {
-            return fakeWindow(r, name, &log);
-        });
+        zq::documents::RegisterDocumentWindow(
+            QLatin1String(cls),
+            [&log, name](const DocumentWindowRequest &r) { return fakeWindow(r, name, &log); });
     }
     struct Case {
         const char *kind;
@@ -400,13 +435,22 @@ TEST_F(RegisterTest, PurchaseRegistersOpenFromTheMenu)
         QString dataSet;
     };
     const Case cases[] = {
-        {[] { return std::make_unique<TfrmPurInWork>(); }, QStringLiteral("采购入库单总表"), QStringLiteral("Cgshzb")},
+        {[] { return std::make_unique<TfrmPurInWork>(); }, QStringLiteral("采购入库单总表"),
+         QStringLiteral("Cgshzb")},
         {[] { return std::make_unique<zq::documents::TfrmPurOutWork>(); }, QStringLiteral("采购退货单总表"),
          QStringLiteral("Cgthzb")},
         {[] { return std::make_unique<zq::documents::TfrmCgddzb>(); }, QStringLiteral("采购订单总表"),
          QStringLiteral("Cgddzb")},
     };
     writeRange(QStringLiteral("4"));
+    // The menu's way: by class name, modal.
+    QString shownTitle;
+    whenModal<ComDcView>([&shownTitle](ComDcView *v) {
+        shownTitle = v->windowTitle();
+        v->reject();
+    });
+    zq::session::ShowModalByClass(QStringLiteral("TfrmPurInWork"), {}, QStringLiteral("mnuCgsh"));
+    EXPECT_EQ(shownTitle, QStringLiteral("采购入库单总表"));
     for (const Case &c : cases) {
         ScriptedMessages messages;
         ComDcView view(c.make());
@@ -419,4 +463,17 @@ TEST_F(RegisterTest, PurchaseRegistersOpenFromTheMenu)
         EXPECT_TRUE(messages->shown().isEmpty()) << c.caption.toStdString();
         view.reject();
     }
+
+    // The returns show their return type as text.
+    ASSERT_TRUE(zq::session::RunSql(QStringLiteral("delete from CGTHZB where ID = 2031090001")));
+    ASSERT_TRUE(zq::session::RunSql(
+        QStringLiteral("insert into CGTHZB (ID, DJBH, RQ, GYSID, CKID, JE, THLX, uFlag, CZY) "
+                       "values (2031090001, 'CT2031090001', '2031-09-01', 1, 1, 30, 2, 0, 'SYS')")));
+    ComDcView returns(std::make_unique<zq::documents::TfrmPurOutWork>());
+    returns.show();
+    ClientDataSet &ds = *returns.part().dataSet();
+    ds.fetchAll();
+    ASSERT_TRUE(ds.locate(QStringLiteral("DJBH"), QStringLiteral("CT2031090001")));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("aTHLX")).asString(), QStringLiteral("退款转入预付款"));
+    returns.reject();
 }
