@@ -45,10 +45,11 @@ namespace
 // A test item with purchase price 10 (once per server).
 void ensureTestItem()
 {
-    if (QueryValue(QStringLiteral("select count(*) from HP where BH = 'T901'")).toInt() == 0)
+    if (QueryValue(QStringLiteral("select count(*) from HP where BH = 'T901'")).toInt() == 0) {
         ASSERT_TRUE(zq::session::RunSql(QStringLiteral(
             "insert into HP (ID, BH, HPLBID, PM, GG, DW, HPHSFFID, HPSXID, JJ, ZT, IsMaterial,"
             " IsProduct) values (9001, 'T901', 11, '测试钢板', '2mm', '张', 1, 1, 10, 1, 1, 0)")));
+    }
 }
 
 // The master query of a register (display columns joined, no row lost for a missing name).
@@ -366,20 +367,22 @@ TEST_F(PurchaseWindowTest, OrderProgressFromTheReceivedQuantities)
                     "insert into CGDD (ZBID, HH, RQ, HPID, SL, DJ, DJBH, NSL) values (?, ?, #2099-01-05#, "
                     "9001, ?, 10, ?, 17)"),
                 {orderId, hh, ordered, orderNo}));
-            if (received > 0)
+            if (received > 0) {
                 ASSERT_TRUE(zq::session::RunSql(
                     QStringLiteral(
                         "insert into CGSH (ZBID, HH, RQ, HPID, SL, DJ, DJBH, SRCNO, SRCSEQ, CKID, NSL, "
                         "DDID) values (?, ?, #2099-01-06#, 9001, ?, 10, ?, ?, ?, 1, 17, ?)"),
                     {receiptNo.mid(2).toLongLong(), hh, received, receiptNo, orderNo, hh, orderId}));
+            }
         }
         ScriptedMessages messages;
         auto w = open<TfrmCgdd>(QStringLiteral("M"), orderNo);
         EXPECT_EQ(w->orderProgress(), c.expected);
         ASSERT_NE(w->progressLabel(), nullptr);
         EXPECT_EQ(w->progressLabel()->isVisibleTo(w.get()), c.expected != TfrmCgdd::Progress::None);
-        if (c.expected != TfrmCgdd::Progress::None)
+        if (c.expected != TfrmCgdd::Progress::None) {
             EXPECT_EQ(w->progressLabel()->text(), QString::fromUtf8(c.text));
+        }
         // Each line shows what was received and what is still open.
         ClientDataSet &mx = *w->mx();
         ASSERT_EQ(mx.recordCount(), c.lines.size());
