@@ -575,7 +575,24 @@ void TfrmComDj::syncState()
             continue;
         c->setLocked(it.value() == m_billDate ? !editable : !(editable && FHeaderEditable));
     }
-    m_grid->setReadOnly(FGridReadOnly || isViewMode());
+    const bool gridLocked = FGridReadOnly || isViewMode();
+    if (gridLocked != m_gridLocked) {
+        // A locked grid shows no pickers' buttons in its cells.
+        m_gridLocked = gridLocked;
+        for (int c = 0; c < m_grid->columnCount(); ++c) {
+            GridColumn column = m_grid->columnAt(c);
+            EditButtonStyle button = EditButtonStyle::None;
+            for (const GridColumn &own : std::as_const(Columns))
+                if (own.fieldName.compare(column.fieldName, Qt::CaseInsensitive) == 0)
+                    button = own.editButton;
+            const EditButtonStyle wanted = gridLocked ? EditButtonStyle::None : button;
+            if (column.editButton != wanted) {
+                column.editButton = wanted;
+                m_grid->updateColumn(c, column);
+            }
+        }
+    }
+    m_grid->setReadOnly(gridLocked);
     m_grid->setRowSelect(isViewMode());
     m_navBar->setEnabled(!bSingleBill);
     if (isViewMode())

@@ -96,6 +96,7 @@ private:
     ItemQuickEntry *m_quickEntry = nullptr;
     bool m_shown = false;
     bool m_closing = false;
+    bool m_gridLocked = false;
 };
 
 // Registers a concrete document window with the window factory: registers and drill-downs

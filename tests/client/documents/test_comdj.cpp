@@ -745,8 +745,15 @@ TEST_F(ComDjLookTest, ReceiptWithLines)
     QApplication::processEvents();
     EXPECT_FALSE(w.FCanSave) << messages->shownTexts().join(QLatin1Char('|')).toStdString();
     mx.first();
+    w.grid()->setCurrentColumn(w.grid()->findColumn(QStringLiteral("aBH")));
     QApplication::processEvents();
     EXPECT_TRUE(w.grab().save(shotPath(QStringLiteral("document-receipt.png"))));
+    // Audited: locked header and grid, "已审核", only un-audit and new left.
+    messages->script({QMessageBox::Yes});
+    w.action(QStringLiteral("aAudit"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(w.statusLabel()->text(), QStringLiteral("已审核"));
+    EXPECT_TRUE(w.grab().save(shotPath(QStringLiteral("document-receipt-audited.png"))));
     w.close();
 }
 
