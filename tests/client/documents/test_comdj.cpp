@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 using zq::dataset::ClientDataSet;
@@ -699,6 +700,45 @@ TEST_F(ComDjTest, SavedLayoutPrintAndExport)
     EXPECT_TRUE(w.action(QStringLiteral("Menu_Ref"))->isVisible());
     w.close();
     adminSql(QStringLiteral("delete from TableColumns where TableName = 'mnuCgsh'"));
+}
+
+// Missing settings are said once when the window opens, which still opens; a header field
+// listed for lookup on exit opens its picker when it is left empty, not when it has a value.
+TEST_F(ComDjTest, MissingSettingsAndLookupOnExit)
+{
+    class PickingReceipt : public ReceiptWindow
+    {
+    public:
+        PickingReceipt()
+        {
+            strMxDetailTables.clear();
+            FObjectName.clear();
+            strLookupOnExitFields = QStringLiteral("ywy");
+        }
+        void FieldPicker(const QString &fieldName) override { picked << fieldName; }
+        QStringList picked;
+    };
+    ScriptedMessages messages;
+    PickingReceipt w;
+    open(w, QStringLiteral("A"));
+    EXPECT_EQ(messages->shownTexts(),
+              (QStringList{QStringLiteral("请设置明细表(strMxDetailTables)的表名称！"),
+                           QStringLiteral("请设置FObjectName的名称！")}));
+    ASSERT_TRUE(w.isVisible());
+    auto *ywy = qobject_cast<QLineEdit *>(w.control(QStringLiteral("YWY")));
+    ASSERT_NE(ywy, nullptr);
+    ywy->setFocus();
+    ywy->selectAll();
+    QTest::keyClick(ywy, Qt::Key_Backspace);
+    Q_EMIT ywy->editingFinished();
+    EXPECT_TRUE(w.zb()->fieldByName(QStringLiteral("YWY")).asString().isEmpty());
+    EXPECT_EQ(w.picked, QStringList{QStringLiteral("YWY")});
+    ywy->insert(QStringLiteral("王五"));
+    Q_EMIT ywy->editingFinished();
+    EXPECT_EQ(w.zb()->fieldByName(QStringLiteral("YWY")).asString(), QStringLiteral("王五"));
+    EXPECT_EQ(w.picked, QStringList{QStringLiteral("YWY")});
+    messages->script({QMessageBox::No});
+    w.close();
 }
 
 // The look: a receipt with lines, its header, the amount cells and the footer.
