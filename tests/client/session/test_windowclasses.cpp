@@ -15,11 +15,12 @@ namespace
 
 // Window classes the menu names whose windows are not built yet. Remove a line when its window
 // is registered; never add one.
+// One name a line, however few remain:
+// clang-format off
 const char *const kNotBuiltYet[] = {
     "TFrmPdWork",
     "TFrmRPTCkMx",
     "TFrmRPTCkkcBj",
-    "TFrmRPTCkkcHz",
     "TFrmRptCGHZ",
     "TFrmRptCGMX",
     "TFrmRptCGVentderHZ",
@@ -37,7 +38,6 @@ const char *const kNotBuiltYet[] = {
     "TFrmRptXSYJHZ",
     "TFrmRptXjyhHZ",
     "TFrmRptYfkZb",
-    "TFrmRptYgChart",
     "TFrmRptYskZb",
     "TFrmRpt_bmhztz",
     "TFrmTranExcel",
@@ -50,18 +50,14 @@ const char *const kNotBuiltYet[] = {
     "TRs_PxFrm",
     "TRs_SingleFrm",
     "TRs_TXFrm",
-    "TSystemSetFrm",
     "TfrmArapFykzWork",
     "TfrmArapPurWork",
     "TfrmArapQtsrWork",
     "TfrmArapSalWork",
     "TfrmArapYhck",
-    "TfrmCgddzb",
     "TfrmGz_MonthWork",
     "TfrmPopedom",
     "TfrmProductInWork",
-    "TfrmPurInWork",
-    "TfrmPurOutWork",
     "TfrmSC_ProduceOrderzbWork",
     "TfrmSC_WtjgzbWork",
     "TfrmSC_bomzbWork",
@@ -76,8 +72,8 @@ const char *const kNotBuiltYet[] = {
     "TfrmSysPassword",
     "TfrmSysUser",
     "TfrmXsddzb",
-    "TfrmZTManager",
 };
+// clang-format on
 
 // Entries the main window runs itself rather than through a window class.
 const char *const kHandledByMainWindow[] = {"Exit_mnu", "HelpBook_mnu"};
