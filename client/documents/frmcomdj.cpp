@@ -4,6 +4,9 @@
 #include "client/data/sessioninfo.h"
 #include "client/documents/amountcell.h"
 #include "client/documents/documentwindowfactory.h"
+#include "client/documents/frmcomhelp.h"
+#include "client/documents/frmselectitem.h"
+#include "client/documents/frmselectprice.h"
 #include "client/documents/itemquickentry.h"
 #include "client/masterdata/comeditview.h"
 #include "client/masterdata/frmtablecolumnsedit.h"
@@ -316,6 +319,8 @@ TfrmComDj::TfrmComDj(const zq::schema::DocumentKind &kind, QWidget *parent) : QD
     hooks.focusField = [this](const QString &field) { focusField(field); };
     hooks.acceptClose = [this] { reject(); };
     hooks.openFormat = [this] { openFormat(); };
+    hooks.openItemPicker = [this](const QString &field, const QString &text) { openItemPicker(field, text); };
+    hooks.openPricePicker = [this] { openPricePicker(); };
     hooks.showCalendar = [this] { showCalendar(); };
     attachView(this, hooks);
 }
@@ -621,6 +626,41 @@ void TfrmComDj::openFormat()
     editor.FTableName = FObjectName;
     editor.FGrid = m_grid;
     zq::masterdata::execEditDialog(editor, this);
+}
+
+void TfrmComDj::openItemPicker(const QString &field, const QString &text)
+{
+    // "选择货品" over the lines: the chosen item's number goes into the line's field, and the
+    // window's own lookup on that field fills the rest.
+    ComHelpView view(std::make_unique<TfrmSelectItem>(), this);
+    TfrmComHelp &picker = view.part();
+    picker.FTargetDataSet = mx();
+    picker.FTargetFields = field;
+    picker.FSourceFields = QStringLiteral("BH");
+    picker.FSearchText = text;
+    for (HelpCheck &check : picker.Checks) {
+        if (check.objectName == QLatin1String("cbMaterial"))
+            check.checked = PickMaterial;
+        else if (check.objectName == QLatin1String("cbProduct"))
+            check.checked = PickProduct;
+    }
+    view.exec();
+}
+
+void TfrmComDj::openPricePicker()
+{
+    zq::dataset::ClientDataSet *lines = mx();
+    if (!lines || !lines->findField(QStringLiteral("aBH")))
+        return;
+    TFrmSelectPrice dialog(this);
+    dialog.setItem(lines->fieldByName(QStringLiteral("aBH")).asString(),
+                   lines->fieldByName(QStringLiteral("DJ")).asString());
+    dialog.onPriceChosen = [lines](const QString &, const QString &price) {
+        if (!lines->isEditing())
+            lines->edit();
+        lines->fieldByName(QStringLiteral("DJ")).setAsString(price);
+    };
+    dialog.exec();
 }
 
 void TfrmComDj::showCalendar()

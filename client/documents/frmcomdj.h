@@ -75,6 +75,8 @@ private:
     void buildGrid();
     void focusField(const QString &fieldName);
     void openFormat();
+    void openItemPicker(const QString &field, const QString &text);
+    void openPricePicker();
     void showCalendar();
 
     QHash<QString, QAction *> m_actions;

@@ -10,6 +10,8 @@
 #include "client/documents/documentrules.h"
 #include "client/documents/documenttestsupport.h"
 #include "client/documents/frmcomdj.h"
+#include "client/documents/frmcomhelp.h"
+#include "client/documents/frmselectprice.h"
 #include "client/documents/itemquickentry.h"
 #include "client/masterdata/gridcolumns.h"
 #include "client/support/sessionfixture.h"
@@ -657,25 +659,43 @@ TEST_F(ComDjTest, QuickEntryTakesTheTypedItem)
     w.close();
 }
 
-// An item number nobody has opens the item picker with the typed text (the pickers' library
-// registers it); without one the window says so.
+// An item number nobody has opens the item picker "选择货品" with the typed text and the
+// window's presets; the price button of a line opens "价格录入" for its item.
 TEST_F(ComDjTest, UnknownItemNumberOpensThePicker)
 {
     ScriptedMessages messages;
     ReceiptWindow w;
     open(w, QStringLiteral("A"));
     ClientDataSet &mx = *w.mx();
-    mx.fieldByName(QStringLiteral("aBH")).setAsString(QStringLiteral("无此货品"));
-    EXPECT_EQ(messages->last().text, QStringLiteral("选择货品功能尚未提供"));
-    EXPECT_EQ(mx.fieldByName(QStringLiteral("HPID")).asInteger(), 0);
-    QString asked;
-    ComDjPart::SetItemPicker([&asked](ComDjPart &, const QString &field, const QString &text) {
-        asked = field + QLatin1Char('=') + text;
-        return true;
+    QString searched;
+    bool material = false;
+    bool product = true;
+    whenModal<zq::documents::ComHelpView>([&](zq::documents::ComHelpView *view) {
+        searched = view->part().FSearchText;
+        for (const zq::documents::HelpCheck &c : view->part().Checks) {
+            if (c.objectName == QLatin1String("cbMaterial"))
+                material = c.checked;
+            if (c.objectName == QLatin1String("cbProduct"))
+                product = c.checked;
+        }
+        view->reject();
     });
-    mx.fieldByName(QStringLiteral("aBH")).setAsString(QStringLiteral("ZZZ9"));
-    ComDjPart::SetItemPicker({});
-    EXPECT_EQ(asked, QStringLiteral("aBH=ZZZ9"));
+    mx.fieldByName(QStringLiteral("aBH")).setAsString(QStringLiteral("无此货品"));
+    EXPECT_EQ(searched, QStringLiteral("无此货品"));
+    EXPECT_TRUE(material);
+    EXPECT_FALSE(product);
+    EXPECT_EQ(mx.fieldByName(QStringLiteral("HPID")).asInteger(), 0);
+
+    mx.fieldByName(QStringLiteral("aBH")).setAsString(m_items[0]);
+    QString priced;
+    whenModal<zq::documents::TFrmSelectPrice>([&](zq::documents::TFrmSelectPrice *dialog) {
+        priced = dialog->itemName();
+        dialog->onPriceChosen(dialog->itemName(), QStringLiteral("42.5"));
+        dialog->reject();
+    });
+    w.DBGrid1EditButtonClick(QStringLiteral("DJ"));
+    EXPECT_EQ(priced, mx.fieldByName(QStringLiteral("aPM")).asString());
+    EXPECT_DOUBLE_EQ(mx.fieldByName(QStringLiteral("DJ")).asFloat(), 42.5);
     messages->script({QMessageBox::No});
     w.close();
 }
