@@ -1406,7 +1406,9 @@ void ComDjPart::DBGrid1EditButtonClick(const QString &fieldName)
         const Field *f = m_mx->findField(QStringLiteral("aBH"));
         OpenItemPicker(f ? f->asString() : QString());
     } else if (fieldName.compare(QLatin1String("DJ"), Qt::CaseInsensitive) == 0) {
-        if (pricePickerSlot())
+        if (m_hooks.openPricePicker)
+            m_hooks.openPricePicker();
+        else if (pricePickerSlot())
             pricePickerSlot()(*this);
         else
             messages().information(QStringLiteral("价格录入功能尚未提供"), {}, m_view);

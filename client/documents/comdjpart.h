@@ -244,6 +244,7 @@ public:
         std::function<void(const QString &field)> focusField; // a header control or grid column
         std::function<void()> acceptClose;                    // the window closes (退出)
         std::function<void(const QString &field, const QString &text)> openItemPicker;
+        std::function<void()> openPricePicker;                // the price picker for the current line's DJ
         std::function<void(const QString &field)> openLookup; // a header field's lookup
         std::function<void()> openFormat;                     // the column layout editor
         std::function<void()> exportExcel;                    // the grid to Excel

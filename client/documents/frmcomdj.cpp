@@ -4,6 +4,9 @@
 #include "client/data/sessioninfo.h"
 #include "client/documents/amountcell.h"
 #include "client/documents/documentwindowfactory.h"
+#include "client/documents/frmcomhelp.h"
+#include "client/documents/frmselectitem.h"
+#include "client/documents/frmselectprice.h"
 #include "client/documents/itemquickentry.h"
 #include "client/masterdata/comeditview.h"
 #include "client/masterdata/frmtablecolumnsedit.h"
@@ -316,6 +319,8 @@ TfrmComDj::TfrmComDj(const zq::schema::DocumentKind &kind, QWidget *parent) : QD
     hooks.focusField = [this](const QString &field) { focusField(field); };
     hooks.acceptClose = [this] { reject(); };
     hooks.openFormat = [this] { openFormat(); };
+    hooks.openItemPicker = [this](const QString &field, const QString &text) { openItemPicker(field, text); };
+    hooks.openPricePicker = [this] { openPricePicker(); };
     hooks.showCalendar = [this] { showCalendar(); };
     attachView(this, hooks);
 }
@@ -575,7 +580,24 @@ void TfrmComDj::syncState()
             continue;
         c->setLocked(it.value() == m_billDate ? !editable : !(editable && FHeaderEditable));
     }
-    m_grid->setReadOnly(FGridReadOnly || isViewMode());
+    const bool gridLocked = FGridReadOnly || isViewMode();
+    if (gridLocked != m_gridLocked) {
+        // A locked grid shows no pickers' buttons in its cells.
+        m_gridLocked = gridLocked;
+        for (int c = 0; c < m_grid->columnCount(); ++c) {
+            GridColumn column = m_grid->columnAt(c);
+            EditButtonStyle button = EditButtonStyle::None;
+            for (const GridColumn &own : std::as_const(Columns))
+                if (own.fieldName.compare(column.fieldName, Qt::CaseInsensitive) == 0)
+                    button = own.editButton;
+            const EditButtonStyle wanted = gridLocked ? EditButtonStyle::None : button;
+            if (column.editButton != wanted) {
+                column.editButton = wanted;
+                m_grid->updateColumn(c, column);
+            }
+        }
+    }
+    m_grid->setReadOnly(gridLocked);
     m_grid->setRowSelect(isViewMode());
     m_navBar->setEnabled(!bSingleBill);
     if (isViewMode())
@@ -604,6 +626,41 @@ void TfrmComDj::openFormat()
     editor.FTableName = FObjectName;
     editor.FGrid = m_grid;
     zq::masterdata::execEditDialog(editor, this);
+}
+
+void TfrmComDj::openItemPicker(const QString &field, const QString &text)
+{
+    // "选择货品" over the lines: the chosen item's number goes into the line's field, and the
+    // window's own lookup on that field fills the rest.
+    ComHelpView view(std::make_unique<TfrmSelectItem>(), this);
+    TfrmComHelp &picker = view.part();
+    picker.FTargetDataSet = mx();
+    picker.FTargetFields = field;
+    picker.FSourceFields = QStringLiteral("BH");
+    picker.FSearchText = text;
+    for (HelpCheck &check : picker.Checks) {
+        if (check.objectName == QLatin1String("cbMaterial"))
+            check.checked = PickMaterial;
+        else if (check.objectName == QLatin1String("cbProduct"))
+            check.checked = PickProduct;
+    }
+    view.exec();
+}
+
+void TfrmComDj::openPricePicker()
+{
+    zq::dataset::ClientDataSet *lines = mx();
+    if (!lines || !lines->findField(QStringLiteral("aBH")))
+        return;
+    TFrmSelectPrice dialog(this);
+    dialog.setItem(lines->fieldByName(QStringLiteral("aBH")).asString(),
+                   lines->fieldByName(QStringLiteral("DJ")).asString());
+    dialog.onPriceChosen = [lines](const QString &, const QString &price) {
+        if (!lines->isEditing())
+            lines->edit();
+        lines->fieldByName(QStringLiteral("DJ")).setAsString(price);
+    };
+    dialog.exec();
 }
 
 void TfrmComDj::showCalendar()

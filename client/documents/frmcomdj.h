@@ -75,6 +75,8 @@ private:
     void buildGrid();
     void focusField(const QString &fieldName);
     void openFormat();
+    void openItemPicker(const QString &field, const QString &text);
+    void openPricePicker();
     void showCalendar();
 
     QHash<QString, QAction *> m_actions;
@@ -96,6 +98,7 @@ private:
     ItemQuickEntry *m_quickEntry = nullptr;
     bool m_shown = false;
     bool m_closing = false;
+    bool m_gridLocked = false;
 };
 
 // Registers a concrete document window with the window factory: registers and drill-downs

@@ -10,6 +10,8 @@
 #include "client/documents/documentrules.h"
 #include "client/documents/documenttestsupport.h"
 #include "client/documents/frmcomdj.h"
+#include "client/documents/frmcomhelp.h"
+#include "client/documents/frmselectprice.h"
 #include "client/documents/itemquickentry.h"
 #include "client/masterdata/gridcolumns.h"
 #include "client/support/sessionfixture.h"
@@ -21,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 using zq::dataset::ClientDataSet;
@@ -510,10 +513,11 @@ TEST_F(ComDjTest, ViewModeAllowsNoChange)
     // A drill-down opens the window through the factory, read-only on one document.
     zq::documents::RegisterDocumentWindowClass<ReceiptWindow>(QStringLiteral("TestReceiptWindow"));
     position(a);
-    std::unique_ptr<QDialog> dialog(
-        zq::documents::CreateDocumentWindow({.windowClass = QStringLiteral("TestReceiptWindow"),
-                                             .openMode = QStringLiteral("v"),
-                                             .singleBill = true}));
+    zq::documents::DocumentWindowRequest request;
+    request.windowClass = QStringLiteral("TestReceiptWindow");
+    request.openMode = QStringLiteral("v");
+    request.singleBill = true;
+    std::unique_ptr<QDialog> dialog(zq::documents::CreateDocumentWindow(request));
     auto *opened = dynamic_cast<ReceiptWindow *>(dialog.get());
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->FOpenMode, QStringLiteral("V"));
@@ -656,25 +660,43 @@ TEST_F(ComDjTest, QuickEntryTakesTheTypedItem)
     w.close();
 }
 
-// An item number nobody has opens the item picker with the typed text (the pickers' library
-// registers it); without one the window says so.
+// An item number nobody has opens the item picker "选择货品" with the typed text and the
+// window's presets; the price button of a line opens "价格录入" for its item.
 TEST_F(ComDjTest, UnknownItemNumberOpensThePicker)
 {
     ScriptedMessages messages;
     ReceiptWindow w;
     open(w, QStringLiteral("A"));
     ClientDataSet &mx = *w.mx();
-    mx.fieldByName(QStringLiteral("aBH")).setAsString(QStringLiteral("无此货品"));
-    EXPECT_EQ(messages->last().text, QStringLiteral("选择货品功能尚未提供"));
-    EXPECT_EQ(mx.fieldByName(QStringLiteral("HPID")).asInteger(), 0);
-    QString asked;
-    ComDjPart::SetItemPicker([&asked](ComDjPart &, const QString &field, const QString &text) {
-        asked = field + QLatin1Char('=') + text;
-        return true;
+    QString searched;
+    bool material = false;
+    bool product = true;
+    whenModal<zq::documents::ComHelpView>([&](zq::documents::ComHelpView *view) {
+        searched = view->part().FSearchText;
+        for (const zq::documents::HelpCheck &c : view->part().Checks) {
+            if (c.objectName == QLatin1String("cbMaterial"))
+                material = c.checked;
+            if (c.objectName == QLatin1String("cbProduct"))
+                product = c.checked;
+        }
+        view->reject();
     });
-    mx.fieldByName(QStringLiteral("aBH")).setAsString(QStringLiteral("ZZZ9"));
-    ComDjPart::SetItemPicker({});
-    EXPECT_EQ(asked, QStringLiteral("aBH=ZZZ9"));
+    mx.fieldByName(QStringLiteral("aBH")).setAsString(QStringLiteral("无此货品"));
+    EXPECT_EQ(searched, QStringLiteral("无此货品"));
+    EXPECT_TRUE(material);
+    EXPECT_FALSE(product);
+    EXPECT_EQ(mx.fieldByName(QStringLiteral("HPID")).asInteger(), 0);
+
+    mx.fieldByName(QStringLiteral("aBH")).setAsString(m_items[0]);
+    QString priced;
+    whenModal<zq::documents::TFrmSelectPrice>([&](zq::documents::TFrmSelectPrice *dialog) {
+        priced = dialog->itemName();
+        dialog->onPriceChosen(dialog->itemName(), QStringLiteral("42.5"));
+        dialog->reject();
+    });
+    w.DBGrid1EditButtonClick(QStringLiteral("DJ"));
+    EXPECT_EQ(priced, mx.fieldByName(QStringLiteral("aPM")).asString());
+    EXPECT_DOUBLE_EQ(mx.fieldByName(QStringLiteral("DJ")).asFloat(), 42.5);
     messages->script({QMessageBox::No});
     w.close();
 }
@@ -699,6 +721,45 @@ TEST_F(ComDjTest, SavedLayoutPrintAndExport)
     EXPECT_TRUE(w.action(QStringLiteral("Menu_Ref"))->isVisible());
     w.close();
     adminSql(QStringLiteral("delete from TableColumns where TableName = 'mnuCgsh'"));
+}
+
+// Missing settings are said once when the window opens, which still opens; a header field
+// listed for lookup on exit opens its picker when it is left empty, not when it has a value.
+TEST_F(ComDjTest, MissingSettingsAndLookupOnExit)
+{
+    class PickingReceipt : public ReceiptWindow
+    {
+    public:
+        PickingReceipt()
+        {
+            strMxDetailTables.clear();
+            FObjectName.clear();
+            strLookupOnExitFields = QStringLiteral("ywy");
+        }
+        void FieldPicker(const QString &fieldName) override { picked << fieldName; }
+        QStringList picked;
+    };
+    ScriptedMessages messages;
+    PickingReceipt w;
+    open(w, QStringLiteral("A"));
+    EXPECT_EQ(messages->shownTexts(),
+              (QStringList{QStringLiteral("请设置明细表(strMxDetailTables)的表名称！"),
+                           QStringLiteral("请设置FObjectName的名称！")}));
+    ASSERT_TRUE(w.isVisible());
+    auto *ywy = qobject_cast<QLineEdit *>(w.control(QStringLiteral("YWY")));
+    ASSERT_NE(ywy, nullptr);
+    ywy->setFocus();
+    ywy->selectAll();
+    QTest::keyClick(ywy, Qt::Key_Backspace);
+    Q_EMIT ywy->editingFinished();
+    EXPECT_TRUE(w.zb()->fieldByName(QStringLiteral("YWY")).asString().isEmpty());
+    EXPECT_EQ(w.picked, QStringList{QStringLiteral("YWY")});
+    ywy->insert(QStringLiteral("王五"));
+    Q_EMIT ywy->editingFinished();
+    EXPECT_EQ(w.zb()->fieldByName(QStringLiteral("YWY")).asString(), QStringLiteral("王五"));
+    EXPECT_EQ(w.picked, QStringList{QStringLiteral("YWY")});
+    messages->script({QMessageBox::No});
+    w.close();
 }
 
 // The look: a receipt with lines, its header, the amount cells and the footer.
@@ -745,8 +806,15 @@ TEST_F(ComDjLookTest, ReceiptWithLines)
     QApplication::processEvents();
     EXPECT_FALSE(w.FCanSave) << messages->shownTexts().join(QLatin1Char('|')).toStdString();
     mx.first();
+    w.grid()->setCurrentColumn(w.grid()->findColumn(QStringLiteral("aBH")));
     QApplication::processEvents();
     EXPECT_TRUE(w.grab().save(shotPath(QStringLiteral("document-receipt.png"))));
+    // Audited: locked header and grid, "已审核", only un-audit and new left.
+    messages->script({QMessageBox::Yes});
+    w.action(QStringLiteral("aAudit"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(w.statusLabel()->text(), QStringLiteral("已审核"));
+    EXPECT_TRUE(w.grab().save(shotPath(QStringLiteral("document-receipt-audited.png"))));
     w.close();
 }
 
