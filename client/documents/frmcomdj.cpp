@@ -327,6 +327,10 @@ TfrmComDj::TfrmComDj(const zq::schema::DocumentKind &kind, QWidget *parent) : QD
 
 TfrmComDj::~TfrmComDj()
 {
+    // The dialog hides itself while it is destroyed; a header edit losing the focus then must
+    // not call back into the half-destroyed window (nor into a concrete window's handlers).
+    for (QObject *child : findChildren<QObject *>())
+        QObject::disconnect(child, nullptr, this, nullptr);
     attachView(nullptr, {});
     if (!m_closing)
         ComDjPart::FormClose();

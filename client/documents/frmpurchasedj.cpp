@@ -118,13 +118,7 @@ TfrmPurchaseDj::TfrmPurchaseDj(const QString &numberingKey, const char *formName
     ReferVisible = true;
 }
 
-TfrmPurchaseDj::~TfrmPurchaseDj()
-{
-    // The dialog hides itself while it is destroyed; a header edit losing the focus then must
-    // not call back into the half-destroyed window.
-    for (QObject *child : findChildren<QObject *>())
-        QObject::disconnect(child, nullptr, this, nullptr);
-}
+TfrmPurchaseDj::~TfrmPurchaseDj() = default;
 
 // ---- header and columns -------------------------------------------------------------------
 

@@ -762,6 +762,24 @@ TEST_F(ComDjTest, MissingSettingsAndLookupOnExit)
     w.close();
 }
 
+// A window destroyed while shown, a header edit holding the focus: the edit's focus-out as the
+// dialog hides must not reach the half-destroyed window (AddressSanitizer sees it in its run).
+TEST_F(ComDjTest, DestroyedWhileAHeaderEditHasTheFocus)
+{
+    ScriptedMessages messages;
+    auto w = std::make_unique<ReceiptWindow>();
+    open(*w, QStringLiteral("A"));
+    auto *ywy = qobject_cast<QLineEdit *>(w->control(QStringLiteral("YWY")));
+    ASSERT_NE(ywy, nullptr);
+    w->activateWindow();
+    ywy->setFocus();
+    ywy->insert(QStringLiteral("王"));
+    QApplication::processEvents();
+    w.reset();
+    QApplication::processEvents();
+    EXPECT_EQ(zq::session::TData::instance()->ds(QStringLiteral("Cgshzb")).changeCount(), 0);
+}
+
 // The look: a receipt with lines, its header, the amount cells and the footer.
 class ComDjLookTest : public LookSessionTest
 {
