@@ -65,8 +65,9 @@ TfrmPopedom::TfrmPopedom(QWidget *parent) : QDialog(parent)
                               QKeySequence(Qt::Key_Insert), [this] { m_part.aAddGroupExecute(); });
     QAction *modify = addCommand("aModifyGroup", QStringLiteral("修改用户组  "), icon(StandardAction::Edit),
                                  QKeySequence(), [this] { m_part.aModifyGroupExecute(); });
-    QAction *remove = addCommand("aDeleteGroup", QStringLiteral("删除用户组"), icon(StandardAction::Delete),
-                                 QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] { m_part.aDeleteGroupExecute(); });
+    QAction *remove =
+        addCommand("aDeleteGroup", QStringLiteral("删除用户组"), icon(StandardAction::Delete),
+                   QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] { m_part.aDeleteGroupExecute(); });
     QAction *back = addCommand("aExit", QStringLiteral(" 返回 "), icon(StandardAction::Exit),
                                QKeySequence(Qt::Key_Escape), [this] { reject(); });
     toolBar->addActions({add, modify, remove});

@@ -50,13 +50,15 @@ TfrmSysPassword::TfrmSysPassword(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("核对密码:"), m_check);
     m_userLabel->setVisible(false);
     m_user->setVisible(false);
-    const zq::widgets::DialogButtons buttons =
-        zq::widgets::layoutFormDialog(this, form, 300, QStringLiteral("确定(&O)"), QStringLiteral("btnOk"),
-                                      QStringLiteral("取消(&C)"));
+    const zq::widgets::DialogButtons buttons = zq::widgets::layoutFormDialog(
+        this, form, 300, QStringLiteral("确定(&O)"), QStringLiteral("btnOk"), QStringLiteral("取消(&C)"));
     m_ok = buttons.ok;
     buttons.cancel->setObjectName(QStringLiteral("btnCancel"));
     // 确定 stores first and closes only when stored.
-    connect(m_ok, &QPushButton::clicked, this, [this] { zq::widgets::runAction(this, [this] { btnOkClick(); }, title()); });
+    connect(m_ok, &QPushButton::clicked, this, [this] {
+        zq::widgets::runAction(
+            this, [this] { btnOkClick(); }, title());
+    });
 }
 
 void TfrmSysPassword::setResetUser(qint64 userId, const QString &code, const QString &name)

@@ -41,7 +41,8 @@ bool TfrmSysUser::refuseAdministrator(const QString &text)
 {
     if (!dataSet() || !dataSet()->isActive() || dataSet()->isEmpty())
         return false;
-    if (!zq::session::isAdministratorCode(dataSet()->fieldByName(QStringLiteral("uCode")).asString().trimmed()))
+    if (!zq::session::isAdministratorCode(
+            dataSet()->fieldByName(QStringLiteral("uCode")).asString().trimmed()))
         return false;
     messages().warning(text, QStringLiteral("用户管理"), view());
     return true;

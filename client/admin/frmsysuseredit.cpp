@@ -21,12 +21,14 @@ bool GroupAssignable(const QString &candidate)
     if (s.userCode == QLatin1String("SYS"))
         return true;
     const QString own =
-        zq::session::QueryValue(QStringLiteral("select gName from AppUser where ID = ?"), {s.userId}).toString();
+        zq::session::QueryValue(QStringLiteral("select gName from AppUser where ID = ?"), {s.userId})
+            .toString();
     // Menus of the candidate that the own group lacks.
     const qint64 menus =
-        zq::session::QueryValue(QStringLiteral("select count(*) from AppGroupMenu where gName = ? and mName not in "
-                                               "(select mName from AppGroupMenu where gName = ?)"),
-                                {candidate, own})
+        zq::session::QueryValue(
+            QStringLiteral("select count(*) from AppGroupMenu where gName = ? and mName not in "
+                           "(select mName from AppGroupMenu where gName = ?)"),
+            {candidate, own})
             .toLongLong();
     if (menus != 0)
         return false;

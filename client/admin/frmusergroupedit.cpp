@@ -70,8 +70,8 @@ QList<zq::wire::BatchStep> TfrmUserGroupEdit::SaveSteps(const ClientDataSet &)
     users.params = {to, from};
     zq::wire::BatchStep rights;
     rights.provider = QStringLiteral("pTmp");
-    rights.commandText =
-        QStringLiteral("update Sys_GroupFuncRight set UserGroupNo = ? where UserGroupNo = ? and CompanyCode = 'ZQ'");
+    rights.commandText = QStringLiteral(
+        "update Sys_GroupFuncRight set UserGroupNo = ? where UserGroupNo = ? and CompanyCode = 'ZQ'");
     rights.params = {to, from};
     return {users, rights};
 }

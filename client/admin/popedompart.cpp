@@ -110,7 +110,8 @@ void TPopedomPart::loadItemCatalogue()
     }
     q.close();
     for (auto &items : m_catalogue)
-        linkTree(items, [](const FuncItem &i) { return i.code; }, [](const FuncItem &i) { return i.prevCode; });
+        linkTree(
+            items, [](const FuncItem &i) { return i.code; }, [](const FuncItem &i) { return i.prevCode; });
     m_catalogueLoaded = true;
 }
 
@@ -157,7 +158,8 @@ void TPopedomPart::BuildTree()
         Nodes.push_back(n);
     }
     q.close();
-    linkTree(Nodes, [](const FuncNode &n) { return n.no; }, [](const FuncNode &n) { return n.prevNo; });
+    linkTree(
+        Nodes, [](const FuncNode &n) { return n.no; }, [](const FuncNode &n) { return n.prevNo; });
     ApplyEnabled = false;
     if (onTreeRebuilt)
         onTreeRebuilt();
@@ -285,7 +287,8 @@ void TPopedomPart::aApplyExecute()
     QList<zq::wire::BatchStep> steps;
     zq::wire::BatchStep clear;
     clear.provider = QStringLiteral("pTmp");
-    clear.commandText = QStringLiteral("delete from Sys_GroupFuncRight where CompanyCode = ? and UserGroupNo = ?");
+    clear.commandText =
+        QStringLiteral("delete from Sys_GroupFuncRight where CompanyCode = ? and UserGroupNo = ?");
     clear.params = {kCompany, FGroupName};
     steps << clear;
     for (const FuncNode &n : Nodes) {
@@ -293,8 +296,9 @@ void TPopedomPart::aApplyExecute()
             continue;
         zq::wire::BatchStep row;
         row.provider = QStringLiteral("pTmp");
-        row.commandText = QStringLiteral("insert into Sys_GroupFuncRight (CompanyCode, UserGroupNo, FuncNodeNo, "
-                                         "ObjectName, FuncItems, RightDate) values (?, ?, ?, ?, ?, ?)");
+        row.commandText =
+            QStringLiteral("insert into Sys_GroupFuncRight (CompanyCode, UserGroupNo, FuncNodeNo, "
+                           "ObjectName, FuncItems, RightDate) values (?, ?, ?, ?, ?, ?)");
         row.params = {kCompany, FGroupName, n.no, n.objectName, n.funcItems, today};
         steps << row;
     }
@@ -365,7 +369,8 @@ void TPopedomPart::aDeleteGroupExecute()
     row.changes = m_groups->changeSet();
     zq::wire::BatchStep rights;
     rights.provider = QStringLiteral("pTmp");
-    rights.commandText = QStringLiteral("delete from Sys_GroupFuncRight where CompanyCode = ? and UserGroupNo = ?");
+    rights.commandText =
+        QStringLiteral("delete from Sys_GroupFuncRight where CompanyCode = ? and UserGroupNo = ?");
     rights.params = {kCompany, name};
     try {
         m_groups->connection()->applyBatch({stillFree, row, rights});

@@ -7,8 +7,8 @@
 #include "client/data/datahelpers.h"
 #include "client/data/sessioninfo.h"
 #include "client/masterdata/comeditview.h"
-#include "client/masterdata/frmcomedit.h"
 #include "client/masterdata/comjbzlview.h"
+#include "client/masterdata/frmcomedit.h"
 #include "client/masterdata/frmcomjbzl.h"
 #include "client/support/sessionfixture.h"
 #include "platform/dataset/clientdataset.h"
@@ -40,13 +40,15 @@ protected:
     // A group (department 1) and a user in it with a plain password the server hashes at login.
     void makeUser(qint64 id, const QString &code, const QString &group, const QString &password = {})
     {
-        adminSql(QStringLiteral("insert into AppUserGroup (gName, gMemo, bmid) select '%1', '1', 1 where not exists "
-                                "(select 1 from AppUserGroup where gName = '%1')")
+        adminSql(QStringLiteral(
+                     "insert into AppUserGroup (gName, gMemo, bmid) select '%1', '1', 1 where not exists "
+                     "(select 1 from AppUserGroup where gName = '%1')")
                      .arg(group));
-        adminSql(QStringLiteral("insert into AppUser (ID, uCode, uName, uPassword, gName) values (%1, '%2', '%2', "
-                                "'%3', '%4')")
-                     .arg(id)
-                     .arg(code, password, group));
+        adminSql(
+            QStringLiteral("insert into AppUser (ID, uCode, uName, uPassword, gName) values (%1, '%2', '%2', "
+                           "'%3', '%4')")
+                .arg(id)
+                .arg(code, password, group));
     }
     bool canLogin(const QString &code, const QString &password)
     {
@@ -125,7 +127,8 @@ TEST_F(UsersTest, NewUserGetsTheFirstGroupAndNoPasswordAndCanBeDeleted)
     EXPECT_TRUE(offered.contains(QStringLiteral("系统管理员")));
     const qint64 id = QueryValue(QStringLiteral("select ID from AppUser where uCode = 'XU01'")).toLongLong();
     EXPECT_GT(id, maxId);
-    EXPECT_EQ(QueryValue(QStringLiteral("select gName from AppUser where uCode = 'XU01'")).toString(), firstGroup);
+    EXPECT_EQ(QueryValue(QStringLiteral("select gName from AppUser where uCode = 'XU01'")).toString(),
+              firstGroup);
     // A new user logs in without a password.
     EXPECT_TRUE(canLogin(QStringLiteral("XU01"), QString()));
 
@@ -140,7 +143,8 @@ TEST_F(UsersTest, NewUserGetsTheFirstGroupAndNoPasswordAndCanBeDeleted)
     view.action(QStringLiteral("aNew"))->trigger();
     EXPECT_TRUE(messages().shownTexts().contains(QStringLiteral("【用户代码】不能重复，请重新输入！")))
         << messages().shownTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(QueryValue(QStringLiteral("select count(*) from AppUser where ucase(uCode) = 'XU01'")).toInt(), 1);
+    EXPECT_EQ(QueryValue(QStringLiteral("select count(*) from AppUser where ucase(uCode) = 'XU01'")).toInt(),
+              1);
 
     ASSERT_TRUE(locate(view, QStringLiteral("XU01")));
     messages().script({QMessageBox::Yes});
@@ -160,7 +164,8 @@ TEST_F(UsersTest, TheAdministratorsGroupCannotBeChangedInTheDialog)
         otherEnabled = combo->isEnabled();
         // The list is ordered by ID: SYS (1) is before XS01.
         while (dialog->part().canPrior() &&
-               dialog->part().FDataSet->fieldByName(QStringLiteral("uCode")).asString() != QLatin1String("SYS"))
+               dialog->part().FDataSet->fieldByName(QStringLiteral("uCode")).asString() !=
+                   QLatin1String("SYS"))
             dialog->part().btnPrior_NewClick();
         sysEnabled = combo->isEnabled();
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnCancel_New")), Qt::LeftButton);
@@ -193,15 +198,16 @@ TEST_F(UsersTest, GroupsAUserMayHandOut)
         const char *group;
         bool assignable;
     } cases[] = {
-        {"JIA", "组甲", true},  {"JIA", "组乙", true},  {"JIA", "组丙", true},  {"JIA", "组丁", true},
-        {"JIA", "组戊", false}, // a menu the own group lacks
-        {"YI", "组丙", false},  // action a of m1, which 组乙 is denied
-        {"YI", "组甲", false},  {"YI", "组乙", true},   {"YI", "组丁", true},
+        {"JIA", "组甲", true}, {"JIA", "组乙", true},  {"JIA", "组丙", true},
+        {"JIA", "组丁", true}, {"JIA", "组戊", false}, // a menu the own group lacks
+        {"YI", "组丙", false},                         // action a of m1, which 组乙 is denied
+        {"YI", "组甲", false}, {"YI", "组乙", true},   {"YI", "组丁", true},
         {"SYS", "组戊", true}, // the administrator hands out everything
     };
     for (const Case &c : cases) {
         auto data = login(QString::fromLatin1(c.user));
-        EXPECT_EQ(zq::admin::GroupAssignable(QString::fromUtf8(c.group)), c.assignable) << c.user << " " << c.group;
+        EXPECT_EQ(zq::admin::GroupAssignable(QString::fromUtf8(c.group)), c.assignable)
+            << c.user << " " << c.group;
     }
 }
 
@@ -223,7 +229,8 @@ TEST_F(UsersTest, ChangingTheOwnPasswordNeedsTheOldOne)
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("更改密码"));
         dialog.findChild<QLineEdit *>(QStringLiteral("edtOld"))->setText(QString::fromUtf8(c.old));
         QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("edtNew")), QString::fromUtf8(c.fresh));
-        QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("edtCheck")), QString::fromUtf8(c.check));
+        QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("edtCheck")),
+                         QString::fromUtf8(c.check));
         messages().clearShown();
         QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
         ASSERT_EQ(messages().shown().size(), 1) << c.old;

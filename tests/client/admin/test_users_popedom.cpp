@@ -34,21 +34,25 @@ protected:
     // A group of department 1 with rights to the given objects (all items) and a user in it.
     void makeGroup(const QString &group, const QString &user, qint64 userId, const QStringList &objects)
     {
-        adminSql(QStringLiteral("insert into AppUserGroup (gName, gMemo, bmid) values ('%1', '1', 1)").arg(group));
+        adminSql(
+            QStringLiteral("insert into AppUserGroup (gName, gMemo, bmid) values ('%1', '1', 1)").arg(group));
         if (!user.isEmpty())
-            adminSql(QStringLiteral("insert into AppUser (ID, uCode, uName, uPassword, gName) values (%1, '%2', "
-                                    "'%2', '', '%3')")
-                         .arg(userId)
-                         .arg(user, group));
+            adminSql(
+                QStringLiteral("insert into AppUser (ID, uCode, uName, uPassword, gName) values (%1, '%2', "
+                               "'%2', '', '%3')")
+                    .arg(userId)
+                    .arg(user, group));
         for (const QString &o : objects)
-            adminSql(QStringLiteral("insert into Sys_GroupFuncRight (CompanyCode, UserGroupNo, FuncNodeNo, "
-                                    "ObjectName, FuncItems, RightDate) select 'ZQ', '%1', FuncNodeNo, ObjectName, "
-                                    "'Insert', '2026-01-01' from Sys_FuncTree_erp where ObjectName = '%2'")
-                         .arg(group, o));
+            adminSql(
+                QStringLiteral("insert into Sys_GroupFuncRight (CompanyCode, UserGroupNo, FuncNodeNo, "
+                               "ObjectName, FuncItems, RightDate) select 'ZQ', '%1', FuncNodeNo, ObjectName, "
+                               "'Insert', '2026-01-01' from Sys_FuncTree_erp where ObjectName = '%2'")
+                    .arg(group, o));
     }
     static int rows(const QString &group)
     {
-        return QueryValue(QStringLiteral("select count(*) from Sys_GroupFuncRight where UserGroupNo = ?"), {group})
+        return QueryValue(QStringLiteral("select count(*) from Sys_GroupFuncRight where UserGroupNo = ?"),
+                          {group})
             .toInt();
     }
     // Opens the window on a group.
@@ -130,10 +134,11 @@ TEST_F(PopedomTest, ItemTicksFollowTheSelectedNodeAndAreSaved)
 {
     makeGroup(QStringLiteral("单据组"), {}, 0, {QStringLiteral("mnuCgsh")});
     // As this window writes them: the sub-menu above the receipt holds a row too.
-    adminSql(QStringLiteral("insert into Sys_GroupFuncRight (CompanyCode, UserGroupNo, FuncNodeNo, ObjectName, "
-                            "FuncItems, RightDate) select 'ZQ', '单据组', P.FuncNodeNo, P.ObjectName, '', "
-                            "'2026-01-01' from Sys_FuncTree_erp P inner join Sys_FuncTree_erp T on "
-                            "T.PrevNodeNo = P.FuncNodeNo where T.ObjectName = 'mnuCgsh'"));
+    adminSql(
+        QStringLiteral("insert into Sys_GroupFuncRight (CompanyCode, UserGroupNo, FuncNodeNo, ObjectName, "
+                       "FuncItems, RightDate) select 'ZQ', '单据组', P.FuncNodeNo, P.ObjectName, '', "
+                       "'2026-01-01' from Sys_FuncTree_erp P inner join Sys_FuncTree_erp T on "
+                       "T.PrevNodeNo = P.FuncNodeNo where T.ObjectName = 'mnuCgsh'"));
     TfrmPopedom w;
     w.show();
     chooseGroup(w, QStringLiteral("单据组"));
@@ -177,10 +182,11 @@ TEST_F(PopedomTest, ItemTicksFollowTheSelectedNodeAndAreSaved)
     for (const auto &n : p.Nodes)
         expected += n.ticked && !n.objectName.isEmpty() ? 1 : 0;
     EXPECT_EQ(rows(QStringLiteral("单据组")), expected);
-    EXPECT_EQ(QueryValue(QStringLiteral("select min(RightDate) from Sys_GroupFuncRight where UserGroupNo = ?"),
-                         {QStringLiteral("单据组")})
-                  .toString(),
-              zq::session::ServerDate());
+    EXPECT_EQ(
+        QueryValue(QStringLiteral("select min(RightDate) from Sys_GroupFuncRight where UserGroupNo = ?"),
+                   {QStringLiteral("单据组")})
+            .toString(),
+        zq::session::ServerDate());
 }
 
 TEST_F(PopedomTest, AGroupSavedWithoutTicksSeesEveryMnuEntryDisabled)
@@ -219,7 +225,8 @@ TEST_F(PopedomTest, AGroupSavedWithoutTicksSeesEveryMnuEntryDisabled)
 
 TEST_F(PopedomTest, RenamingAGroupCarriesItsUsersAndRights)
 {
-    makeGroup(QStringLiteral("旧名组"), QStringLiteral("GM01"), 941, {QStringLiteral("mnuCgsh"), QStringLiteral("mnuKh")});
+    makeGroup(QStringLiteral("旧名组"), QStringLiteral("GM01"), 941,
+              {QStringLiteral("mnuCgsh"), QStringLiteral("mnuKh")});
     makeGroup(QStringLiteral("占用组"), {}, 0, {});
     TfrmPopedom w;
     w.show();
@@ -248,7 +255,8 @@ TEST_F(PopedomTest, RenamingAGroupCarriesItsUsersAndRights)
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOk_New")), Qt::LeftButton);
         if (dialog->isVisible()) {
             ADD_FAILURE() << "not saved: " << messages().shownTexts().join(QLatin1Char('|')).toStdString();
-            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnCancel_New")), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnCancel_New")),
+                              Qt::LeftButton);
         }
     });
     w.action(QStringLiteral("aModifyGroup"))->trigger();
@@ -257,7 +265,8 @@ TEST_F(PopedomTest, RenamingAGroupCarriesItsUsersAndRights)
               QStringLiteral("新名组"));
     EXPECT_EQ(rows(QStringLiteral("旧名组")), 0);
     EXPECT_EQ(rows(QStringLiteral("新名组")), 2);
-    EXPECT_EQ(QueryValue(QStringLiteral("select count(*) from AppUserGroup where gName = '旧名组'")).toInt(), 0);
+    EXPECT_EQ(QueryValue(QStringLiteral("select count(*) from AppUserGroup where gName = '旧名组'")).toInt(),
+              0);
     EXPECT_EQ(w.part().FGroupName, QStringLiteral("新名组"));
     EXPECT_TRUE(w.part().Nodes[w.part().findNode(QStringLiteral("mnuCgsh"))].ticked);
 
@@ -292,22 +301,26 @@ TEST_F(PopedomTest, GroupsAreAddedAndDeletedUnlessAUserBelongsToThem)
     w.action(QStringLiteral("aDeleteGroup"))->trigger();
     ASSERT_EQ(messages().shown().size(), 1);
     EXPECT_EQ(messages().last().text, QStringLiteral("用户组被【用户管理】引用,不能删除！"));
-    EXPECT_EQ(QueryValue(QStringLiteral("select count(*) from AppUserGroup where gName = '销售组'")).toInt(), 1);
+    EXPECT_EQ(QueryValue(QStringLiteral("select count(*) from AppUserGroup where gName = '销售组'")).toInt(),
+              1);
     EXPECT_GT(rows(QStringLiteral("销售组")), 0);
 
     // Unreferenced: asked (default No), then gone with its rights.
-    adminSql(QStringLiteral("insert into Sys_GroupFuncRight (CompanyCode, UserGroupNo, FuncNodeNo, ObjectName, "
-                            "FuncItems, RightDate) values ('ZQ', '临时组', 'X1', 'mnuKh', '', '2026-01-01')"));
+    adminSql(
+        QStringLiteral("insert into Sys_GroupFuncRight (CompanyCode, UserGroupNo, FuncNodeNo, ObjectName, "
+                       "FuncItems, RightDate) values ('ZQ', '临时组', 'X1', 'mnuKh', '', '2026-01-01')"));
     chooseGroup(w, QStringLiteral("临时组"));
     messages().clearShown();
     messages().script({QMessageBox::No});
     w.action(QStringLiteral("aDeleteGroup"))->trigger();
     EXPECT_EQ(messages().last().text, QStringLiteral("确定要删除此用户组别吗?"));
     EXPECT_EQ(messages().last().defaultButton, QMessageBox::No);
-    EXPECT_EQ(QueryValue(QStringLiteral("select count(*) from AppUserGroup where gName = '临时组'")).toInt(), 1);
+    EXPECT_EQ(QueryValue(QStringLiteral("select count(*) from AppUserGroup where gName = '临时组'")).toInt(),
+              1);
     messages().script({QMessageBox::Yes});
     w.action(QStringLiteral("aDeleteGroup"))->trigger();
-    EXPECT_EQ(QueryValue(QStringLiteral("select count(*) from AppUserGroup where gName = '临时组'")).toInt(), 0);
+    EXPECT_EQ(QueryValue(QStringLiteral("select count(*) from AppUserGroup where gName = '临时组'")).toInt(),
+              0);
     EXPECT_EQ(rows(QStringLiteral("临时组")), 0);
     EXPECT_NE(w.part().FGroupName, QStringLiteral("临时组"));
 }
