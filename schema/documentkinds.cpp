@@ -60,6 +60,35 @@ constexpr Row kRows[] = {
 };
 // clang-format on
 
+// What each posting master table feeds into the ledger rows of its lines.
+struct PostingRow {
+    const char *masterTable;
+    const char *ledgerKind, *partner, *employee, *warehouse, *issuingWarehouse, *kindCode;
+};
+// clang-format off
+constexpr PostingRow kPostingRows[] = {
+    // master      ledger kind  partner  employee warehouse issuing  kind code
+    {"CGSHZB",   "",          "GYSID", "YWY",   "CKID",   "",      "CGLX"},
+    {"CGTHZB",   "",          "GYSID", "YWY",   "CKID",   "",      "THLX"},
+    {"XSKDZB",   "",          "KHID",  "YWY",   "CKID",   "",      "XSLX"},
+    {"XSTHZB",   "",          "KHID",  "YWY",   "CKID",   "",      "THLX"},
+    {"LLZB",     "",          "",      "JSR",   "CKID",   "",      ""},
+    {"TLZB",     "",          "",      "JSR",   "CKID",   "",      ""},
+    {"KCPDZB",   "CZY",       "",      "",      "CKID",   "",      ""},
+    {"CPJCZB",   "",          "",      "",      "CKID",   "",      ""},
+    {"CKDBZB",   "DBTYPE",    "",      "",      "DRCID",  "DCCID", ""},
+    {"QTKCBDZB", "",          "",      "",      "CKID",   "",      ""},
+};
+
+constexpr struct {
+    const char *code, *caption;
+} kLedgerKinds[] = {
+    {"CS", "采购收货"}, {"CT", "采购退货"}, {"XS", "销售出库"}, {"XT", "销售退货"},
+    {"CKDB", "仓库调拨"}, {"KCPD", "盘亏盘盈"}, {"KCTZ", "库存调整"}, {"LL", "领料"},
+    {"TL", "退料"}, {"CJ", "产品进仓"}, {"QB", "库存变动"},
+};
+// clang-format on
+
 QString text(const char *s)
 {
     return QString::fromUtf8(s);
@@ -80,6 +109,12 @@ std::vector<DocumentKind> build()
         k.masterProvider = text(r.masterProvider);
         k.lineProvider = text(r.lineProvider);
         k.posting = r.posting;
+        for (const PostingRow &p : kPostingRows) {
+            if (k.posting == Posting::None || k.masterTable != text(p.masterTable))
+                continue;
+            k.postingColumns = {text(p.ledgerKind), text(p.partner),          text(p.employee),
+                                text(p.warehouse),  text(p.issuingWarehouse), text(p.kindCode)};
+        }
         k.lineAmount = r.lineAmount;
         k.orderTable = text(r.orderTable);
         k.lookups = text(r.lookups).split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -145,6 +180,36 @@ std::vector<const DocumentKind *> kindsOfLineDataSet(const QString &dataSet)
         if (same(lineDataSet(k), dataSet))
             out.push_back(&k);
     return out;
+}
+
+const DocumentKind &kindOfBillNo(const DocumentKind &kind, const QString &billNo)
+{
+    const DocumentKind *best = nullptr;
+    for (const DocumentKind &k : documentKinds())
+        if (same(k.masterTable, kind.masterTable) && !k.prefix.isEmpty() &&
+            billNo.startsWith(k.prefix, Qt::CaseInsensitive) && billNo.size() > k.prefix.size() &&
+            billNo.at(k.prefix.size()).isDigit() && (!best || k.prefix.size() > best->prefix.size()))
+            best = &k;
+    return best ? *best : kind;
+}
+
+const std::vector<LedgerKind> &ledgerKinds()
+{
+    static const std::vector<LedgerKind> kinds = [] {
+        std::vector<LedgerKind> out;
+        for (const auto &k : kLedgerKinds)
+            out.push_back({text(k.code), text(k.caption)});
+        return out;
+    }();
+    return kinds;
+}
+
+QString ledgerKindCaption(const QString &code)
+{
+    for (const LedgerKind &k : ledgerKinds())
+        if (same(k.code, code))
+            return k.caption;
+    return {};
 }
 
 QString masterDataSet(const DocumentKind &kind)

@@ -17,6 +17,24 @@ enum class Posting {
     ByChangeType, // +1 or -1 as the change type's RKL says at the moment of the audit
 };
 
+// Which master columns feed the ledger row's columns (empty: the column stays empty). Each
+// ledger row joins one line D with its master M; the quantity, price and item come from D.
+struct PostingColumns {
+    QString ledgerKind;       // master column holding the ledger kind (stock count: CZY, transfer:
+                              // DBTYPE); empty: the number's type code
+    QString partner;          // CustVendID: supplier GYSID or customer KHID
+    QString employee;         // Employee: salesperson YWY or handler JSR
+    QString warehouse;        // CKID; a transfer's receiving warehouse DRCID (its +1 row)
+    QString issuingWarehouse; // a transfer's issuing warehouse DCCID (its -1 row)
+    QString kindCode;         // F1: CGLX, THLX or XSLX
+};
+
+// A ledger kind (Inv_Itemlist.BillType) and the name the stock reports show for it.
+struct LedgerKind {
+    QString code;    // "CS", "CKDB", "KCPD", ...
+    QString caption; // "采购收货"
+};
+
 // The calculated amount of a line (and the calculated field that holds it).
 enum class LineAmount {
     None,
@@ -44,6 +62,7 @@ struct DocumentKind {
     QString masterProvider; // "pCgshzb" (its dataset: "Cgshzb")
     QString lineProvider;   // "pCgsh"
     Posting posting = Posting::None;
+    PostingColumns postingColumns; // used when posting is not None
     LineAmount lineAmount = LineAmount::None;
     QString orderTable;       // lines carry DDID of an order in this master table ("CGDDZB"); may be empty
     QStringList lookups;      // datasets opened before the master dataset opens
@@ -67,6 +86,12 @@ const DocumentKind *findKindByRegister(const QString &registerClass, const QStri
 // The kinds whose master or line dataset is this one (dataset names compare without case).
 std::vector<const DocumentKind *> kindsOfMasterDataSet(const QString &dataSet);
 std::vector<const DocumentKind *> kindsOfLineDataSet(const QString &dataSet);
+// The kind among those sharing this kind's master table whose prefix begins the number
+// ("LS2026010001" in the material-issue table is "ls"); the kind itself when none matches.
+const DocumentKind &kindOfBillNo(const DocumentKind &kind, const QString &billNo);
+// The ledger kinds with their display names, and the name of one code (empty if unknown).
+const std::vector<LedgerKind> &ledgerKinds();
+QString ledgerKindCaption(const QString &code);
 // Dataset of a kind's master or lines (the provider's dataset name).
 QString masterDataSet(const DocumentKind &kind);
 QString lineDataSet(const DocumentKind &kind);

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTime>
 #include <QtEndian>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -1669,7 +1670,8 @@ void writeBatch(QCborStreamWriter &w, const QList<BatchStep> &steps)
             continue;
         }
         const bool statement = !s.commandText.isEmpty();
-        w.startMap(statement ? 3 : 2);
+        const bool expects = statement && s.expectRows >= 0;
+        w.startMap(statement ? (expects ? 6 : 3) : 2);
         w.append(QLatin1StringView("provider"));
         w.append(QStringView(s.provider));
         if (statement) {
@@ -1677,6 +1679,15 @@ void writeBatch(QCborStreamWriter &w, const QList<BatchStep> &steps)
             w.append(QStringView(s.commandText));
             w.append(QLatin1StringView("params"));
             writeValue(w, s.params);
+            if (expects) {
+                w.append(QLatin1StringView("expect"));
+                w.append(qint64(s.expectRows));
+                w.append(QLatin1StringView("message"));
+                w.append(QStringView(s.guardMessage));
+                w.append(QLatin1StringView("code"));
+                w.append(QStringView(errorCodeText(
+                    s.guardCode == ErrorCode::GuardRefused ? ErrorCode::Conflict : s.guardCode)));
+            }
         } else {
             w.append(QLatin1StringView("changes"));
             writeChangeSet(w, s.changes);
@@ -1714,6 +1725,20 @@ QList<BatchStep> batchFromCbor(const QCborValue &value)
         s.provider = argText(m, "provider");
         s.commandText = argText(m, "text", false);
         s.params = argList(m, "params");
+        const QCborValue expect = m.value(QLatin1StringView("expect"));
+        if (!expect.isUndefined() && !expect.isNull()) {
+            if (!expect.isInteger() || expect.toInteger() < 0 || expect.toInteger() > INT_MAX ||
+                s.commandText.isEmpty())
+                throw RemoteError(QStringLiteral("批处理第 %1 步的预期行数无效").arg(index + 1),
+                                  ErrorCode::BadRequest);
+            s.expectRows = int(expect.toInteger());
+            s.guardMessage = argText(m, "message", false);
+            const ErrorCode code = errorCodeFromText(argText(m, "code", false));
+            s.guardCode = (code == ErrorCode::ReferenceInUse || code == ErrorCode::Duplicate ||
+                           code == ErrorCode::InvalidValue || code == ErrorCode::GuardRefused)
+                              ? code
+                              : ErrorCode::Conflict;
+        }
         const QCborValue ch = m.value(QLatin1StringView("changes"));
         if (!ch.isUndefined() && !ch.isNull())
             s.changes = changeSetFromCbor(ch);

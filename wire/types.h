@@ -63,6 +63,11 @@ struct BatchStep {
     QString guardText;
     QString guardMessage;
     ErrorCode guardCode = ErrorCode::GuardRefused;
+    // A statement step that must change exactly this many rows (-1: any number). Otherwise the
+    // whole batch is refused with guardMessage and guardCode, the default GuardRefused being
+    // sent as Conflict: a row that is no longer as the client loaded it (an update conditional
+    // on a loaded audit level that finds no row) is another user's change.
+    int expectRows = -1;
 };
 
 } // namespace zq::wire

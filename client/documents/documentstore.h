@@ -8,6 +8,10 @@ namespace zq::dataset
 {
 class ClientDataSet;
 }
+namespace zq::remote
+{
+class RemoteConnection;
+}
 
 namespace zq::documents
 {
@@ -26,8 +30,8 @@ void saveDocument(zq::dataset::ClientDataSet &master, zq::dataset::ClientDataSet
 // written and the stock table follows, all in one batch. A document no longer at loadedFlag
 // (another user, a double click, a stale window) is refused with ErrorCode::Conflict and
 // nothing changes. Returns the new uFlag.
-int auditDocument(const zq::schema::DocumentKind &kind, qint64 masterId, const QString &billNo, int loadedFlag,
-                  int auditLevels);
+int auditDocument(const zq::schema::DocumentKind &kind, qint64 masterId, const QString &billNo,
+                  int loadedFlag, int auditLevels);
 
 // Un-audit: uFlag from loadedFlag back to 0 and, for a posting kind, its ledger rows removed
 // and the stock table following, in one batch; refused with ErrorCode::Conflict like audit.
@@ -37,5 +41,14 @@ void unauditDocument(const zq::schema::DocumentKind &kind, qint64 masterId, cons
 // Deletes a draft: lines and master in one batch; refused (ErrorCode::GuardRefused, message
 // "本单据已经审核,不能删除。请反审后再删除单据") when the stored document is audited at commit.
 void deleteDraftDocument(const zq::schema::DocumentKind &kind, qint64 masterId);
+
+// The same over a given connection (the functions above use the data module's): for work
+// that holds several sessions at once, such as load runs.
+int auditDocument(zq::remote::RemoteConnection &cn, const zq::schema::DocumentKind &kind, qint64 masterId,
+                  const QString &billNo, int loadedFlag, int auditLevels);
+void unauditDocument(zq::remote::RemoteConnection &cn, const zq::schema::DocumentKind &kind, qint64 masterId,
+                     const QString &billNo, int loadedFlag);
+void deleteDraftDocument(zq::remote::RemoteConnection &cn, const zq::schema::DocumentKind &kind,
+                         qint64 masterId);
 
 } // namespace zq::documents

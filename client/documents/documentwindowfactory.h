@@ -11,10 +11,10 @@ namespace zq::documents
 
 // How a register or a drill-down asks for a document window.
 struct DocumentWindowRequest {
-    QString windowClass;                 // "TfrmPurIn"
-    QString kind;                        // the window's kind where it has several ("ll", "KCPD"); may be empty
+    QString windowClass; // "TfrmPurIn"
+    QString kind;        // the window's kind where it has several ("ll", "KCPD"); may be empty
     QString openMode = QStringLiteral("M"); // "A", "I", "M" or "V"
-    bool singleBill = false;             // opened on one document only (drill-down)
+    bool singleBill = false;                // opened on one document only (drill-down)
     QWidget *parent = nullptr;
 };
 

@@ -117,6 +117,7 @@ QList<QVariant> Session::Impl::runBatch(storage::Connection &conn, Module m,
             results << 0; // checked below, once every write is done
             continue;
         }
+        int changed = -1;
         try {
             const schema::ProviderDef &def = writableProvider(m, step.provider);
             ProviderDataset &ds = dataset(def);
@@ -132,10 +133,18 @@ QList<QVariant> Session::Impl::runBatch(storage::Connection &conn, Module m,
             } else {
                 guard(step.commandText);
                 const QString sql = storage::translateJet(step.commandText);
-                results << conn.exec(sql, step.params);
+                changed = conn.exec(sql, step.params);
+                results << changed;
             }
         } catch (...) {
             throw stepError(clientError(std::current_exception()));
+        }
+        // Outside the try: a refused expectation is the step's own answer, not a failure.
+        if (changed >= 0 && step.expectRows >= 0 && changed != step.expectRows) {
+            const QString message = step.guardMessage.trimmed().isEmpty()
+                                        ? QStringLiteral("数据已被其他用户修改，操作未完成")
+                                        : clipped(step.guardMessage);
+            throw RemoteError(message, step.guardCode);
         }
     }
     // Guards see the state the batch would commit: the write lock has been held since the

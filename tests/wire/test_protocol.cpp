@@ -3,6 +3,7 @@
 #include "wire/protocol.h"
 
 #include <QCborArray>
+#include <QCborMap>
 #include <QCborStreamReader>
 #include <QCborStreamWriter>
 #include <QDateTime>
@@ -549,6 +550,44 @@ TEST(ProtocolBatch, GuardStepsRoundTrip)
     EXPECT_EQ(back.at(1).guardMessage, guard.guardMessage);
     EXPECT_EQ(back.at(1).guardCode, ErrorCode::ReferenceInUse);
     EXPECT_EQ(back.at(2).guardCode, ErrorCode::GuardRefused);
+}
+
+// A statement's expected row count crosses the wire with its message and code; the default
+// code reads as a conflict; a statement without one expects nothing; a negative count is
+// refused.
+TEST(ProtocolBatch, ExpectedRowCountsRoundTrip)
+{
+    BatchStep plain;
+    plain.provider = QStringLiteral("pTmp");
+    plain.commandText = QStringLiteral("update CGSHZB set uFlag = ? where ID = ? and uFlag = ?");
+    plain.params = {1, qint64(7), 0};
+    BatchStep expecting = plain;
+    expecting.expectRows = 1;
+    expecting.guardMessage = QStringLiteral("单据已被其他用户修改");
+    BatchStep coded = expecting;
+    coded.expectRows = 0;
+    coded.guardCode = ErrorCode::InvalidValue;
+
+    QByteArray bytes;
+    {
+        QCborStreamWriter w(&bytes);
+        proto::writeBatch(w, {plain, expecting, coded});
+    }
+    const QList<BatchStep> back = proto::batchFromCbor(QCborValue::fromCbor(bytes));
+    ASSERT_EQ(back.size(), 3);
+    EXPECT_EQ(back.at(0).expectRows, -1);
+    EXPECT_EQ(back.at(1).expectRows, 1);
+    EXPECT_EQ(back.at(1).guardMessage, expecting.guardMessage);
+    EXPECT_EQ(back.at(1).guardCode, ErrorCode::Conflict);
+    EXPECT_EQ(back.at(1).commandText, plain.commandText);
+    EXPECT_EQ(back.at(2).expectRows, 0);
+    EXPECT_EQ(back.at(2).guardCode, ErrorCode::InvalidValue);
+
+    QCborMap bad;
+    bad.insert(QStringLiteral("provider"), QStringLiteral("pTmp"));
+    bad.insert(QStringLiteral("text"), plain.commandText);
+    bad.insert(QStringLiteral("expect"), -2);
+    EXPECT_THROW(proto::batchFromCbor(QCborArray{bad}), zq::wire::RemoteError);
 }
 
 // Long calls: the progress flag of a request, progress frames beside answers, cancel frames.

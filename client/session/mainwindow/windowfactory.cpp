@@ -3,6 +3,7 @@
 #include "client/admin/adminwindows.h"
 #include "client/documents/documentwindows.h"
 #include "client/masterdata/masterdatawindows.h"
+#include "client/reports/reportwindows.h"
 #include "client/session/calendar/calendarexfrm.h"
 #include "client/session/startup/frmstart.h"
 
@@ -30,6 +31,7 @@ void registerAllWindows()
     zq::masterdata::registerMasterDataWindows();
     zq::documents::registerDocumentWindows();
     zq::admin::registerAdminWindows();
+    zq::reports::registerReportWindows();
 }
 
 } // namespace zq::session
