@@ -68,12 +68,19 @@ QList<zq::wire::BatchStep> TfrmUserGroupEdit::SaveSteps(const ClientDataSet &)
     users.provider = QStringLiteral("pTmp");
     users.commandText = QStringLiteral("update AppUser set gName = ? where gName = ?");
     users.params = {to, from};
+    // Rows left under the new name by a group deleted long ago belong to nobody: the renamed
+    // group must not inherit rights it was never given.
+    zq::wire::BatchStep orphans;
+    orphans.provider = QStringLiteral("pTmp");
+    orphans.commandText =
+        QStringLiteral("delete from Sys_GroupFuncRight where UserGroupNo = ? and CompanyCode = 'ZQ'");
+    orphans.params = {to};
     zq::wire::BatchStep rights;
     rights.provider = QStringLiteral("pTmp");
     rights.commandText = QStringLiteral(
         "update Sys_GroupFuncRight set UserGroupNo = ? where UserGroupNo = ? and CompanyCode = 'ZQ'");
     rights.params = {to, from};
-    return {users, rights};
+    return {users, orphans, rights};
 }
 
 } // namespace zq::admin

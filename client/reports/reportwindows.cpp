@@ -5,8 +5,6 @@
 namespace zq::reports
 {
 
-void registerReportWindows()
-{
-}
+void registerReportWindows() {}
 
 } // namespace zq::reports

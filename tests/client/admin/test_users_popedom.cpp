@@ -228,6 +228,11 @@ TEST_F(PopedomTest, RenamingAGroupCarriesItsUsersAndRights)
     makeGroup(QStringLiteral("旧名组"), QStringLiteral("GM01"), 941,
               {QStringLiteral("mnuCgsh"), QStringLiteral("mnuKh")});
     makeGroup(QStringLiteral("占用组"), {}, 0, {});
+    // Rows of a group of the new name deleted long ago: they must not become the renamed group's.
+    adminSql(
+        QStringLiteral("insert into Sys_GroupFuncRight (CompanyCode, UserGroupNo, FuncNodeNo, ObjectName, "
+                       "FuncItems, RightDate) select 'ZQ', '新名组', FuncNodeNo, ObjectName, 'Insert', "
+                       "'2020-01-01' from Sys_FuncTree_erp where ObjectName in ('mnuCgsh', 'mnuCgdd')"));
     TfrmPopedom w;
     w.show();
     chooseGroup(w, QStringLiteral("旧名组"));
@@ -265,6 +270,11 @@ TEST_F(PopedomTest, RenamingAGroupCarriesItsUsersAndRights)
               QStringLiteral("新名组"));
     EXPECT_EQ(rows(QStringLiteral("旧名组")), 0);
     EXPECT_EQ(rows(QStringLiteral("新名组")), 2);
+    EXPECT_EQ(
+        QueryValue(QStringLiteral("select count(*) from Sys_GroupFuncRight where UserGroupNo = '新名组' and "
+                                  "RightDate = '2020-01-01'"))
+            .toInt(),
+        0);
     EXPECT_EQ(QueryValue(QStringLiteral("select count(*) from AppUserGroup where gName = '旧名组'")).toInt(),
               0);
     EXPECT_EQ(w.part().FGroupName, QStringLiteral("新名组"));

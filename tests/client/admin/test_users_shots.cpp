@@ -59,7 +59,8 @@ TEST_F(UserShotsTest, UserListPermissionWindowAndDialogs)
         whenModal<ComEditView>([](ComEditView *dialog) {
             QApplication::processEvents();
             dialog->grab().toImage().save(shotPath(QStringLiteral("zq-usergroup-edit.png")));
-            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnCancel_New")), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnCancel_New")),
+                              Qt::LeftButton);
         });
         w.action(QStringLiteral("aModifyGroup"))->trigger();
     }
