@@ -5,6 +5,8 @@
 namespace zq::reports
 {
 
-void registerReportWindows() {}
+void registerReportWindows()
+{
+}
 
 } // namespace zq::reports
