@@ -221,10 +221,11 @@ const std::vector<Entry> &mainEntries()
                       "aZHMC:text(20):display"},
         {"pCgsh", itemDetailSql("CGSH"), kLineKey + "; F1 F2::identity" + kItemDisplay},
         {"pCgthzb",
-         "select Z.*, G.BH as aGYSBH, G.MC as aGYSMC, C.MC as aCKMC, S.MC as aSFKFSMC, A.MC as aZHMC "
+         "select Z.*, iif(Z.THLX=1,'供应商退现款',iif(Z.THLX=2,'退款转入预付款',Null)) as aTHLX, "
+         "G.BH as aGYSBH, G.MC as aGYSMC, C.MC as aCKMC, S.MC as aSFKFSMC, A.MC as aZHMC "
          "from (((CGTHZB Z inner join GYS G on Z.GYSID=G.ID) inner join CK C on Z.CKID=C.ID) "
          "inner join SFKFS S on Z.SFKFSID=S.ID) inner join ZH A on Z.ZHID=A.ID order by Z.DJBH",
-         kMasterKey + "; aGYSBH:text(12):display; aGYSMC:text(20):display; "
+         kMasterKey + "; aTHLX:text(20):display; aGYSBH:text(12):display; aGYSMC:text(20):display; "
                       "aCKMC:text(16):display; aSFKFSMC:text(16):display; aZHMC:text(20):display"},
         {"pCgth", itemDetailSql("CGTH"), kLineKey + kItemDisplay},
         {"pCgfkzb",

@@ -1,10 +1,35 @@
 #include "client/documents/documentwindows.h"
 
 #include "client/data/windowregistry.h"
+#include "client/documents/comdcview.h"
+#include "client/documents/frmcgddzb.h"
+#include "client/documents/frmpurinwork.h"
+#include "client/documents/frmpuroutwork.h"
 
 namespace zq::documents
 {
 
-void registerDocumentWindows() {}
+namespace
+{
+
+// A register class: its part shown in the register view, with the menu's kind.
+template <class Register> void registerRegister(const char *className)
+{
+    zq::session::RegisterWindowClass(QLatin1String(className), [](const zq::session::WindowRequest &request) {
+        auto part = std::make_unique<Register>();
+        if (!request.mode.isEmpty())
+            part->FKind = request.mode;
+        return new ComDcView(std::move(part), request.parent);
+    });
+}
+
+} // namespace
+
+void registerDocumentWindows()
+{
+    registerRegister<TfrmPurInWork>("TfrmPurInWork");
+    registerRegister<TfrmPurOutWork>("TfrmPurOutWork");
+    registerRegister<TfrmCgddzb>("TfrmCgddzb");
+}
 
 } // namespace zq::documents

@@ -32,10 +32,11 @@ QString masterColumn(const QString &column)
 BatchStep stockStep(const QString &billNo, int sign)
 {
     return statement(
-        QStringLiteral("update HPKC set JCS = coalesce(JCS, 0) %1 coalesce((select sum(L.Flag * L.SL) "
-                       "from Inv_Itemlist L where L.DJBH = ? and L.HPID = HPKC.HPID and L.CKID = HPKC.CKID), 0) "
-                       "where HPID in (select L.HPID from Inv_Itemlist L where L.DJBH = ?) "
-                       "and CKID in (select L.CKID from Inv_Itemlist L where L.DJBH = ?)")
+        QStringLiteral(
+            "update HPKC set JCS = coalesce(JCS, 0) %1 coalesce((select sum(L.Flag * L.SL) "
+            "from Inv_Itemlist L where L.DJBH = ? and L.HPID = HPKC.HPID and L.CKID = HPKC.CKID), 0) "
+            "where HPID in (select L.HPID from Inv_Itemlist L where L.DJBH = ?) "
+            "and CKID in (select L.CKID from Inv_Itemlist L where L.DJBH = ?)")
             .arg(sign > 0 ? QLatin1Char('+') : QLatin1Char('-')),
         {billNo, billNo, billNo});
 }
@@ -87,12 +88,13 @@ BatchStep ledgerInsertStep(const DocumentKind &kind, qint64 masterId, const QStr
         break;
     }
     const QString text =
-        QStringLiteral("insert into Inv_Itemlist (RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CustVendID, "
-                       "Employee, CKID, F1) "
-                       "select coalesce(D.RQ, M.RQ), %1, %2, M.DJBH, D.HPID, D.HH, %3, coalesce(D.DJ, 0), "
-                       "%3 * coalesce(D.DJ, 0), %4, %5, %6, %7 "
-                       "from %8 D inner join %9 M on D.ZBID = M.ID "
-                       "where M.ID = ? and M.DJBH = ? and D.HPID is not null%10 order by D.HH")
+        QStringLiteral(
+            "insert into Inv_Itemlist (RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CustVendID, "
+            "Employee, CKID, F1) "
+            "select coalesce(D.RQ, M.RQ), %1, %2, M.DJBH, D.HPID, D.HH, %3, coalesce(D.DJ, 0), "
+            "%3 * coalesce(D.DJ, 0), %4, %5, %6, %7 "
+            "from %8 D inner join %9 M on D.ZBID = M.ID "
+            "where M.ID = ? and M.DJBH = ? and D.HPID is not null%10 order by D.HH")
             .arg(ledgerKind, flag, quantity, masterColumn(c.partner), masterColumn(c.employee), warehouse,
                  masterColumn(c.kindCode), kind.lineTable, kind.masterTable)
             .arg(only);
@@ -117,11 +119,12 @@ QList<BatchStep> postingSteps(const DocumentKind &kind, qint64 masterId, const Q
     steps << ledgerInsertStep(own, masterId, billNo);
     if (own.posting == Posting::Transfer)
         steps << ledgerInsertStep(own, masterId, billNo, true);
-    steps << statement(QStringLiteral("insert into HPKC (HPID, CKID, QCS, JCS) select distinct L.HPID, L.CKID, 0, 0 "
-                                      "from Inv_Itemlist L where L.DJBH = ? and L.HPID is not null and "
-                                      "L.CKID is not null and not exists (select 1 from HPKC K where "
-                                      "K.HPID = L.HPID and K.CKID = L.CKID)"),
-                       {billNo});
+    steps << statement(
+        QStringLiteral("insert into HPKC (HPID, CKID, QCS, JCS) select distinct L.HPID, L.CKID, 0, 0 "
+                       "from Inv_Itemlist L where L.DJBH = ? and L.HPID is not null and "
+                       "L.CKID is not null and not exists (select 1 from HPKC K where "
+                       "K.HPID = L.HPID and K.CKID = L.CKID)"),
+        {billNo});
     steps << stockStep(billNo, +1);
     return steps;
 }

@@ -111,6 +111,12 @@ storage::Connection &Session::Impl::account()
         throw RemoteError(QStringLiteral("未选择帐套，请先选择要进入的帐套"),
                           wire::ErrorCode::UnknownAccount);
     if (!acct) {
+        if (!use) {
+            use = AccountUse::acquire(folder.accountDbPath(accountNo));
+            if (!use)
+                throw RemoteError(QStringLiteral("帐套 %1 正在删除或恢复，请稍后再试").arg(accountNo),
+                                  wire::ErrorCode::AccountInUse);
+        }
         try {
             acct = std::make_unique<storage::Connection>(folder.accountDbPath(accountNo), false);
         } catch (const storage::StorageError &) {

@@ -57,6 +57,7 @@ QVariant Session::Impl::deleteAccount(const QVariantList &args)
             throw RemoteError(QStringLiteral("删除帐套需要两个参数：帐套代码和该帐套系统管理员的密码"),
                               wire::ErrorCode::BadRequest);
         const QString no = accountdb::requirePlainNo(args.at(0).toString());
+        // Refused while this session is bound to the set, or any session works in it.
         if (no == accountNo)
             throw RemoteError(QStringLiteral("删除帐套出错，帐套正在使用！"), wire::ErrorCode::AccountInUse);
         accountdb::deleteAccount(folder, no, args.at(1).toString());
@@ -79,11 +80,15 @@ QVariant Session::Impl::backupAccount(const QVariantList &args)
 QVariant Session::Impl::restoreAccount(const QVariantList &args)
 {
     requireLogin();
-    if (args.size() != 3)
+    // Three arguments restore as a new account set; a fourth, the SYS password of an existing
+    // one, replaces that set.
+    if (args.size() != 3 && args.size() != 4)
         throw RemoteError(QStringLiteral("恢复帐套需要三个参数：备份文件名、新帐套代码和新帐套名称"),
                           wire::ErrorCode::BadRequest);
+    const bool replace = args.size() == 4;
     accountdb::restoreAccount(folder, args.at(0).toString(), args.at(1).toString(), args.at(2).toString(),
-                              progress ? *progress : CallProgress());
+                              progress ? *progress : CallProgress(), replace,
+                              replace ? args.at(3).toString() : QString());
     return {};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/service/accountuse.h"
 #include "server/service/accountwriter.h"
 #include "server/service/providerdataset.h"
 #include "server/service/session.h"
@@ -35,6 +36,9 @@ struct Session::Impl {
     StatementLog &log;
     mutable std::mutex mutex;
 
+    // This session's use of its account database, from the first open until the session ends
+    // (declared first: released after the connections below have closed).
+    std::unique_ptr<AccountUse::Lease> use;
     std::unique_ptr<storage::Connection> sys;
     std::unique_ptr<storage::Connection> acct; // reads
     std::shared_ptr<AccountWriter> writer;     // writes, shared with the account set's other sessions

@@ -1,13 +1,14 @@
 #include "client/session/startup/frmztlogin.h"
 
+#include "client/admin/accountsets.h"
+#include "client/admin/editztfrm.h"
+#include "client/admin/newztfrm.h"
 #include "client/data/clientsettings.h"
 #include "client/data/data.h"
 #include "client/data/sessioninfo.h"
 #include "client/data/texthelpers.h"
 #include "client/session/mainwindow/product.h"
 #include "client/session/startup/brandstrip.h"
-#include "client/session/startup/editztfrm.h"
-#include "client/session/startup/newztfrm.h"
 #include "platform/widgets/actionrunner.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbedits.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -29,30 +29,6 @@ using zq::widgets::messages;
 
 namespace zq::session
 {
-
-namespace
-{
-
-bool askPassword(QWidget *parent, const QString &accountName, QString *password)
-{
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(parent, QStringLiteral("删除帐套"),
-                              QStringLiteral("请输入帐套<%1>的系统管理员(SYS)密码：").arg(accountName),
-                              QLineEdit::Password, QString(), &ok);
-    if (ok)
-        *password = text;
-    return ok;
-}
-
-// An answer of the server (whatever its reason), rather than a failure to reach it.
-bool refusedByServer(const std::exception &e)
-{
-    return dynamic_cast<const wire::RemoteError *>(&e) &&
-           wire::errorCodeOf(e) != wire::ErrorCode::Disconnected;
-}
-
-} // namespace
 
 TfrmZTLogin::TfrmZTLogin(TData &data, QWidget *parent) : QDialog(parent), m_data(data)
 {
@@ -97,7 +73,7 @@ TfrmZTLogin::TfrmZTLogin(TData &data, QWidget *parent) : QDialog(parent), m_data
     layOutUnderBrandStrip(this, strip, body);
 
     passwordPrompt = [this](const QString &name, QString *password) {
-        return askPassword(this, name, password);
+        return zq::admin::AskSysPassword(this, QStringLiteral("删除帐套"), name, password);
     };
     m_ok->setEnabled(false);
 }
@@ -153,28 +129,7 @@ bool TfrmZTLogin::connectToServer()
 
 void TfrmZTLogin::reloadAccounts(const QString &selectNo)
 {
-    ClientDataSet &accounts = m_data.Accounts();
-    if (accounts.isActive())
-        accounts.close();
-    accounts.open();
-    accounts.fetchAll();
-    if (m_grid->dataSet() != &accounts) {
-        m_grid->setDataSet(&accounts);
-        QList<zq::widgets::GridColumn> columns(2);
-        columns[0].fieldName = QStringLiteral("AccountNo");
-        columns[0].title = QStringLiteral("帐套编码");
-        columns[0].width = 120;
-        columns[1].fieldName = QStringLiteral("AccountName");
-        columns[1].title = QStringLiteral("帐套名称");
-        columns[1].width = 260;
-        m_grid->setColumns(columns);
-        // The name column takes what is left: the list fills its width.
-        m_grid->horizontalHeader()->setStretchLastSection(true);
-    }
-    if (!selectNo.isEmpty())
-        accounts.locate(QStringLiteral("AccountNo"), selectNo);
-    else if (!accounts.isEmpty())
-        accounts.first();
+    zq::admin::LoadAccountList(m_data, m_grid, selectNo);
 }
 
 void TfrmZTLogin::refreshAccounts(const QString &selectNo)
@@ -206,14 +161,9 @@ void TfrmZTLogin::confirm()
 bool TfrmZTLogin::createAccount(const QString &accountNo, const QString &accountName,
                                 const QString &companyName)
 {
-    try {
-        m_data.cn().call(QStringLiteral("CreateAccount"), {accountNo, accountName, companyName});
-    } catch (const std::exception &e) {
-        // The server's refusal is a whole message; a failure of the connection gets the heading.
-        const QString reason = QString::fromUtf8(e.what());
-        messages().error(refusedByServer(e) ? reason : QStringLiteral("新建帐套出错！\n") + reason, {}, this);
+    if (!zq::admin::RunAccountMethod(this, m_data.cn(), QStringLiteral("CreateAccount"),
+                                     {accountNo, accountName, companyName}, QStringLiteral("新建帐套出错！")))
         return false;
-    }
     refreshAccounts(accountNo);
     return true;
 }
@@ -238,13 +188,9 @@ bool TfrmZTLogin::deleteCurrentAccount(const QString &sysPassword)
     if (!accounts.isActive() || accounts.isEmpty())
         return false;
     const QString no = accounts.fieldByName(QStringLiteral("AccountNo")).asString();
-    try {
-        m_data.cn().call(QStringLiteral("DeleteAccount"), {no, sysPassword});
-    } catch (const std::exception &e) {
-        const QString reason = QString::fromUtf8(e.what());
-        messages().error(refusedByServer(e) ? reason : QStringLiteral("删除帐套出错！\n") + reason, {}, this);
+    if (!zq::admin::RunAccountMethod(this, m_data.cn(), QStringLiteral("DeleteAccount"), {no, sysPassword},
+                                     QStringLiteral("删除帐套出错！")))
         return false;
-    }
     refreshAccounts();
     return true;
 }
@@ -253,7 +199,7 @@ void TfrmZTLogin::newAccountSet()
 {
     if (!m_connected)
         return;
-    TNewZTFrm dlg(this);
+    zq::admin::TNewZTFrm dlg(this);
     if (dlg.exec() != QDialog::Accepted)
         return;
     createAccount(dlg.accountNo(), dlg.accountName(), dlg.companyName());
@@ -264,7 +210,7 @@ void TfrmZTLogin::renameAccountSet()
     ClientDataSet &accounts = m_data.Accounts();
     if (!m_connected || !accounts.isActive() || accounts.isEmpty())
         return;
-    TEditZTFrm dlg(accounts.fieldByName(QStringLiteral("AccountName")).asString(), this);
+    zq::admin::TEditZTFrm dlg(accounts.fieldByName(QStringLiteral("AccountName")).asString(), this);
     if (dlg.exec() != QDialog::Accepted)
         return;
     renameCurrentAccount(dlg.accountName());

@@ -77,11 +77,15 @@ protected:
                             "(?, '测试出库', 0, 0)"),
              {kTypeIn, kTypeOut});
         // An opening quantity: the stock table counts it beside the ledger.
-        exec(QStringLiteral("insert into HPKC (HPID, CKID, QCS, JCS) values (?, ?, 7, 7)"), {kItem3, kStore1});
+        exec(QStringLiteral("insert into HPKC (HPID, CKID, QCS, JCS) values (?, ?, 7, 7)"),
+             {kItem3, kStore1});
     }
 
     RemoteConnection &cn() { return m_data->cn(); }
-    void exec(const QString &sql, const QVariantList &params = {}) { cn().execute(QStringLiteral("pTmp"), sql, params); }
+    void exec(const QString &sql, const QVariantList &params = {})
+    {
+        cn().execute(QStringLiteral("pTmp"), sql, params);
+    }
     QList<QVariantList> rows(const QString &sql, const QVariantList &params = {})
     {
         QList<QVariantList> out;
@@ -101,7 +105,8 @@ protected:
     {
         exec(QStringLiteral("delete from %1 where ID = ?").arg(k.masterTable), {id});
         exec(QStringLiteral("delete from %1 where ZBID = ?").arg(k.lineTable), {id});
-        QStringList cols{QStringLiteral("ID"), QStringLiteral("DJBH"), QStringLiteral("RQ"), QStringLiteral("uFlag")};
+        QStringList cols{QStringLiteral("ID"), QStringLiteral("DJBH"), QStringLiteral("RQ"),
+                         QStringLiteral("uFlag")};
         QVariantList values{id, billNo, kDate, uFlag};
         for (auto it = master.begin(); it != master.end(); ++it) {
             cols << it.key();
@@ -113,7 +118,8 @@ protected:
              values);
         for (const Line &l : lines) {
             const bool withBook = k.posting == zq::schema::Posting::Count;
-            exec(QStringLiteral("insert into %1 (ZBID, HH, RQ, HPID, SL, DJ, DJBH%2) values (?, ?, ?, ?, ?, ?, ?%3)")
+            exec(QStringLiteral(
+                     "insert into %1 (ZBID, HH, RQ, HPID, SL, DJ, DJBH%2) values (?, ?, ?, ?, ?, ?, ?%3)")
                      .arg(k.lineTable, withBook ? QStringLiteral(", F1") : QString(),
                           withBook ? QStringLiteral(", ?") : QString()),
                  withBook ? QVariantList{id, l.hh, kDate, l.item, l.sl, l.dj, billNo, l.f1}
@@ -123,9 +129,10 @@ protected:
 
     QList<QVariantList> ledgerOf(const QString &billNo)
     {
-        return rows(QStringLiteral("select BillType, Flag, HPID, HH, SL, JE, CustVendID, Employee, CKID, F1, RQ, DJ "
-                                   "from Inv_Itemlist where DJBH = ? order by HH, Flag desc"),
-                    {billNo});
+        return rows(
+            QStringLiteral("select BillType, Flag, HPID, HH, SL, JE, CustVendID, Employee, CKID, F1, RQ, DJ "
+                           "from Inv_Itemlist where DJBH = ? order by HH, Flag desc"),
+            {billNo});
     }
 
     // JCS of every stock row of the test items against the opening quantity plus the ledger.
@@ -138,9 +145,10 @@ protected:
             EXPECT_NEAR(r.at(3).toDouble(), r.at(2).toDouble() + r.at(4).toDouble(), 1e-9)
                 << when << ": item " << r.at(0).toLongLong() << " store " << r.at(1).toLongLong();
         // Every item and warehouse the ledger moved has its stock row.
-        EXPECT_EQ(value(QStringLiteral("select count(*) from (select distinct HPID, CKID from Inv_Itemlist L "
-                                       "where L.HPID between 990001 and 990009 and not exists (select 1 from HPKC K "
-                                       "where K.HPID = L.HPID and K.CKID = L.CKID))"))
+        EXPECT_EQ(value(QStringLiteral(
+                            "select count(*) from (select distinct HPID, CKID from Inv_Itemlist L "
+                            "where L.HPID between 990001 and 990009 and not exists (select 1 from HPKC K "
+                            "where K.HPID = L.HPID and K.CKID = L.CKID))"))
                       .toInt(),
                   0)
             << when;
@@ -185,43 +193,124 @@ TEST_F(PostingTest, EveryPostingKindWritesItsLedgerRows)
                                 {type, flag, kItem1, 3, 1, 1, partner, employee, store, code}};
     };
     const std::vector<PostingCase> cases = {
-        {"purchase receipt", "CGSH", "", "CS2099010001",
-         {{"GYSID", 501}, {"YWY", u("张三")}, {"CKID", kStore1}, {"CGLX", 2}}, three,
+        {"purchase receipt",
+         "CGSH",
+         "",
+         "CS2099010001",
+         {{"GYSID", 501}, {"YWY", u("张三")}, {"CKID", kStore1}, {"CGLX", 2}},
+         three,
          plain("CS", 1, kStore1, 501, u("张三"), 2)},
-        {"purchase return", "CGTH", "", "CT2099010001",
-         {{"GYSID", 502}, {"YWY", u("王五")}, {"CKID", kStore2}, {"THLX", 1}}, three,
+        {"purchase return",
+         "CGTH",
+         "",
+         "CT2099010001",
+         {{"GYSID", 502}, {"YWY", u("王五")}, {"CKID", kStore2}, {"THLX", 1}},
+         three,
          plain("CT", -1, kStore2, 502, u("王五"), 1)},
-        {"sales out", "XSKD", "", "XS2099010001", {{"KHID", 601}, {"YWY", u("赵六")}, {"CKID", kStore1}, {"XSLX", 2}},
-         three, plain("XS", -1, kStore1, 601, u("赵六"), 2)},
-        {"sales return", "XSTH", "", "XT2099010001", {{"KHID", 602}, {"YWY", u("赵六")}, {"CKID", kStore3}, {"THLX", 2}},
-         three, plain("XT", 1, kStore3, 602, u("赵六"), 2)},
-        {"material issue", "LL", "ll", "LL2099010001", {{"JSR", u("李四")}, {"CKID", kStore1}}, three,
+        {"sales out",
+         "XSKD",
+         "",
+         "XS2099010001",
+         {{"KHID", 601}, {"YWY", u("赵六")}, {"CKID", kStore1}, {"XSLX", 2}},
+         three,
+         plain("XS", -1, kStore1, 601, u("赵六"), 2)},
+        {"sales return",
+         "XSTH",
+         "",
+         "XT2099010001",
+         {{"KHID", 602}, {"YWY", u("赵六")}, {"CKID", kStore3}, {"THLX", 2}},
+         three,
+         plain("XT", 1, kStore3, 602, u("赵六"), 2)},
+        {"material issue",
+         "LL",
+         "ll",
+         "LL2099010001",
+         {{"JSR", u("李四")}, {"CKID", kStore1}},
+         three,
          plain("LL", -1, kStore1, {}, u("李四"))},
-        {"production issue", "LL", "ls", "LS2099010002", {{"JSR", u("李四")}, {"CKID", kStore2}}, three,
+        {"production issue",
+         "LL",
+         "ls",
+         "LS2099010002",
+         {{"JSR", u("李四")}, {"CKID", kStore2}},
+         three,
          plain("LS", -1, kStore2, {}, u("李四"))},
-        {"issue for outsourcing", "LL", "lw", "LW2099010003", {{"JSR", u("李四")}, {"CKID", kStore2}}, three,
+        {"issue for outsourcing",
+         "LL",
+         "lw",
+         "LW2099010003",
+         {{"JSR", u("李四")}, {"CKID", kStore2}},
+         three,
          plain("LW", -1, kStore2, {}, u("李四"))},
-        {"material return", "TL", "", "TL2099010001", {{"JSR", u("钱七")}, {"CKID", kStore1}}, three,
+        {"material return",
+         "TL",
+         "",
+         "TL2099010001",
+         {{"JSR", u("钱七")}, {"CKID", kStore1}},
+         three,
          plain("TL", 1, kStore1, {}, u("钱七"))},
-        {"product receipt", "CPJC", "CJ", "CJ2099010001", {{"CKID", kStore3}}, three, plain("CJ", 1, kStore3)},
-        {"production receipt", "CPJC", "SJ", "SJ2099010002", {{"CKID", kStore3}}, three, plain("SJ", 1, kStore3)},
-        {"outsourced receipt", "CPJC", "WJ", "WJ2099010003", {{"CKID", kStore3}}, three, plain("WJ", 1, kStore3)},
+        {"product receipt",
+         "CPJC",
+         "CJ",
+         "CJ2099010001",
+         {{"CKID", kStore3}},
+         three,
+         plain("CJ", 1, kStore3)},
+        {"production receipt",
+         "CPJC",
+         "SJ",
+         "SJ2099010002",
+         {{"CKID", kStore3}},
+         three,
+         plain("SJ", 1, kStore3)},
+        {"outsourced receipt",
+         "CPJC",
+         "WJ",
+         "WJ2099010003",
+         {{"CKID", kStore3}},
+         three,
+         plain("WJ", 1, kStore3)},
         // Counted 8 of a book 10: -2; counted as booked: no row; 12 of 10: +2.
-        {"stock count", "KCPD", "KCPD", "PD2099010001", {{"CZY", u("KCPD")}, {"CKID", kStore1}},
+        {"stock count",
+         "KCPD",
+         "KCPD",
+         "PD2099010001",
+         {{"CZY", u("KCPD")}, {"CKID", kStore1}},
          {{1, kItem1, 8, 2, 10}, {2, kItem2, 10, 3, 10}, {3, kItem3, 12, 1, 10}},
-         {{"KCPD", 1, kItem1, 1, -2, -4, {}, {}, kStore1, {}}, {"KCPD", 1, kItem3, 3, 2, 2, {}, {}, kStore1, {}}}},
+         {{"KCPD", 1, kItem1, 1, -2, -4, {}, {}, kStore1, {}},
+          {"KCPD", 1, kItem3, 3, 2, 2, {}, {}, kStore1, {}}}},
         // An adjustment posts its quantity as entered, whatever the book says; zero posts nothing.
-        {"stock adjustment", "KCPD", "KCTZ", "PD2099010002", {{"CZY", u("KCTZ")}, {"CKID", kStore2}},
+        {"stock adjustment",
+         "KCPD",
+         "KCTZ",
+         "PD2099010002",
+         {{"CZY", u("KCTZ")}, {"CKID", kStore2}},
          {{1, kItem1, -3, 2, 5}, {2, kItem2, 0, 3, 4}, {3, kItem3, 6, 1, 2}},
-         {{"KCTZ", 1, kItem1, 1, -3, -6, {}, {}, kStore2, {}}, {"KCTZ", 1, kItem3, 3, 6, 6, {}, {}, kStore2, {}}}},
+         {{"KCTZ", 1, kItem1, 1, -3, -6, {}, {}, kStore2, {}},
+          {"KCTZ", 1, kItem3, 3, 6, 6, {}, {}, kStore2, {}}}},
         // A transfer of 5: into the receiving warehouse, out of the issuing one.
-        {"transfer", "CKDB", "ckdb", "DB2099010001", {{"DBTYPE", u("CKDB")}, {"DCCID", kStore1}, {"DRCID", kStore2}},
+        {"transfer",
+         "CKDB",
+         "ckdb",
+         "DB2099010001",
+         {{"DBTYPE", u("CKDB")}, {"DCCID", kStore1}, {"DRCID", kStore2}},
          {{1, kItem1, 5, 2}},
-         {{"CKDB", 1, kItem1, 1, 5, 10, {}, {}, kStore2, {}}, {"CKDB", -1, kItem1, 1, 5, 10, {}, {}, kStore1, {}}}},
-        {"stock change in", "QTKCBD", "", "QB2099010001", {{"QTKCBDLXID", kTypeIn}, {"CKID", kStore1}},
-         {{1, kItem2, 2, 3}}, {{"QB", 1, kItem2, 1, 2, 6, {}, {}, kStore1, {}}}},
-        {"stock change out", "QTKCBD", "", "QB2099010002", {{"QTKCBDLXID", kTypeOut}, {"CKID", kStore1}},
-         {{1, kItem2, 2, 3}}, {{"QB", -1, kItem2, 1, 2, 6, {}, {}, kStore1, {}}}},
+         {{"CKDB", 1, kItem1, 1, 5, 10, {}, {}, kStore2, {}},
+          {"CKDB", -1, kItem1, 1, 5, 10, {}, {}, kStore1, {}}}},
+        {"stock change in",
+         "QTKCBD",
+         "",
+         "QB2099010001",
+         {{"QTKCBDLXID", kTypeIn}, {"CKID", kStore1}},
+         {{1, kItem2, 2, 3}},
+         {{"QB", 1, kItem2, 1, 2, 6, {}, {}, kStore1, {}}}},
+        {"stock change out",
+         "QTKCBD",
+         "",
+         "QB2099010002",
+         {{"QTKCBDLXID", kTypeOut}, {"CKID", kStore1}},
+         {{1, kItem2, 2, 3}},
+         {{"QB", -1, kItem2, 1, 2, 6, {}, {}, kStore1, {}}}},
     };
     qint64 id = 9900001;
     for (const PostingCase &c : cases) {
@@ -230,7 +319,8 @@ TEST_F(PostingTest, EveryPostingKindWritesItsLedgerRows)
         ASSERT_TRUE(k.posts());
         insertDocument(k, id, c.billNo, c.master, c.lines);
         EXPECT_EQ(zq::documents::auditDocument(cn(), k, id, c.billNo, 0, 1), 1);
-        EXPECT_EQ(value(QStringLiteral("select uFlag from %1 where ID = ?").arg(k.masterTable), {id}).toInt(), 1);
+        EXPECT_EQ(value(QStringLiteral("select uFlag from %1 where ID = ?").arg(k.masterTable), {id}).toInt(),
+                  1);
         const auto got = ledgerOf(c.billNo);
         ASSERT_EQ(got.size(), qsizetype(c.expected.size()));
         for (size_t i = 0; i < c.expected.size(); ++i) {
@@ -255,15 +345,17 @@ TEST_F(PostingTest, EveryPostingKindWritesItsLedgerRows)
         }
         expectStockFollowsLedger(std::string(c.name) + " audited");
         zq::documents::unauditDocument(cn(), k, id, c.billNo, 1);
-        EXPECT_EQ(value(QStringLiteral("select uFlag from %1 where ID = ?").arg(k.masterTable), {id}).toInt(), 0);
+        EXPECT_EQ(value(QStringLiteral("select uFlag from %1 where ID = ?").arg(k.masterTable), {id}).toInt(),
+                  0);
         EXPECT_TRUE(ledgerOf(c.billNo).isEmpty());
         expectStockFollowsLedger(std::string(c.name) + " un-audited");
         ++id;
     }
     // The opening quantity stayed where it was.
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("select JCS from HPKC where HPID = ? and CKID = ?"), {kItem3, kStore1})
-                         .toDouble(),
-                     7.0);
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select JCS from HPKC where HPID = ? and CKID = ?"), {kItem3, kStore1})
+            .toDouble(),
+        7.0);
 }
 
 // Kinds without ledger rows audit and un-audit without touching it; a receipt from a customer
@@ -293,10 +385,12 @@ TEST_F(PostingTest, NonPostingKindsLeaveTheLedgerAlone)
         ASSERT_FALSE(k.posts());
         insertDocument(k, id, c.billNo, {}, c.itemLines ? QList<Line>{{1, kItem1, 3, 1}} : QList<Line>{});
         EXPECT_EQ(zq::documents::auditDocument(cn(), k, id, c.billNo, 0, 1), 1);
-        EXPECT_EQ(value(QStringLiteral("select uFlag from %1 where ID = ?").arg(k.masterTable), {id}).toInt(), 1);
+        EXPECT_EQ(value(QStringLiteral("select uFlag from %1 where ID = ?").arg(k.masterTable), {id}).toInt(),
+                  1);
         EXPECT_EQ(value(QStringLiteral("select count(*) from Inv_Itemlist")).toInt(), before);
         zq::documents::unauditDocument(cn(), k, id, c.billNo, 1);
-        EXPECT_EQ(value(QStringLiteral("select uFlag from %1 where ID = ?").arg(k.masterTable), {id}).toInt(), 0);
+        EXPECT_EQ(value(QStringLiteral("select uFlag from %1 where ID = ?").arg(k.masterTable), {id}).toInt(),
+                  0);
         EXPECT_EQ(value(QStringLiteral("select count(*) from Inv_Itemlist")).toInt(), before);
         ++id;
     }
@@ -311,7 +405,8 @@ TEST_F(PostingTest, AuditLevelsPostOnlyAtTheLastOne)
 {
     const DocumentKind &k = kindOf("CGSH");
     const QString no = QStringLiteral("CS2099010050");
-    insertDocument(k, 9900300, no, {{"GYSID", 501}, {"CKID", kStore1}}, {{1, kItem1, 4, 2}, {2, kItem2, 1, 1}});
+    insertDocument(k, 9900300, no, {{"GYSID", 501}, {"CKID", kStore1}},
+                   {{1, kItem1, 4, 2}, {2, kItem2, 1, 1}});
     auto level = [&] { return value(QStringLiteral("select uFlag from CGSHZB where ID = 9900300")).toInt(); };
 
     EXPECT_EQ(zq::documents::auditDocument(cn(), k, 9900300, no, 0, 2), 1);
@@ -338,7 +433,8 @@ TEST_F(PostingTest, AuditLevelsPostOnlyAtTheLastOne)
     EXPECT_EQ(done.message(), QStringLiteral("本单据已经审核"));
     EXPECT_EQ(ledgerOf(no).size(), 2);
     // Un-audit from a stale level: refused, the rows stay.
-    EXPECT_EQ(refusal([&] { zq::documents::unauditDocument(cn(), k, 9900300, no, 1); }).code(), ErrorCode::Conflict);
+    EXPECT_EQ(refusal([&] { zq::documents::unauditDocument(cn(), k, 9900300, no, 1); }).code(),
+              ErrorCode::Conflict);
     EXPECT_EQ(ledgerOf(no).size(), 2);
     zq::documents::unauditDocument(cn(), k, 9900300, no, 2);
     EXPECT_EQ(level(), 0);
@@ -356,7 +452,8 @@ TEST_F(PostingTest, TwoSessionsAuditingOneDocumentPostOnce)
     for (int round = 0; round < 10; ++round) {
         const qint64 id = 9900400 + round;
         const QString no = QStringLiteral("CS20990200%1").arg(round, 2, 10, QLatin1Char('0'));
-        insertDocument(k, id, no, {{"GYSID", 501}, {"CKID", kStore2}}, {{1, kItem1, 1, 1}, {2, kItem2, 2, 2}});
+        insertDocument(k, id, no, {{"GYSID", 501}, {"CKID", kStore2}},
+                       {{1, kItem1, 1, 1}, {2, kItem2, 2, 2}});
         std::atomic<int> ok{0}, conflicts{0}, other{0};
         auto audit = [&] {
             RemoteConnection c;
@@ -418,8 +515,8 @@ TEST_F(PostingTest, OnlyDraftsAreDeleted)
 // when it is at the last level.
 TEST_F(PostingTest, RandomAuditsKeepStockAndLedgerTogether)
 {
-    const char *keys[][2] = {{"CGSH", ""}, {"CGTH", ""}, {"XSKD", ""}, {"LL", "ls"}, {"KCPD", "KCPD"},
-                             {"CKDB", "ckdb"}, {"QTKCBD", ""}, {"CPJC", "CJ"}};
+    const char *keys[][2] = {{"CGSH", ""},     {"CGTH", ""},     {"XSKD", ""},   {"LL", "ls"},
+                             {"KCPD", "KCPD"}, {"CKDB", "ckdb"}, {"QTKCBD", ""}, {"CPJC", "CJ"}};
     struct Doc {
         const DocumentKind *kind;
         qint64 id;

@@ -1,3 +1,4 @@
+#include "client/admin/newztfrm.h"
 #include "client/data/clientsettings.h"
 #include "client/data/sessioninfo.h"
 #include "client/data/texthelpers.h"
@@ -6,7 +7,6 @@
 #include "client/session/startup/frmlogin.h"
 #include "client/session/startup/frmseveradress.h"
 #include "client/session/startup/frmztlogin.h"
-#include "client/session/startup/newztfrm.h"
 #include "client/session/startup/sessionresume.h"
 #include "client/support/sessionfixture.h"
 #include "platform/widgets/datagrid.h"
@@ -21,6 +21,7 @@
 
 using namespace zq::session;
 
+using zq::admin::TNewZTFrm;
 using zq::dataset::ClientDataSet;
 using zq::widgets::messages;
 

@@ -10,20 +10,7 @@ namespace zq::test
 namespace
 {
 
-class AccountTest : public SessionFixture
-{
-protected:
-    QVariant call(service::Session &s, const char *method, const QVariantList &args = {})
-    {
-        return s.call(Module::Main, QString::fromLatin1(method), args);
-    }
-    QString registryName(const QString &no)
-    {
-        storage::Connection reg(m_folder->systemDbPath());
-        return reg.scalar(QStringLiteral("SELECT AccountName FROM Act_ZQSys WHERE AccountNo = ?"), {no})
-            .toString();
-    }
-};
+using AccountTest = AccountFixture;
 
 TEST_F(AccountTest, CreateCopiesTheTemplateAndRegisters)
 {
@@ -177,6 +164,7 @@ TEST_F(AccountTest, DeleteNeedsTheSysPassword)
         },
         QStringLiteral("正在使用"));
 
+    own.reset(); // nobody works in it any more
     call(s, "DeleteAccount", {QStringLiteral("002"), QStringLiteral("sys")});
     EXPECT_TRUE(registryName(QStringLiteral("002")).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(m_folder->accountDbPath(QStringLiteral("002"))));

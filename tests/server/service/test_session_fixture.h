@@ -83,6 +83,23 @@ protected:
     service::StatementLog m_log;
 };
 
+// The fixture of the account-set tests: a named method on the main module, and an account set's
+// name as the registry holds it.
+class AccountFixture : public SessionFixture
+{
+protected:
+    QVariant call(service::Session &s, const char *method, const QVariantList &args = {})
+    {
+        return s.call(Module::Main, QString::fromLatin1(method), args);
+    }
+    QString registryName(const QString &no)
+    {
+        storage::Connection reg(m_folder->systemDbPath());
+        return reg.scalar(QStringLiteral("SELECT AccountName FROM Act_ZQSys WHERE AccountNo = ?"), {no})
+            .toString();
+    }
+};
+
 // Expects fn to throw RemoteError whose message contains part.
 template <typename F> void expectRemoteError(F &&fn, const QString &part)
 {

@@ -1,5 +1,6 @@
-#include "client/session/startup/editztfrm.h"
+#include "client/admin/editztfrm.h"
 
+#include "client/admin/accountsets.h"
 #include "platform/widgets/dbedits.h"
 #include "platform/widgets/dialogbuttons.h"
 #include "platform/widgets/messageservice.h"
@@ -9,7 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace zq::session
+namespace zq::admin
 {
 
 TEditZTFrm::TEditZTFrm(const QString &currentName, QWidget *parent) : QDialog(parent)
@@ -33,12 +34,8 @@ QString TEditZTFrm::accountName() const
 
 void TEditZTFrm::confirm()
 {
-    if (accountName().isEmpty()) {
-        zq::widgets::messages().warning(QStringLiteral("帐套名称不能为空"), {}, this);
-        m_name->setFocus();
-        return;
-    }
-    accept();
+    if (RequireFilled(m_name, QStringLiteral("帐套名称不能为空")))
+        accept();
 }
 
-} // namespace zq::session
+} // namespace zq::admin

@@ -4,7 +4,7 @@
 
 class QLineEdit;
 
-namespace zq::session
+namespace zq::admin
 {
 
 // "修改帐套": the name of an account set (its number cannot change).
@@ -22,4 +22,4 @@ private:
     QLineEdit *m_name;
 };
 
-} // namespace zq::session
+} // namespace zq::admin

@@ -1,5 +1,6 @@
-#include "client/session/startup/newztfrm.h"
+#include "client/admin/newztfrm.h"
 
+#include "client/admin/accountsets.h"
 #include "platform/widgets/dbedits.h"
 #include "platform/widgets/dialogbuttons.h"
 #include "platform/widgets/messageservice.h"
@@ -11,19 +12,15 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-namespace zq::session
+namespace zq::admin
 {
 
 TNewZTFrm::TNewZTFrm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("NewZTFrm"));
     setWindowTitle(QStringLiteral("新建帐套"));
-    m_code = new QLineEdit(this);
-    m_code->setObjectName(QStringLiteral("edtAccountNo"));
-    m_code->setMaxLength(50);
-    // Letters or digits: the code is also the folder name on the server.
-    m_code->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9]*")), m_code));
+    QHBoxLayout *codeRow = nullptr;
+    m_code = AccountCodeEdit(this, QStringLiteral("（字母或数字）"), &codeRow);
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("edtAccountName"));
     m_name->setMaxLength(50);
@@ -31,9 +28,6 @@ TNewZTFrm::TNewZTFrm(QWidget *parent) : QDialog(parent)
     m_company->setObjectName(QStringLiteral("edtCompanyName"));
     m_company->setMaxLength(50);
 
-    auto *codeRow = new QHBoxLayout;
-    codeRow->addWidget(m_code, 1);
-    codeRow->addWidget(new QLabel(QStringLiteral("（字母或数字）"), this));
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("帐套代码"), codeRow);
     form->addRow(QStringLiteral("帐套名称"), m_name);
@@ -59,17 +53,9 @@ QString TNewZTFrm::companyName() const
 
 void TNewZTFrm::confirm()
 {
-    if (accountNo().isEmpty()) {
-        zq::widgets::messages().warning(QStringLiteral("帐套代码不能为空"), {}, this);
-        m_code->setFocus();
-        return;
-    }
-    if (accountName().isEmpty()) {
-        zq::widgets::messages().warning(QStringLiteral("帐套名称不能为空"), {}, this);
-        m_name->setFocus();
-        return;
-    }
-    accept();
+    if (RequireFilled(m_code, QStringLiteral("帐套代码不能为空")) &&
+        RequireFilled(m_name, QStringLiteral("帐套名称不能为空")))
+        accept();
 }
 
-} // namespace zq::session
+} // namespace zq::admin

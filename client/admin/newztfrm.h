@@ -4,7 +4,7 @@
 
 class QLineEdit;
 
-namespace zq::session
+namespace zq::admin
 {
 
 // "新建帐套": code, name and company of a new account set.
@@ -28,4 +28,4 @@ private:
     QLineEdit *m_company;
 };
 
-} // namespace zq::session
+} // namespace zq::admin

@@ -1,0 +1,78 @@
+#include "client/reports/basequeries.h"
+
+namespace zq::reports
+{
+
+namespace
+{
+
+// One kind of document in a union: the kind's text (an expression over the master Z), its
+// tables, and the quantity as reported (negated for returns).
+struct DocumentSource {
+    QString kind;
+    QString master;
+    QString lines;
+    QString quantity;
+};
+
+// The lines of the sources, each part with the master Z, its lines M and the LEFT joins every
+// report shares. UNION ALL joins the parts, so two equal lines of one document both count.
+SqlQuery documentUnion(const QList<DocumentSource> &sources, const QString &columns,
+                       const QString &partnerJoin, const SqlQuery &condition, int auditNum)
+{
+    SqlQuery q;
+    for (const DocumentSource &s : sources) {
+        if (!q.text.isEmpty())
+            q += QStringLiteral(" union all");
+        q += SqlQuery(QStringLiteral(" select ") + s.kind + QStringLiteral(" as LX, ") +
+                          columns.arg(s.quantity) + QStringLiteral(" from ") + s.master +
+                          QStringLiteral(" Z inner join ") + s.lines + QStringLiteral(" M on M.ZBID=Z.ID ") +
+                          partnerJoin +
+                          QStringLiteral(" left join HP H on H.ID=M.HPID"
+                                         " left join Pub_ItemType L on L.ItemType=H.HPLBID"
+                                         " left join CK C on C.ID=M.CKID"
+                                         " where Z.uFlag=?"),
+                      {auditNum});
+        q += condition;
+    }
+    return q;
+}
+
+} // namespace
+
+SqlQuery SalesBaseQuery(const SqlQuery &condition, int auditNum)
+{
+    return documentUnion(
+        {{QStringLiteral("iif(Z.XSLX=1,'现金销售','挂帐销售')"), QStringLiteral("XSKDZB"),
+          QStringLiteral("XSKD"), QStringLiteral("M.SL")},
+         {QStringLiteral("'销售退货'"), QStringLiteral("XSTHZB"), QStringLiteral("XSTH"),
+          QStringLiteral("-M.SL")}},
+        QStringLiteral(
+            "M.ZBID, Z.DJBH, Z.RQ, Z.KHID, D.MC as DQMC, L.TypeName as HPLBMC, Z.YWY, M.HPID, %1 as SL1,"
+            " M.DJ, M.CBDJ, M.NSL, H.JJ"),
+        QStringLiteral(" left join KH K on K.ID=Z.KHID left join DQ D on D.ID=K.DQID"), condition, auditNum);
+}
+
+SqlQuery PurchaseBaseQuery(const SqlQuery &condition, int auditNum)
+{
+    return documentUnion(
+        {{QStringLiteral("iif(Z.CGLX=1,'现金采购','挂帐采购')"), QStringLiteral("CGSHZB"),
+          QStringLiteral("CGSH"), QStringLiteral("M.SL")},
+         {QStringLiteral("'采购退货'"), QStringLiteral("CGTHZB"), QStringLiteral("CGTH"),
+          QStringLiteral("-M.SL")}},
+        QStringLiteral(
+            "M.ZBID, Z.DJBH, Z.RQ, Z.GYSID, L.TypeName as HPLBMC, Z.YWY, M.HPID, %1 as SL1, M.DJ, M.NSL"),
+        QStringLiteral(" left join GYS K on K.ID=Z.GYSID"), condition, auditNum);
+}
+
+SqlQuery StockLedgerQuery(const SqlQuery &condition)
+{
+    return SqlQuery(QStringLiteral(" select M.*, H.BH, H.PM, H.GG, H.DW from Inv_Itemlist M"
+                                   " left join HP H on H.ID=M.HPID"
+                                   " left join Pub_ItemType L on L.ItemType=H.HPLBID"
+                                   " left join CK C on C.ID=M.CKID"
+                                   " where 1=1")) +
+           condition;
+}
+
+} // namespace zq::reports
