@@ -47,6 +47,13 @@ void checkNewPassword(const QString &newPassword)
         throw RemoteError(QStringLiteral("新密码最多8个字符"), wire::ErrorCode::InvalidValue);
 }
 
+// The one way a new password is stored: its hash, never the text.
+void storeHash(storage::Connection &db, qint64 userId, const QString &password)
+{
+    db.exec(QStringLiteral("UPDATE AppUser SET uPassword = ? WHERE ID = ?"),
+            {passwords::hash(password), userId});
+}
+
 bool isSys(const QString &code)
 {
     return code.compare(QLatin1String("SYS"), Qt::CaseInsensitive) == 0;
@@ -103,8 +110,7 @@ void changePassword(const QString &dbPath, qint64 userId, const QString &oldPass
         if (!passwords::verify(oldPassword, u->stored))
             throw RemoteError(QStringLiteral("原口令输入错误，不能成功修改！"),
                               wire::ErrorCode::WrongPassword);
-        db->exec(QStringLiteral("UPDATE AppUser SET uPassword = ? WHERE ID = ?"),
-                 {passwords::hash(newPassword), u->id});
+        storeHash(*db, u->id, newPassword);
     } catch (const storage::StorageError &) {
         throw clientError(std::current_exception());
     }
@@ -136,8 +142,7 @@ void resetPassword(const QString &dbPath, qint64 callerId, qint64 targetId, cons
                 throw RemoteError(QStringLiteral("只有系统管理员才能重设 'SYS' 的密码"),
                                   wire::ErrorCode::NotPermitted);
         }
-        db->exec(QStringLiteral("UPDATE AppUser SET uPassword = ? WHERE ID = ?"),
-                 {passwords::hash(newPassword), target->id});
+        storeHash(*db, target->id, newPassword);
     } catch (const storage::StorageError &) {
         throw clientError(std::current_exception());
     }
@@ -151,8 +156,7 @@ bool resetSysPassword(const QString &dbPath, const QString &newPassword)
         const std::optional<UserRow> sys = findUserByCode(*db, QStringLiteral("SYS"));
         if (!sys)
             return false;
-        db->exec(QStringLiteral("UPDATE AppUser SET uPassword = ? WHERE ID = ?"),
-                 {passwords::hash(newPassword), sys->id});
+        storeHash(*db, sys->id, newPassword);
         return true;
     } catch (const storage::StorageError &) {
         throw clientError(std::current_exception());
