@@ -184,13 +184,18 @@ std::vector<const DocumentKind *> kindsOfLineDataSet(const QString &dataSet)
 
 const DocumentKind &kindOfBillNo(const DocumentKind &kind, const QString &billNo)
 {
-    const DocumentKind *best = nullptr;
+    auto numbers = [&billNo](const DocumentKind &k) {
+        return !k.prefix.isEmpty() && billNo.startsWith(k.prefix, Qt::CaseInsensitive) &&
+               billNo.size() > k.prefix.size() && billNo.at(k.prefix.size()).isDigit();
+    };
+    // Kinds that share a prefix (stock count and adjustment) cannot be told apart by the
+    // number: the caller's kind stands then.
+    if (numbers(kind))
+        return kind;
     for (const DocumentKind &k : documentKinds())
-        if (same(k.masterTable, kind.masterTable) && !k.prefix.isEmpty() &&
-            billNo.startsWith(k.prefix, Qt::CaseInsensitive) && billNo.size() > k.prefix.size() &&
-            billNo.at(k.prefix.size()).isDigit() && (!best || k.prefix.size() > best->prefix.size()))
-            best = &k;
-    return best ? *best : kind;
+        if (same(k.masterTable, kind.masterTable) && numbers(k))
+            return k;
+    return kind;
 }
 
 const std::vector<LedgerKind> &ledgerKinds()

@@ -331,24 +331,24 @@ const std::vector<Entry> &mainEntries()
         {"pCgddHelp",
          "select Z.ID, Z.DJBH, Z.RQ, Z.JE, Z.JHRQ, G.BH as aGYSBH, G.MC as aGYSMC "
          "from CGDDZB Z inner join GYS G on Z.GYSID=G.ID where Z.ZT=0 order by Z.DJBH",
-         "ID:integer:identity; DJBH:text(12):identity; RQ:date:identity; JE:float:identity; "
+         "ID:integer:identity; DJBH:text(14):identity; RQ:date:identity; JE:float:identity; "
          "JHRQ:date:identity; aGYSBH:text(12):identity; aGYSMC:text(20):identity"},
         {"pXsddHelp",
          "select Z.ID, Z.DJBH, Z.RQ, Z.JE, Z.JHRQ, K.BH as aKHBH, K.MC as aKHMC "
          "from XSDDZB Z inner join KH K on Z.KHID=K.ID where Z.ZT=0 order by Z.DJBH",
-         "ID:integer:identity; DJBH:text(12):identity; RQ:date:identity; JE:float:identity; "
+         "ID:integer:identity; DJBH:text(14):identity; RQ:date:identity; JE:float:identity; "
          "JHRQ:date:identity; aKHBH:text(12):identity; aKHMC:text(20):identity"},
         {"pXskdHelp",
          "select Z.ID, Z.DJBH, Z.RQ, Z.JE, " + cashOrAccount("Z.XSLX") +
              " as aXSLX, K.BH as aKHBH, K.MC as aKHMC "
              "from XSKDZB Z inner join KH K on Z.KHID=K.ID where Z.ID>0 order by Z.DJBH",
-         "ID:integer:identity; DJBH:text(12):identity; RQ:date:identity; JE:float:identity; "
+         "ID:integer:identity; DJBH:text(14):identity; RQ:date:identity; JE:float:identity; "
          "aXSLX:text(10):identity; aKHBH:text(12):identity; aKHMC:text(20):identity"},
         {"pCgshHelp",
          "select Z.ID, Z.DJBH, Z.RQ, Z.JE, " + cashOrAccount("Z.CGLX") +
              " as aCGLX, G.BH as aGYSBH, G.MC as aGYSMC "
              "from CGSHZB Z inner join GYS G on Z.GYSID=G.ID where Z.ID>0 order by Z.DJBH",
-         "ID:integer:identity; DJBH:text(12):identity; RQ:date:identity; JE:float:identity; "
+         "ID:integer:identity; DJBH:text(14):identity; RQ:date:identity; JE:float:identity; "
          "aCGLX:text(10):identity; aGYSBH:text(12):identity; aGYSMC:text(20):identity"},
 
         // ---- Production ----

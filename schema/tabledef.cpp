@@ -347,6 +347,24 @@ QStringList createStatements(const TableDef &table)
     return out;
 }
 
+std::vector<IndexStatement> plainIndexStatements(Database db)
+{
+    std::vector<IndexStatement> out;
+    for (const TableDef &t : db == Database::System ? systemTables() : accountTables())
+        for (const IndexDef &idx : t.indexes) {
+            if (idx.unique)
+                continue;
+            QStringList cols;
+            for (const QString &c : idx.columns)
+                cols << quoted(c) + (idx.noCase ? QLatin1String(" COLLATE NOCASE") : QLatin1String());
+            out.push_back(
+                {t.name, indexName(t, idx),
+                 QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                     .arg(quoted(indexName(t, idx)), quoted(t.name), cols.join(QLatin1String(", ")))});
+        }
+    return out;
+}
+
 QStringList createStatements(Database db)
 {
     QStringList out;

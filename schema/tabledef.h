@@ -55,4 +55,13 @@ QStringList createStatements(const TableDef &table);
 // All statements that create the given database's tables and indexes.
 QStringList createStatements(Database db);
 
+// A plain (not unique) index of the schema, as a statement that creates it when it is missing:
+// a database made by an older program gets the indexes added since, when the server opens it.
+struct IndexStatement {
+    QString table;
+    QString name;
+    QString sql; // CREATE INDEX IF NOT EXISTS ...
+};
+std::vector<IndexStatement> plainIndexStatements(Database db);
+
 } // namespace zq::schema

@@ -8,8 +8,10 @@ namespace zq::schema::detail
 namespace
 {
 
+// DJBH is 14 wide: prefix, year, month and a serial that grows a fifth digit past 9,999
+// documents of one kind in a month.
 const char *kMasterCommon =
-    "ID i; DJBH t12 单号; RQ d 日期; JE f 总金额; BZ t40 备注; CZY t8 操作员; uFlag i 审核;"
+    "ID i; DJBH t14 单号; RQ d 日期; JE f 总金额; BZ t40 备注; CZY t8 操作员; uFlag i 审核;"
     "JSR t20 经手人; BillType t20; SrcBillNo t20; ManualBillNo t20; S1 t50; S2 t50; F1 f; F2 f";
 
 const char *kDetailCommon = "ZBID i; HH i 行号; RQ d 日期; HPID i 货品; SL f 数量; DJ f 单价; DJBH t14 单号;"
@@ -140,16 +142,17 @@ void addDocumentTables(std::vector<TableDef> &t)
     t.push_back(documentLines(
         "THGC", parseColumns("ZBID i; HH i 行号; RQ d 退还日期; HPID i 货品; SL f 退货数量; DJ f 单价")));
 
-    // The ledger: stock on hand is summed by item, warehouse and date; un-audit deletes by
-    // document number.
+    // The ledger: stock on hand is summed by item, warehouse and date, and the index on those
+    // carries the direction and quantity too, so the sum reads the index alone; un-audit
+    // deletes by document number.
     t.push_back(
         makeTable("Inv_Itemlist",
                   "RQ d 日期; BillType t 单据类型; Flag i 方向; DJBH t14 单号; HPID i 货品; HH i 行号;"
                   "SL f 数量; DJ f 单价; JE f 金额; CustVendID i 往来单位; Employee t 业务员;"
                   "CKID i 仓库; F1 i 业务类型",
                   {},
-                  {plainIndex({"HPID", "CKID", "RQ"}), plainIndex({"DJBH"}), plainIndex({"CKID"}),
-                   plainIndex({"CustVendID"})}));
+                  {plainIndex({"HPID", "CKID", "RQ", "Flag", "SL"}), plainIndex({"DJBH"}),
+                   plainIndex({"CKID"}), plainIndex({"CustVendID"})}));
 }
 
 } // namespace zq::schema::detail

@@ -181,7 +181,9 @@ QString NextBillNo(const QString &prefix, const QString &dateText, const QString
     if (dataSet && dataSet->isActive())
         dataSet->close();
     const qint64 serial = module().cn().call(QStringLiteral("NextBillNo"), {key}).toLongLong();
-    return prefix + year + month + PadDigitRuns(QString::number(serial), 4);
+    // At least four digits; past 9,999 in a month the serial grows a digit instead of being
+    // cut to its last four, which would repeat the month's first numbers (and their IDs).
+    return prefix + year + month + QStringLiteral("%1").arg(serial, 4, 10, QLatin1Char('0'));
 }
 
 qint64 BillNoToId(const QString &billNo)
@@ -205,15 +207,21 @@ qint64 BillNoToId(const QString &billNo)
     return id;
 }
 
-double StockQuantity(qint64 itemId, const QString &dateText, qint64 warehouseId, ClientDataSet *dataSet)
+QString StockQuantitySql(qint64 itemId, const QString &dateText, qint64 warehouseId)
 {
     const QDate date = QDate::fromString(dateText.left(10), QStringLiteral("yyyy-MM-dd"));
     if (!date.isValid())
         throw ConversionError(QStringLiteral("'%1' 不是有效的日期").arg(dateText));
-    const QString sql =
-        QStringLiteral(" select sum(flag*sl) as qty From Inv_ItemList  where 1=1  and hpid =") +
-        QString::number(itemId) + QStringLiteral(" and RQ <= ") + JetDate(date) +
-        QStringLiteral("  and CKID = ") + QString::number(warehouseId);
+    // Item, warehouse and date select a range of the ledger's (HPID, CKID, RQ, Flag, SL)
+    // index, which also holds what is summed: the table itself is not read.
+    return QStringLiteral(" select sum(flag*sl) as qty From Inv_ItemList  where 1=1  and hpid =") +
+           QString::number(itemId) + QStringLiteral(" and RQ <= ") + JetDate(date) +
+           QStringLiteral("  and CKID = ") + QString::number(warehouseId);
+}
+
+double StockQuantity(qint64 itemId, const QString &dateText, qint64 warehouseId, ClientDataSet *dataSet)
+{
+    const QString sql = StockQuantitySql(itemId, dateText, warehouseId);
     if (!dataSet)
         return VarToFloat(QueryValue(sql));
     if (dataSet->isActive())

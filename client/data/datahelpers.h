@@ -41,9 +41,9 @@ void NextId(const QString &table, zq::dataset::ClientDataSet &target,
             const QString &column = QStringLiteral("ID"));
 // The next ID itself (no dataset involved).
 qint64 AllocateId(const QString &table, const QString &column = QStringLiteral("ID"));
-// Next document number: prefix + year + month + 4-digit monthly serial of the counter
-// counterName + year + month. The server hands out the serial atomically; the dataset argument
-// is kept for callers' symmetry and is closed.
+// Next document number: prefix + year + month + the monthly serial of the counter
+// counterName + year + month, 4 digits (a fifth past 9,999). The server hands out the serial atomically; the
+// dataset argument is kept for callers' symmetry and is closed.
 QString NextBillNo(const QString &prefix, const QString &dateText, const QString &counterName,
                    zq::dataset::ClientDataSet *dataSet = nullptr);
 // Master row ID of a document number: its tail from the first digit (or ",") on as an integer.
@@ -53,6 +53,8 @@ qint64 BillNoToId(const QString &billNo);
 // Book quantity of an item in a warehouse up to and including a day ("yyyy-MM-dd").
 double StockQuantity(qint64 itemId, const QString &dateText, qint64 warehouseId,
                      zq::dataset::ClientDataSet *dataSet = nullptr);
+// Its query (ConversionError for a date that is not one).
+QString StockQuantitySql(qint64 itemId, const QString &dateText, qint64 warehouseId);
 
 // Whether master data is still referenced; shows the kind's warning (title "资料删除失败")
 // and returns true when it is. Kinds: HP, HPLB, CUST, CK, PUR, ITEMTYPE, DEPT, YHZ, ZH, SFKFS,

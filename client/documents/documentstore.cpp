@@ -45,21 +45,12 @@ namespace
 const QString kStale =
     QStringLiteral("单据的审核状态已被其他用户改变，操作没有完成。请重新打开单据后再操作。");
 
-zq::wire::BatchStep statement(const QString &text, const QVariantList &params)
-{
-    zq::wire::BatchStep s;
-    s.provider = QStringLiteral("pTmp");
-    s.commandText = text;
-    s.params = params;
-    return s;
-}
-
 // The master goes from the level the window loaded to a new one, or the batch is refused: a
 // document another user audited or un-audited in between is never audited twice.
 zq::wire::BatchStep levelStep(const zq::schema::DocumentKind &kind, qint64 masterId, const QString &billNo,
                               int loadedFlag, int newFlag)
 {
-    zq::wire::BatchStep s = statement(
+    zq::wire::BatchStep s = statementStep(
         QStringLiteral("update %1 set uFlag = ? where ID = ? and DJBH = ? and coalesce(uFlag, 0) = ?")
             .arg(kind.masterTable),
         {newFlag, masterId, billNo, loadedFlag});
@@ -130,12 +121,13 @@ void deleteDraftDocument(zq::remote::RemoteConnection &cn, const zq::schema::Doc
     // after the deletes was audited, which refuses the whole batch.
     const QString draft = QStringLiteral("coalesce(uFlag, 0) = 0");
     QList<zq::wire::BatchStep> steps;
-    steps << statement(QStringLiteral("delete from %1 where ZBID = ? and not exists (select 1 from %2 M "
-                                      "where M.ID = ? and not (%3))")
-                           .arg(kind.lineTable, kind.masterTable, QStringLiteral("coalesce(M.uFlag, 0) = 0")),
-                       {masterId, masterId});
-    steps << statement(QStringLiteral("delete from %1 where ID = ? and %2").arg(kind.masterTable, draft),
-                       {masterId});
+    steps << statementStep(
+        QStringLiteral("delete from %1 where ZBID = ? and not exists (select 1 from %2 M "
+                       "where M.ID = ? and not (%3))")
+            .arg(kind.lineTable, kind.masterTable, QStringLiteral("coalesce(M.uFlag, 0) = 0")),
+        {masterId, masterId});
+    steps << statementStep(QStringLiteral("delete from %1 where ID = ? and %2").arg(kind.masterTable, draft),
+                           {masterId});
     zq::wire::BatchStep audited;
     audited.guardText = QStringLiteral("select ID from %1 where ID = ?").arg(kind.masterTable);
     audited.params = {masterId};

@@ -10,17 +10,6 @@ using zq::wire::BatchStep;
 namespace
 {
 
-const QString kProvider = QStringLiteral("pTmp");
-
-BatchStep statement(const QString &text, const QVariantList &params)
-{
-    BatchStep s;
-    s.provider = kProvider;
-    s.commandText = text;
-    s.params = params;
-    return s;
-}
-
 // A master column of the row, or an empty value when the kind does not feed it.
 QString masterColumn(const QString &column)
 {
@@ -31,7 +20,7 @@ QString masterColumn(const QString &column)
 // -1 before they are removed. Rows without item or warehouse have no stock row to follow.
 BatchStep stockStep(const QString &billNo, int sign)
 {
-    return statement(
+    return statementStep(
         QStringLiteral(
             "update HPKC set JCS = coalesce(JCS, 0) %1 coalesce((select sum(L.Flag * L.SL) "
             "from Inv_Itemlist L where L.DJBH = ? and L.HPID = HPKC.HPID and L.CKID = HPKC.CKID), 0) "
@@ -42,6 +31,15 @@ BatchStep stockStep(const QString &billNo, int sign)
 }
 
 } // namespace
+
+BatchStep statementStep(const QString &text, const QVariantList &params)
+{
+    BatchStep s;
+    s.provider = QStringLiteral("pTmp");
+    s.commandText = text;
+    s.params = params;
+    return s;
+}
 
 BatchStep ledgerInsertStep(const DocumentKind &kind, qint64 masterId, const QString &billNo, bool issuingSide)
 {
@@ -107,7 +105,7 @@ BatchStep ledgerInsertStep(const DocumentKind &kind, qint64 masterId, const QStr
     ordered << masterId << billNo;
     if (count)
         ordered << kindValue;
-    return statement(text, ordered);
+    return statementStep(text, ordered);
 }
 
 QList<BatchStep> postingSteps(const DocumentKind &kind, qint64 masterId, const QString &billNo)
@@ -119,7 +117,7 @@ QList<BatchStep> postingSteps(const DocumentKind &kind, qint64 masterId, const Q
     steps << ledgerInsertStep(own, masterId, billNo);
     if (own.posting == Posting::Transfer)
         steps << ledgerInsertStep(own, masterId, billNo, true);
-    steps << statement(
+    steps << statementStep(
         QStringLiteral("insert into HPKC (HPID, CKID, QCS, JCS) select distinct L.HPID, L.CKID, 0, 0 "
                        "from Inv_Itemlist L where L.DJBH = ? and L.HPID is not null and "
                        "L.CKID is not null and not exists (select 1 from HPKC K where "
@@ -132,7 +130,7 @@ QList<BatchStep> postingSteps(const DocumentKind &kind, qint64 masterId, const Q
 QList<BatchStep> unpostingSteps(const QString &billNo)
 {
     return {stockStep(billNo, -1),
-            statement(QStringLiteral("delete from Inv_Itemlist where DJBH = ?"), {billNo})};
+            statementStep(QStringLiteral("delete from Inv_Itemlist where DJBH = ?"), {billNo})};
 }
 
 } // namespace zq::documents

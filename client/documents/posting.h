@@ -20,6 +20,9 @@ QList<zq::wire::BatchStep> postingSteps(const zq::schema::DocumentKind &kind, qi
 // Takes the document's ledger rows off the stock table and removes them.
 QList<zq::wire::BatchStep> unpostingSteps(const QString &billNo);
 
+// A statement step through the general-purpose provider.
+zq::wire::BatchStep statementStep(const QString &text, const QVariantList &params);
+
 // The insert-from-select statement of one direction of a kind (Flag +1 for the receiving
 // side of a transfer, -1 for its issuing side; other kinds have only the first); with its
 // parameters for one document.

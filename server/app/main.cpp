@@ -16,6 +16,9 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace
 {
@@ -35,6 +38,15 @@ int main(int argc, char **argv)
     // of the system's time zone is then seen at the next start.
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
+
+#ifdef __GLIBC__
+    // Every session serves on a thread of its own, whose malloc arena the C library trims after
+    // each request that freed a large buffer: an madvise with a flush of every CPU's page table
+    // cache, which cost more than the SQL of a document's audit. Freed memory is kept for reuse
+    // up to 128 MB instead, and buffers up to 32 MB come from the arenas rather than mmap.
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+#endif
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i)

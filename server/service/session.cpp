@@ -1,5 +1,6 @@
 #include "server/service/session.h"
 
+#include "schema/tabledef.h"
 #include "server/service/clienterror.h"
 #include "server/service/datafolder.h"
 #include "server/service/dataserver.h"
@@ -7,6 +8,8 @@
 #include "server/service/providervalues.h"
 #include "server/service/servertransaction.h"
 #include "server/service/sessionimpl.h"
+
+#include <QSet>
 
 namespace zq::service
 {
@@ -44,6 +47,36 @@ bool startsWithKeyword(const QString &text, std::initializer_list<const char *> 
 bool isTransactionControl(const QString &text)
 {
     return startsWithKeyword(text, {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"});
+}
+
+// An account database written by an older program lacks the plain indexes added since; they
+// are made once, when a session first opens it. Without them every answer is still right, only
+// slower, so a failure here (a locked or read-only file) leaves the database as it is.
+void addMissingIndexes(storage::Connection &conn)
+{
+    try {
+        QSet<QString> present;
+        storage::Statement st =
+            conn.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+        while (st.step())
+            present.insert(st.value(0).toString().toLower());
+        std::vector<schema::IndexStatement> missing;
+        for (schema::IndexStatement &idx : schema::plainIndexStatements(schema::Database::Account))
+            if (!present.contains(idx.name.toLower()) &&
+                conn.scalar(QStringLiteral("SELECT 1 FROM sqlite_master "
+                                           "WHERE type = 'table' AND name = ?"),
+                            {idx.table})
+                    .isValid())
+                missing.push_back(std::move(idx));
+        if (missing.empty())
+            return;
+        conn.begin(true);
+        for (const schema::IndexStatement &idx : missing)
+            conn.exec(idx.sql);
+        conn.commit();
+    } catch (const storage::StorageError &) {
+        conn.rollback();
+    }
 }
 
 bool isSchemaChange(const QString &text)
@@ -119,6 +152,7 @@ storage::Connection &Session::Impl::account()
         }
         try {
             acct = std::make_unique<storage::Connection>(folder.accountDbPath(accountNo), false);
+            addMissingIndexes(*acct);
         } catch (const storage::StorageError &) {
             // The path and the engine's words stay on the server.
             throw RemoteError(QStringLiteral("帐套 %1 的数据库不存在或无法打开").arg(accountNo),

@@ -177,3 +177,29 @@ TEST(DocumentKinds, ProvidersDeclareTheTableColumnsWithTheirTypes)
         }
     }
 }
+
+// The posting columns of every posting kind name columns its master table has; a transfer
+// names both warehouses; kinds without posting feed nothing. Every ledger kind has a name.
+TEST(DocumentKinds, PostingColumnsExistInTheMasterTables)
+{
+    for (const DocumentKind &k : documentKinds()) {
+        SCOPED_TRACE(nameOf(k));
+        const zq::schema::PostingColumns &c = k.postingColumns;
+        if (!k.posts()) {
+            EXPECT_TRUE(c.warehouse.isEmpty());
+            continue;
+        }
+        EXPECT_FALSE(c.warehouse.isEmpty());
+        EXPECT_EQ(c.issuingWarehouse.isEmpty(), k.posting != Posting::Transfer);
+        for (const QString &col :
+             {c.ledgerKind, c.partner, c.employee, c.warehouse, c.issuingWarehouse, c.kindCode})
+            if (!col.isEmpty())
+                EXPECT_TRUE(hasColumn(k.masterTable, col.toLatin1().constData())) << str(col);
+        // The kind is found again from its own numbers.
+        EXPECT_EQ(&zq::schema::kindOfBillNo(k, k.prefix + QStringLiteral("2099010001")), &k);
+    }
+    for (const char *code : {"CS", "CT", "XS", "XT", "CKDB", "KCPD", "KCTZ", "LL", "TL", "CJ", "QB"})
+        EXPECT_FALSE(zq::schema::ledgerKindCaption(QString::fromLatin1(code)).isEmpty()) << code;
+    EXPECT_EQ(zq::schema::ledgerKindCaption(QStringLiteral("KCPD")), QStringLiteral("盘亏盘盈"));
+    EXPECT_TRUE(zq::schema::ledgerKindCaption(QStringLiteral("CD")).isEmpty());
+}

@@ -253,12 +253,15 @@ TEST(ProtocolChangeSets, RoundTripAndBadShapes)
 TEST(ProtocolChangeSets, BatchAndApplyResultRoundTrip)
 {
     QList<BatchStep> steps;
-    steps.append(BatchStep{QStringLiteral("pCgshzb"),
-                           {RowChange{RowChange::Kind::Insert, {}, {{QStringLiteral("ID"), 1}}}},
-                           {},
-                           {}});
-    steps.append(BatchStep{
-        QStringLiteral("pTmp"), {}, QStringLiteral("update A set B=? where C=?"), {QStringLiteral("甲"), 2}});
+    BatchStep change;
+    change.provider = QStringLiteral("pCgshzb");
+    change.changes = {RowChange{RowChange::Kind::Insert, {}, {{QStringLiteral("ID"), 1}}}};
+    steps.append(change);
+    BatchStep statement;
+    statement.provider = QStringLiteral("pTmp");
+    statement.commandText = QStringLiteral("update A set B=? where C=?");
+    statement.params = {QStringLiteral("甲"), 2};
+    steps.append(statement);
     const QByteArray bytes = encodeOne([&](QCborStreamWriter &w) { proto::writeBatch(w, steps); });
     const QList<BatchStep> got = proto::batchFromCbor(QCborValue::fromCbor(bytes));
     ASSERT_EQ(got.size(), 2);

@@ -1,6 +1,7 @@
 // Audit and un-audit of every document kind against a real server: the ledger rows each kind
 // writes, the stock table following them, audit levels, the race of two sessions, deleting
 // drafts only.
+#include "client/data/datahelpers.h"
 #include "client/documents/documentstore.h"
 #include "client/documents/posting.h"
 #include "client/support/sessionfixture.h"
@@ -568,4 +569,59 @@ TEST_F(PostingTest, RandomAuditsKeepStockAndLedgerTogether)
         if (HasFailure())
             break;
     }
+}
+
+// Past 9,999 documents of one kind in a month the serial grows a digit: numbers and IDs stay
+// unique and in order, and such a document saves, audits and posts like any other.
+TEST_F(PostingTest, TheTenThousandthNumberOfAMonthGrowsADigit)
+{
+    const QString key = QStringLiteral("CGSH209905");
+    exec(QStringLiteral("delete from MaxBillNo where TableName = ?"), {key});
+    exec(QStringLiteral("insert into MaxBillNo (TableName, MaxNo) values (?, 9998)"), {key});
+    QStringList numbers;
+    for (int i = 0; i < 4; ++i)
+        numbers << zq::session::NextBillNo(QStringLiteral("CS"), QStringLiteral("2099-05-20"),
+                                           QStringLiteral("CGSH"));
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral("CS2099059998"), QStringLiteral("CS2099059999"),
+                                    QStringLiteral("CS20990510000"), QStringLiteral("CS20990510001")}));
+    QList<qint64> ids;
+    for (const QString &n : numbers)
+        ids << zq::session::BillNoToId(n);
+    for (int i = 1; i < ids.size(); ++i)
+        EXPECT_LT(ids.at(i - 1), ids.at(i)) << numbers.at(i).toStdString();
+    // Not the month's first numbers again.
+    EXPECT_NE(ids.at(2), zq::session::BillNoToId(QStringLiteral("CS2099050000")));
+    EXPECT_NE(ids.at(3), zq::session::BillNoToId(QStringLiteral("CS2099050001")));
+
+    const DocumentKind &k = kindOf("CGSH");
+    insertDocument(k, ids.at(2), numbers.at(2), {{"CKID", kStore1}}, {{1, kItem1, 2, 3}});
+    zq::documents::auditDocument(cn(), k, ids.at(2), numbers.at(2), 0, 1);
+    const auto posted = ledgerOf(numbers.at(2));
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_DOUBLE_EQ(posted.first().at(4).toDouble(), 2.0);
+    zq::documents::unauditDocument(cn(), k, ids.at(2), numbers.at(2), 1);
+    expectStockFollowsLedger("five-digit number");
+}
+
+// The stock query reads the ledger's covering index and never the table.
+TEST_F(PostingTest, StockQuantityReadsTheCoveringIndexOnly)
+{
+    exec(QStringLiteral("insert into Inv_Itemlist (RQ, BillType, Flag, DJBH, HPID, HH, SL, CKID) values "
+                        "('2099-01-01', 'CS', 1, 'CS2099010900', ?, 1, 10, ?), "
+                        "('2099-01-02', 'XS', -1, 'XS2099010900', ?, 1, 4, ?), "
+                        "('2099-01-03', 'CS', 1, 'CS2099010901', ?, 1, 100, ?)"),
+         {kItem1, kStore1, kItem1, kStore1, kItem1, kStore1});
+    EXPECT_DOUBLE_EQ(zq::session::StockQuantity(kItem1, QStringLiteral("2099-01-02"), kStore1), 6.0);
+    EXPECT_DOUBLE_EQ(zq::session::StockQuantity(kItem1, QStringLiteral("2099-01-03"), kStore1), 106.0);
+    EXPECT_DOUBLE_EQ(zq::session::StockQuantity(kItem1, QStringLiteral("2099-01-03"), kStore2), 0.0);
+
+    QStringList plan;
+    for (const auto &r : rows(QStringLiteral("EXPLAIN QUERY PLAN ") +
+                              zq::session::StockQuantitySql(kItem1, QStringLiteral("2099-01-02"), kStore1)))
+        plan << r.last().toString();
+    const QString text = plan.join(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(QStringLiteral("USING COVERING INDEX ix_Inv_Itemlist_HPID_CKID_RQ_Flag_SL")))
+        << text.toStdString();
+    exec(QStringLiteral(
+        "delete from Inv_Itemlist where DJBH in ('CS2099010900', 'XS2099010900', 'CS2099010901')"));
 }

@@ -1,11 +1,14 @@
 // A statement step of a batch may say how many rows it must change: an update conditional on
 // what the client loaded that finds nothing refuses the whole batch, and nothing of it stays.
 #include "platform/remote/remoteconnection.h"
+#include "server/service/datafolder.h"
+#include "server/storage/connection.h"
 #include "support/demoserversuite.h"
 #include "support/login.h"
 #include "support/serverfixture.h"
 #include "wire/protocol.h"
 
+#include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
@@ -157,4 +160,43 @@ TEST_F(BatchExpectTest, RacingConditionalUpdatesLetExactlyOneThrough)
     }
     setup->execute(QStringLiteral("pTmp"), QStringLiteral("delete from CGDDZB where ID = 990002"));
     setup->execute(QStringLiteral("pTmp"), QStringLiteral("delete from DQ where ID between 9910 and 9919"));
+}
+
+// An account set made by an older program, without the ledger's covering index: the first
+// session to open it adds the index, and the stock query reads it alone.
+TEST(AccountIndexes, AnOlderAccountSetGetsTheMissingIndexesWhenOpened)
+{
+    QTemporaryDir dir;
+    {
+        zq::service::DataFolder folder(dir.path());
+        folder.ensureDemoAccount();
+        zq::storage::Connection conn(folder.accountDbPath(QStringLiteral("001")));
+        conn.exec(QStringLiteral("DROP INDEX ix_Inv_Itemlist_HPID_CKID_RQ_Flag_SL"));
+        conn.exec(QStringLiteral("DROP INDEX ix_Inv_Itemlist_DJBH"));
+    }
+    zq::test::TestServer server;
+    ASSERT_TRUE(server.start({}, dir.path())) << server.error().toStdString();
+    RemoteConnection c;
+    c.connectTo(server.host(), server.port(), QStringLiteral("datas"));
+    ASSERT_EQ(zq::test::bindAccount(c), 0);
+    c.call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
+    QStringList plan;
+    for (const auto &r :
+         c.open(QStringLiteral("pTmp"),
+                QStringLiteral("EXPLAIN QUERY PLAN select sum(Flag * SL) from Inv_Itemlist where "
+                               "HPID = 1 and CKID = 1 and RQ <= '2099-01-01'"))
+             .rows)
+        plan << r.last().toString();
+    EXPECT_TRUE(plan.join(QLatin1Char(' '))
+                    .contains(QStringLiteral("COVERING INDEX ix_Inv_Itemlist_HPID_CKID_RQ_Flag_SL")))
+        << plan.join(QLatin1Char(' ')).toStdString();
+    server.stop();
+    zq::storage::Connection conn(zq::service::DataFolder(dir.path()).accountDbPath(QStringLiteral("001")));
+    for (const char *name : {"ix_Inv_Itemlist_HPID_CKID_RQ_Flag_SL", "ix_Inv_Itemlist_DJBH"})
+        EXPECT_EQ(conn.scalar(QStringLiteral(
+                                  "select count(*) from sqlite_master where type = 'index' and name = ?"),
+                              {QString::fromLatin1(name)})
+                      .toInt(),
+                  1)
+            << name;
 }
