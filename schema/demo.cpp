@@ -1,6 +1,7 @@
 // The demo account set's company: a small machinery and hardware maker and trader with its
 // reference data, so that every window has something to show.
 
+#include "schema/demodocuments.h"
 #include "schema/demoreference.h"
 #include "schema/seeds.h"
 #include "schema/tabledef.h"
@@ -260,6 +261,8 @@ QStringList demoAccountStatements()
     // The larger reference data: more partners, organisation, staff with photos and a few
     // hundred items, so every list has realistic rows to page through.
     appendDemoReferenceData(out);
+    // Purchasing over the last two months, so the registers, pickers and stock have history.
+    appendDemoPurchaseDocuments(out, QDate::currentDate());
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include "schema/demoreference.h"
 
+#include "schema/demosql.h"
 #include "schema/tables_builder.h"
 
 #include <QDate>
@@ -17,44 +18,9 @@ namespace zq::schema
 namespace
 {
 
-using detail::sqlText;
-
-QString sqlValue(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return QStringLiteral("NULL");
-    switch (v.typeId()) {
-    case QMetaType::QString:
-        return sqlText(v.toString());
-    case QMetaType::QByteArray:
-        return QStringLiteral("X'") + QString::fromLatin1(v.toByteArray().toHex()) + QLatin1Char('\'');
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QMetaType::Double:
-        return QString::number(v.toDouble(), 'f', 2);
-    default:
-        return v.toString();
-    }
-}
-
-void insert(QStringList &out, const QString &table, const QStringList &columns, const QVariantList &values)
-{
-    QStringList sql;
-    for (const QVariant &v : values)
-        sql << sqlValue(v);
-    out << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-               .arg(table, columns.join(QStringLiteral(", ")), sql.join(QStringLiteral(", ")));
-}
-
-double money(double v)
-{
-    return std::round(v * 100.0) / 100.0;
-}
-
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using detail::insert;
+using detail::money;
+using detail::u;
 
 // ---- partners ----
 

@@ -2,8 +2,12 @@
 
 #include "client/data/windowregistry.h"
 #include "client/documents/comdcview.h"
+#include "client/documents/documentwindowfactory.h"
+#include "client/documents/frmcgdd.h"
 #include "client/documents/frmcgddzb.h"
+#include "client/documents/frmpurin.h"
 #include "client/documents/frmpurinwork.h"
+#include "client/documents/frmpurout.h"
 #include "client/documents/frmpuroutwork.h"
 
 namespace zq::documents
@@ -23,6 +27,16 @@ template <class Register> void registerRegister(const char *className)
     });
 }
 
+// A document window class, opened by registers and drill-down through the window factory.
+template <class Window> void registerDocument(const char *windowClass)
+{
+    RegisterDocumentWindow(QLatin1String(windowClass), [](const DocumentWindowRequest &request) -> QDialog * {
+        auto *window = new Window(request.parent);
+        window->applyRequest(request);
+        return window;
+    });
+}
+
 } // namespace
 
 void registerDocumentWindows()
@@ -30,6 +44,9 @@ void registerDocumentWindows()
     registerRegister<TfrmPurInWork>("TfrmPurInWork");
     registerRegister<TfrmPurOutWork>("TfrmPurOutWork");
     registerRegister<TfrmCgddzb>("TfrmCgddzb");
+    registerDocument<TfrmPurIn>("TfrmPurIn");
+    registerDocument<TfrmPurOut>("TfrmPurOut");
+    registerDocument<TfrmCgdd>("TfrmCgdd");
 }
 
 } // namespace zq::documents

@@ -67,8 +67,9 @@ TEST(DocumentKinds, NumberingKeyAndKindFindExactlyOneRow)
         EXPECT_FALSE(seen.contains(key)) << nameOf(k);
         seen.insert(key);
         EXPECT_EQ(findDocumentKind(k.numberingKey, k.kind), &k);
-        if (!k.windowClass.isEmpty())
+        if (!k.windowClass.isEmpty()) {
             EXPECT_TRUE(k.prefix.size() >= 2 && k.numberingKey.size() >= 2) << nameOf(k);
+        }
     }
     // Sales out and receipts share their type code but not their numbering key.
     EXPECT_EQ(findDocumentKind("XSKD")->typeCode, findDocumentKind("XSSK")->typeCode);
@@ -92,19 +93,23 @@ TEST(DocumentKinds, RulesReadColumnsTheTablesHave)
     };
     for (const DocumentKind &k : documentKinds()) {
         SCOPED_TRACE(nameOf(k));
-        for (const Need &n : needs)
-            if (n.amount == k.lineAmount)
+        for (const Need &n : needs) {
+            if (n.amount == k.lineAmount) {
                 for (const char *c : n.lineColumns)
                     EXPECT_TRUE(hasColumn(k.lineTable, c)) << c;
+            }
+        }
         if (k.posts()) {
             EXPECT_TRUE(hasColumn(k.lineTable, "SL") && hasColumn(k.lineTable, "DJ") &&
                         hasColumn(k.lineTable, "HPID"));
-            if (k.posting == Posting::Transfer)
+            if (k.posting == Posting::Transfer) {
                 EXPECT_TRUE(hasColumn(k.masterTable, "DCCID") && hasColumn(k.masterTable, "DRCID"));
-            else
+            } else {
                 EXPECT_TRUE(hasColumn(k.masterTable, "CKID"));
-            if (k.posting == Posting::ByChangeType)
+            }
+            if (k.posting == Posting::ByChangeType) {
                 EXPECT_TRUE(hasColumn(k.masterTable, "QTKCBDLXID"));
+            }
         }
     }
 }
@@ -193,8 +198,9 @@ TEST(DocumentKinds, PostingColumnsExistInTheMasterTables)
         EXPECT_EQ(c.issuingWarehouse.isEmpty(), k.posting != Posting::Transfer);
         for (const QString &col :
              {c.ledgerKind, c.partner, c.employee, c.warehouse, c.issuingWarehouse, c.kindCode})
-            if (!col.isEmpty())
+            if (!col.isEmpty()) {
                 EXPECT_TRUE(hasColumn(k.masterTable, col.toLatin1().constData())) << str(col);
+            }
         // The kind is found again from its own numbers.
         EXPECT_EQ(&zq::schema::kindOfBillNo(k, k.prefix + QStringLiteral("2099010001")), &k);
     }

@@ -358,14 +358,16 @@ TEST_F(AccountManagerTest, BackupWhileAnotherClientSavesDocuments)
     ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
     EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok");
     sqlite3_finalize(check);
-    const qint64 masters = number("select count(*) from CGSHZB where ID >= 980001");
+    const qint64 masters = number("select count(*) from CGSHZB where ID between 980001 and 989999");
     EXPECT_GE(masters, before - kFirst + 1); // every document committed before the backup began
     EXPECT_LE(masters, after - kFirst + 1);
-    EXPECT_EQ(number("select max(ID) from CGSHZB where ID >= 980001"), kFirst + masters - 1); // no gaps
-    EXPECT_EQ(number("select count(*) from CGSH where ZBID >= 980001"), masters * 5);         // each whole
+    EXPECT_EQ(number("select max(ID) from CGSHZB where ID between 980001 and 989999"),
+              kFirst + masters - 1); // no gaps
+    EXPECT_EQ(number("select count(*) from CGSH where ZBID between 980001 and 989999"),
+              masters * 5); // each whole
     sqlite3_close(db);
-    adminSql(QStringLiteral("delete from CGSH where ZBID >= 980001"));
-    adminSql(QStringLiteral("delete from CGSHZB where ID >= 980001"));
+    adminSql(QStringLiteral("delete from CGSH where ZBID between 980001 and 989999"));
+    adminSql(QStringLiteral("delete from CGSHZB where ID between 980001 and 989999"));
 }
 
 // The restore dialog refuses a missing choice, code or name and stays open.

@@ -12,6 +12,7 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/messageservice.h"
 #include "platform/widgets/pagecontrol.h"
+#include "schema/documentkinds.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -33,6 +34,20 @@ namespace
 class SystemSetTest : public SysSessionTest
 {
 protected:
+    void SetUp() override
+    {
+        SysSessionTest::SetUp();
+        // The demo account set comes with audited purchase documents; these tests start from a
+        // set whose documents are all drafts (nothing posted, stock at the opening quantities).
+        QStringList masters;
+        for (const zq::schema::DocumentKind &k : zq::schema::documentKinds())
+            if (!masters.contains(k.masterTable))
+                masters << k.masterTable;
+        for (const QString &table : std::as_const(masters))
+            adminSql(QStringLiteral("update %1 set uFlag = 0 where uFlag > 0").arg(table));
+        adminSql(QStringLiteral("delete from Inv_Itemlist"));
+        adminSql(QStringLiteral("update HPKC set JCS = QCS"));
+    }
     void TearDown() override
     {
         // The shared demo account set keeps one audit level and its margins for the next tests.

@@ -335,13 +335,15 @@ TEST_F(PostingTest, EveryPostingKindWritesItsLedgerRows)
             EXPECT_DOUBLE_EQ(r.at(4).toDouble(), e.sl);
             EXPECT_DOUBLE_EQ(r.at(5).toDouble(), e.je);
             EXPECT_EQ(r.at(6).isNull(), e.partner.isNull());
-            if (!e.partner.isNull())
+            if (!e.partner.isNull()) {
                 EXPECT_EQ(r.at(6).toLongLong(), e.partner.toLongLong());
+            }
             EXPECT_EQ(r.at(7).toString(), e.employee);
             EXPECT_EQ(r.at(8).toLongLong(), e.store);
             EXPECT_EQ(r.at(9).isNull(), e.kindCode.isNull());
-            if (!e.kindCode.isNull())
+            if (!e.kindCode.isNull()) {
                 EXPECT_EQ(r.at(9).toInt(), e.kindCode.toInt());
+            }
             EXPECT_EQ(r.at(10).toString(), kDate);
         }
         expectStockFollowsLedger(std::string(c.name) + " audited");
@@ -561,10 +563,11 @@ TEST_F(PostingTest, RandomAuditsKeepStockAndLedgerTogether)
         expectStockFollowsLedger(when);
         for (const Doc &o : docs) {
             const bool posted = !ledgerOf(o.no).isEmpty();
-            if (o.flag < levels)
+            if (o.flag < levels) {
                 EXPECT_FALSE(posted) << when << ": " << o.no.toStdString();
-            else if (o.kind->posting != zq::schema::Posting::Count)
+            } else if (o.kind->posting != zq::schema::Posting::Count) {
                 EXPECT_TRUE(posted) << when << ": " << o.no.toStdString();
+            }
         }
         if (HasFailure())
             break;

@@ -1,0 +1,39 @@
+#include "client/documents/frmpurout.h"
+
+#include "client/data/sessioninfo.h"
+#include "client/masterdata/editfields.h"
+#include "platform/dataset/clientdataset.h"
+
+namespace zq::documents
+{
+
+TfrmPurOut::TfrmPurOut(QWidget *parent) : TfrmPurchaseDj(QStringLiteral("CGTH"), "frmPurOut", parent)
+{
+    using zq::masterdata::editField;
+    using zq::masterdata::lookupField;
+    strZbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH");
+    strZbRequiredFields = QStringLiteral("DJBH;RQ;AGYSMC;CKID;ATHLX;YWY");
+    HasImmediatePayment = true;
+    HeaderColumns = 4;
+    HeaderFields = supplierFields();
+    HeaderFields << lookupField("CKID", "退 货 仓", "Ck", "aCKMC") << salesmanField()
+                 << editField("PH", "发票号码") << editField("BZ", "摘    要");
+    HeaderFields << paymentFields("付款账户");
+    Columns = itemColumns();
+}
+
+void TfrmPurOut::ZbOnNewRecord(zq::dataset::ClientDataSet &ds)
+{
+    TfrmPurchaseDj::ZbOnNewRecord(ds);
+    setMasterValue(QStringLiteral("CKID"), zq::session::sessionInfo().defaultWarehouseId);
+    setMasterValue(QStringLiteral("SFKFSID"), 0);
+    setMasterValue(QStringLiteral("ZHID"), 0);
+    setMasterValue(QStringLiteral("YWY"), QString());
+}
+
+void TfrmPurOut::aReferExecute()
+{
+    referSourceLines(QStringLiteral("CGSHZB"), QStringLiteral("CGSH"), QStringLiteral("CGTH"));
+}
+
+} // namespace zq::documents
