@@ -36,6 +36,7 @@ constexpr CodeName kCodes[] = {
     {ErrorCode::TooLarge, "too-large"},
     {ErrorCode::Disconnected, "disconnected"},
     {ErrorCode::Cancelled, "cancelled"},
+    {ErrorCode::NotPermitted, "not-permitted"},
 };
 
 } // namespace

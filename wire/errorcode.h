@@ -30,6 +30,7 @@ enum class ErrorCode {
     TooLarge,         // "too-large": an answer or message beyond the limits
     Disconnected,     // "disconnected": (client side) no connection to the server, or it was lost
     Cancelled,        // "cancelled": a long call ended early because the client cancelled it
+    NotPermitted,     // "not-permitted": the logged-in user lacks the right the request needs
 };
 
 // The text that travels on the wire.

@@ -108,6 +108,19 @@ ComJbzlView::ComJbzlView(std::unique_ptr<TfrmComJbzl> part, QWidget *parent)
     named(aPrint, "btnPrint");
     m_toolBar->addAction(aTotal);
     named(aTotal, "btnTotal");
+    QList<QAction *> further;
+    for (const ListCommand &c : m_part->Commands) {
+        m_part->Actions[c.name]; // enabled and shown unless the part says otherwise
+        const std::function<void()> operation = c.run;
+        QAction *a = addAction(c.name.toLatin1().constData(), c.menuText, c.toolText, namedIcon(c.iconName),
+                               QKeySequence(), [operation] {
+                                   if (operation)
+                                       operation();
+                               });
+        m_toolBar->addAction(a);
+        named(a, ("btn" + c.name.mid(1)).toLatin1().constData());
+        further << a;
+    }
     m_toolBar->addSeparator();
     auto *excel = new QToolButton(m_toolBar);
     excel->setObjectName(QStringLiteral("btnExcel"));
@@ -189,6 +202,7 @@ ComJbzlView::ComJbzlView(std::unique_ptr<TfrmComJbzl> part, QWidget *parent)
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
     m_popup->addActions({aNew, aModify, aDel, aTotal, aRefresh});
+    m_popup->addActions(further);
     m_popup->addSeparator();
     m_popup->addActions({aSearch, aAll});
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -262,9 +276,9 @@ void ComJbzlView::syncState()
     }
     m_actions.value(QStringLiteral("aFind"))->setEnabled(p.isEnabled(QStringLiteral("aSearch")));
     const bool master = p.isMasterList();
-    m_band->setVisible(!master);
-    m_tabs->setVisible(!master);
-    m_pmnText->setVisible(master);
+    m_band->setVisible(!p.hasMasterListLayout());
+    m_tabs->setVisible(!p.hasMasterListLayout());
+    m_pmnText->setVisible(p.hasMasterListLayout());
     if (m_btnModify)
         m_btnModify->setText(master ? QStringLiteral("编辑") : QStringLiteral("打开"));
     m_actions.value(QStringLiteral("aModify"))

@@ -4,6 +4,7 @@
 #include "client/data/datahelpers.h"
 #include "client/data/texthelpers.h"
 #include "platform/dataset/clientdataset.h"
+#include "platform/remote/remoteconnection.h"
 #include "platform/widgets/cursorguard.h"
 #include "platform/widgets/dbcontrol.h"
 #include "platform/widgets/messageservice.h"
@@ -300,8 +301,20 @@ void TfrmComEdit::SaveChanges()
     zq::widgets::CursorGuard hourglass;
     if (ds.isEditing())
         ds.post();
-    if (ds.changeCount() > 0 && ds.applyUpdates(0) > 0)
+    const QList<zq::wire::BatchStep> alongside =
+        ds.changeCount() > 0 ? SaveSteps(ds) : QList<zq::wire::BatchStep>{};
+    if (!alongside.isEmpty() && ds.connection()) {
+        // One transaction: a refusal leaves the row unsent in the change log, as a refused
+        // apply does, and says why.
+        zq::wire::BatchStep row;
+        row.provider = ds.providerName();
+        row.changes = ds.changeSet();
+        const QList<zq::wire::BatchStep> steps = QList<zq::wire::BatchStep>{row} + alongside;
+        ds.connection()->applyBatch(steps);
+        ds.mergeChangeLog();
+    } else if (ds.changeCount() > 0 && ds.applyUpdates(0) > 0) {
         zq::dataset::abortSilently(); // the reconcile handling has told the user why
+    }
     if (const Field *id = ds.findField(QStringLiteral("ID")))
         FLastId = id->asString();
     MyAfterApplyUpdates();

@@ -3,6 +3,7 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/dataset/datasetscope.h"
 #include "platform/widgets/detailpagegrids.h"
+#include "wire/types.h"
 
 #include <QDialog>
 #include <QList>
@@ -113,6 +114,10 @@ public:
     // controls' text is in the fields and before the duplicate check; false stops the save
     // (the check has told the user why).
     virtual bool CheckBeforeSave() { return true; }
+    // Steps that go with the row's changes in one server batch (rows of other tables that must
+    // follow it, such as the users and rights of a renamed group): the save then sends the
+    // row and these together or nothing. Called with the row posted; none in the base.
+    virtual QList<zq::wire::BatchStep> SaveSteps(const zq::dataset::ClientDataSet &) { return {}; }
     QVariant OldValue(const QString &fieldName) const;
     // Builds FDuplicateCheck; the base builds it from the Duplicate* settings (nothing when unset).
     virtual void SetDuplicateValue();

@@ -255,7 +255,7 @@ void TfrmComJbzl::OpenDataSet()
 void TfrmComJbzl::FormShow()
 {
     zq::widgets::CursorGuard hourglass;
-    if (isMasterList()) {
+    if (hasMasterListLayout()) {
         Actions[QStringLiteral("aDel")].visible = true;
         if (FTableName.isEmpty())
             messages().error(QStringLiteral("没有指定数据表的名称,数据不能导出为文本文件！"), {}, m_view);

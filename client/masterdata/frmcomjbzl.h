@@ -38,6 +38,16 @@ struct ListAction {
     int tag = 0; // 1 disables the command for good (the window's settings)
 };
 
+// A further command of a concrete list (the toolbar after 统计, and the pop-up menu): its
+// action name (also the key of its state in Actions), captions, bundled icon and operation.
+struct ListCommand {
+    QString name;     // "aResetPassword"
+    QString menuText; // "重设密码(&W)"
+    QString toolText; // "重设密码"
+    QString iconName; // a bundled icon ("password")
+    std::function<void()> run;
+};
+
 // The list window of a code table, the part without display: the settings of the window, the
 // shared dataset it shows, and its operations in order (virtual; a concrete list sets its
 // settings in FormCreate and overrides the few hooks it needs). ComJbzlView shows it.
@@ -71,11 +81,15 @@ public:
     int HeightDivisor = 3;
     int WidthDivisor = 3;
     QString NewHint; // "A": new rows are appended, else inserted
+    // Laid out as a master-data list whatever the caption says (no status tabs or picture band;
+    // delete and the SQL-text export shown): lists of other tables, such as the users.
+    bool MasterListLayout = false;
     // The list's edit dialog; LoadEditForm creates it as FEditForm unless an override did.
     std::function<std::unique_ptr<TfrmComEdit>()> EditDialog;
     QString ReferenceKind; // kind of the reference check on delete ("CUST", "PUR", "CK"...)
     QString ReferenceKeyField = QStringLiteral("ID");
     QHash<QString, ListAction> Actions; // by action name: aModify, aNew, aDel, aTotal, ...
+    QList<ListCommand> Commands;        // further commands of the list (set in FormCreate)
 
     // ---- state ----
     QString FStatusFilter;
@@ -146,6 +160,8 @@ public:
 
     // Whether the caption makes this a master-data list or a picker.
     bool isMasterList() const;
+    // Whether the list is laid out as one (the caption or MasterListLayout).
+    bool hasMasterListLayout() const { return MasterListLayout || isMasterList(); }
     zq::dataset::ClientDataSet *dataSet() const { return m_dataSet; }
     ListAction &action(const QString &name) { return Actions[name]; }
     bool isEnabled(const QString &name) const;

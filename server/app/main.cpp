@@ -4,12 +4,14 @@
 #include "server/app/frmmains.h"
 #include "server/app/serverapp.h"
 #include "server/app/servercommandline.h"
+#include "server/app/sysreset.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QSystemTrayIcon>
+#include <QTextStream>
 #include <QTranslator>
 #include <csignal>
 #include <cstdio>
@@ -92,6 +94,19 @@ int main(int argc, char **argv)
     if (!commandLine.resolve(QCoreApplication::applicationDirPath(), &settings, &error)) {
         std::fprintf(stderr, "ZqServer: %s\n", qPrintable(error));
         return 2;
+    }
+    const QString resetAccount = commandLine.resetSysPasswordAccount();
+    if (!resetAccount.isEmpty()) {
+        // Read from standard input, so the password shows neither in the process list nor in
+        // the shell's history.
+        QTextStream in(stdin);
+        QString password = in.readLine();
+        if (password.endsWith(QLatin1Char('\r')))
+            password.chop(1);
+        QString message;
+        const int rc = zq::serverapp::resetSysPassword(settings.dataFolder, resetAccount, password, &message);
+        std::fprintf(rc == 0 ? stdout : stderr, "ZqServer: %s\n", qPrintable(message));
+        return rc;
     }
     if (headlessWhy)
         std::fprintf(stderr, "ZqServer: running headless (%s)\n", headlessWhy);

@@ -16,6 +16,7 @@ const QString kPort = QStringLiteral("port");
 const QString kBind = QStringLiteral("bind");
 const QString kDemo = QStringLiteral("demo");
 const QString kHeadless = QStringLiteral("headless");
+const QString kResetSys = QStringLiteral("reset-sys-password");
 
 const QString kGroup = QStringLiteral("server");
 const QString kKeyDataFolder = QStringLiteral("DataFolder");
@@ -107,6 +108,11 @@ ServerCommandLine::ServerCommandLine()
         {kDemo, QStringLiteral("Create the demo account set \"001\" when it is missing.")},
         {kHeadless, QStringLiteral("Run without window or tray icon (also chosen when there is no display "
                                    "or no notification area).")},
+        {kResetSys,
+         QStringLiteral("Reset the password of SYS in the account set <account> of the data folder to the "
+                        "first line read from standard input (an empty line: no password), then end. "
+                        "Works while the server runs."),
+         QStringLiteral("account")},
     });
     for (const Limit &l : kLimits)
         m_parser.addOption({QString::fromLatin1(l.option), QString::fromLatin1(l.help), QStringLiteral("n")});
@@ -125,7 +131,12 @@ bool ServerCommandLine::helpRequested() const
 
 bool ServerCommandLine::headlessRequested() const
 {
-    return m_parser.isSet(kHeadless);
+    return m_parser.isSet(kHeadless) || m_parser.isSet(kResetSys);
+}
+
+QString ServerCommandLine::resetSysPasswordAccount() const
+{
+    return m_parser.isSet(kResetSys) ? m_parser.value(kResetSys) : QString();
 }
 
 bool ServerCommandLine::resolve(const QString &programDir, AppSettings *settings, QString *error) const

@@ -22,6 +22,9 @@ public:
     QString errorText() const { return m_parser.errorText(); }
     bool helpRequested() const;
     bool headlessRequested() const;
+    // The account number of --reset-sys-password (empty when not given): the program then
+    // resets that account set's "SYS" password to a line read from standard input and ends.
+    QString resetSysPasswordAccount() const;
     QCommandLineParser &parser() { return m_parser; }
 
     // Reads the settings file (--config, else ZqServer.ini in programDir when present) and applies

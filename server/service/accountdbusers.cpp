@@ -41,6 +41,24 @@ std::unique_ptr<storage::Connection> open(const QString &dbPath)
     }
 }
 
+void checkNewPassword(const QString &newPassword)
+{
+    if (newPassword.size() > 8)
+        throw RemoteError(QStringLiteral("新密码最多8个字符"), wire::ErrorCode::InvalidValue);
+}
+
+// The one way a new password is stored: its hash, never the text.
+void storeHash(storage::Connection &db, qint64 userId, const QString &password)
+{
+    db.exec(QStringLiteral("UPDATE AppUser SET uPassword = ? WHERE ID = ?"),
+            {passwords::hash(password), userId});
+}
+
+bool isSys(const QString &code)
+{
+    return code.compare(QLatin1String("SYS"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 std::optional<UserRow> findUserByCode(storage::Connection &db, const QString &code)
@@ -83,8 +101,7 @@ UserRow login(const QString &dbPath, const QString &code, const QString &passwor
 void changePassword(const QString &dbPath, qint64 userId, const QString &oldPassword,
                     const QString &newPassword)
 {
-    if (newPassword.size() > 8)
-        throw RemoteError(QStringLiteral("新密码最多8个字符"), wire::ErrorCode::InvalidValue);
+    checkNewPassword(newPassword);
     auto db = open(dbPath);
     try {
         const std::optional<UserRow> u = findUserById(*db, userId);
@@ -93,8 +110,54 @@ void changePassword(const QString &dbPath, qint64 userId, const QString &oldPass
         if (!passwords::verify(oldPassword, u->stored))
             throw RemoteError(QStringLiteral("原口令输入错误，不能成功修改！"),
                               wire::ErrorCode::WrongPassword);
-        db->exec(QStringLiteral("UPDATE AppUser SET uPassword = ? WHERE ID = ?"),
-                 {passwords::hash(newPassword), u->id});
+        storeHash(*db, u->id, newPassword);
+    } catch (const storage::StorageError &) {
+        throw clientError(std::current_exception());
+    }
+}
+
+void resetPassword(const QString &dbPath, qint64 callerId, qint64 targetId, const QString &newPassword)
+{
+    checkNewPassword(newPassword);
+    auto db = open(dbPath);
+    try {
+        const std::optional<UserRow> caller = findUserById(*db, callerId);
+        if (!caller)
+            throw RemoteError(kBadCode, wire::ErrorCode::WrongUser);
+        const std::optional<UserRow> target = findUserById(*db, targetId);
+        if (!target)
+            throw RemoteError(QStringLiteral("要重设密码的用户不存在"), wire::ErrorCode::WrongUser);
+        if (!isSys(caller->code)) {
+            // The right is the group's right to the user administration, read here and not
+            // taken from the client, which could claim anything.
+            const bool granted =
+                db->scalar(QStringLiteral("SELECT count(*) FROM Sys_GroupFuncRight WHERE UserGroupNo = ? "
+                                          "AND ObjectName = ? AND CompanyCode = 'ZQ'"),
+                           {caller->group, kUserAdminObject})
+                    .toLongLong() > 0;
+            if (!granted)
+                throw RemoteError(QStringLiteral("没有用户管理的权限，不能重设密码"),
+                                  wire::ErrorCode::NotPermitted);
+            if (isSys(target->code))
+                throw RemoteError(QStringLiteral("只有系统管理员才能重设 'SYS' 的密码"),
+                                  wire::ErrorCode::NotPermitted);
+        }
+        storeHash(*db, target->id, newPassword);
+    } catch (const storage::StorageError &) {
+        throw clientError(std::current_exception());
+    }
+}
+
+bool resetSysPassword(const QString &dbPath, const QString &newPassword)
+{
+    checkNewPassword(newPassword);
+    auto db = open(dbPath);
+    try {
+        const std::optional<UserRow> sys = findUserByCode(*db, QStringLiteral("SYS"));
+        if (!sys)
+            return false;
+        storeHash(*db, sys->id, newPassword);
+        return true;
     } catch (const storage::StorageError &) {
         throw clientError(std::current_exception());
     }

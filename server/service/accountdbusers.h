@@ -30,6 +30,17 @@ UserRow login(const QString &dbPath, const QString &code, const QString &passwor
 // Checks the old password of user userId and stores the hash of the new one.
 void changePassword(const QString &dbPath, qint64 userId, const QString &oldPassword,
                     const QString &newPassword);
+// An administrator's reset of user targetId's password, without the old one. The caller
+// (callerId, the session's user) must be "SYS" or belong to a group that holds the right to
+// the user administration (a Sys_GroupFuncRight row for "mnuUser"); only "SYS" resets the
+// password of "SYS". Refusals: wire::ErrorCode::NotPermitted.
+void resetPassword(const QString &dbPath, qint64 callerId, qint64 targetId, const QString &newPassword);
+// The operator's reset of the "SYS" password on the server's own computer (a command of the
+// server program): no session, no old password. Returns false when the set has no "SYS" user.
+bool resetSysPassword(const QString &dbPath, const QString &newPassword);
+// The object name of the user administration window, whose right allows a reset.
+inline const QString kUserAdminObject = QStringLiteral("mnuUser");
+
 // True when password is that of the account set's "SYS" user.
 bool checkSysPassword(const QString &dbPath, const QString &password);
 

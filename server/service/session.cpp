@@ -243,6 +243,8 @@ const std::vector<Session::Impl::Method> &Session::Impl::methods()
         {"Login", MainOnly, true, [](Impl &s, Module, const QVariantList &a) { return s.login(a); }},
         {"ChangePassword", MainOnly, false,
          [](Impl &s, Module, const QVariantList &a) { return s.changePassword(a); }},
+        {"ResetPassword", MainOnly, false,
+         [](Impl &s, Module, const QVariantList &a) { return s.resetPassword(a); }},
         {"NextBillNo", MainOnly, false,
          [](Impl &s, Module, const QVariantList &a) { return s.nextBillNo(a); }},
         {"NextId", MainOnly, false, [](Impl &s, Module, const QVariantList &a) { return s.nextId(a); }},

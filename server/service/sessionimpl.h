@@ -98,6 +98,7 @@ struct Session::Impl {
     QVariant connectAct(const QVariantList &args);
     QVariant login(const QVariantList &args);
     QVariant changePassword(const QVariantList &args);
+    QVariant resetPassword(const QVariantList &args);
 
     // ---- account sets (sessionaccounts.cpp) ---------------------------------------------
     QVariant createAccount(const QVariantList &args);

@@ -65,4 +65,16 @@ QVariant Session::Impl::changePassword(const QVariantList &args)
     return true;
 }
 
+QVariant Session::Impl::resetPassword(const QVariantList &args)
+{
+    requireLogin();
+    bool ok = false;
+    const qint64 target = args.size() == 2 ? args.at(0).toLongLong(&ok) : 0;
+    if (!ok)
+        throw RemoteError(QStringLiteral("重设密码需要两个参数：用户编号和新密码"),
+                          wire::ErrorCode::BadRequest);
+    accountdb::resetPassword(folder.accountDbPath(accountNo), userId, target, args.at(1).toString());
+    return true;
+}
+
 } // namespace zq::service

@@ -56,7 +56,6 @@ const char *const kNotBuiltYet[] = {
     "TfrmArapSalWork",
     "TfrmArapYhck",
     "TfrmGz_MonthWork",
-    "TfrmPopedom",
     "TfrmProductInWork",
     "TfrmSC_ProduceOrderzbWork",
     "TfrmSC_WtjgzbWork",
@@ -69,8 +68,6 @@ const char *const kNotBuiltYet[] = {
     "TfrmStockLlWork",
     "TfrmStockTlWork",
     "TfrmStockdbWork",
-    "TfrmSysPassword",
-    "TfrmSysUser",
     "TfrmXsddzb",
 };
 // clang-format on
