@@ -129,24 +129,22 @@ void runSession(quint16 port, Work work, int sessionNo, const QDeadlineTimer &de
                 const qint64 billId = qint64(sessionNo) * 10000000 + seq;
                 const QString billNo = QStringLiteral("XS%1-%2").arg(sessionNo).arg(seq);
                 QList<zq::wire::BatchStep> steps;
-                steps.append(
-                    {QStringLiteral("pTmp"),
-                     {},
-                     QStringLiteral(
-                         "insert into BenchBill (ID, BillNo, RQ, KHMC, JE, BZ) values (?,?,?,?,?,?)"),
-                     {billId, billNo, QStringLiteral("2024-06-15"),
-                      QStringLiteral("客户名称%1").arg(sessionNo), 1234.5, QStringLiteral("备注")}});
+                steps.append(zq::wire::statementStep(
+                    QStringLiteral("pTmp"),
+                    QStringLiteral(
+                        "insert into BenchBill (ID, BillNo, RQ, KHMC, JE, BZ) values (?,?,?,?,?,?)"),
+                    {billId, billNo, QStringLiteral("2024-06-15"),
+                     QStringLiteral("客户名称%1").arg(sessionNo), 1234.5, QStringLiteral("备注")}));
                 for (int line = 1; line <= kLinesPerBill; ++line)
-                    steps.append(
-                        {QStringLiteral("pTmp"),
-                         {},
-                         QStringLiteral(
-                             "insert into BenchBillLine (ID, BillID, HH, HPBH, HPMC, SL, DJ, JE, BZ) "
-                             "values (?,?,?,?,?,?,?,?,?)"),
-                         {billId * 100 + line, billId, line,
-                          QStringLiteral("HP%1").arg(line, 6, 10, QLatin1Char('0')),
-                          QStringLiteral("货品名称%1 规格型号").arg(line), line * 1.5, 12.34,
-                          line * 1.5 * 12.34, QString()}});
+                    steps.append(zq::wire::statementStep(
+                        QStringLiteral("pTmp"),
+                        QStringLiteral(
+                            "insert into BenchBillLine (ID, BillID, HH, HPBH, HPMC, SL, DJ, JE, BZ) "
+                            "values (?,?,?,?,?,?,?,?,?)"),
+                        {billId * 100 + line, billId, line,
+                         QStringLiteral("HP%1").arg(line, 6, 10, QLatin1Char('0')),
+                         QStringLiteral("货品名称%1 规格型号").arg(line), line * 1.5, 12.34,
+                         line * 1.5 * 12.34, QString()}));
                 conn.applyBatch(steps);
                 const zq::wire::DataPacket back =
                     conn.open(QStringLiteral("pTmpl"),

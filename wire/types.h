@@ -70,4 +70,15 @@ struct BatchStep {
     int expectRows = -1;
 };
 
+// A statement step: the text and its parameters, run through a provider; no guard, any count.
+inline BatchStep statementStep(const QString &provider, const QString &commandText,
+                               const QVariantList &params = {})
+{
+    BatchStep step;
+    step.provider = provider;
+    step.commandText = commandText;
+    step.params = params;
+    return step;
+}
+
 } // namespace zq::wire

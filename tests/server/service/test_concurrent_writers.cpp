@@ -49,12 +49,11 @@ TEST(ConcurrentWritersTest, ManySessionsWriteAtOnceWithoutRefusals)
                     QList<zq::wire::BatchStep> steps;
                     for (int k = 0; k < kRowsPerBatch; ++k) {
                         const qint64 id = 100000 + (qint64(s) * kRounds + r) * kRowsPerBatch + k;
-                        steps.append(
-                            {QStringLiteral("pTmp"),
-                             {},
-                             QStringLiteral("insert into KH (ID, BH, MC, BZ) values (?, ?, ?, ?)"),
-                             {id, QStringLiteral("B%1").arg(id), QStringLiteral("客户%1-%2").arg(no).arg(k),
-                              QString(40, QChar(u'备'))}});
+                        steps.append(zq::wire::statementStep(
+                            QStringLiteral("pTmp"),
+                            QStringLiteral("insert into KH (ID, BH, MC, BZ) values (?, ?, ?, ?)"),
+                            {id, QStringLiteral("B%1").arg(id), QStringLiteral("客户%1-%2").arg(no).arg(k),
+                             QString(40, QChar(u'备'))}));
                     }
                     conn.applyBatch(steps);
                     const zq::wire::DataPacket back =

@@ -75,12 +75,14 @@ struct Reports {
         for (qsizetype i = 0; i < all.size(); ++i) {
             EXPECT_EQ(all[i].total, total) << "report " << i;
             EXPECT_FALSE(all[i].text.isEmpty());
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GT(all[i].done, all[i - 1].done) << "report " << i;
+            }
         }
         EXPECT_EQ(all.last().done, total);
-        if (finalTotal > 0)
+        if (finalTotal > 0) {
             EXPECT_EQ(total, finalTotal);
+        }
     }
 };
 
