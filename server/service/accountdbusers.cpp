@@ -116,6 +116,36 @@ void changePassword(const QString &dbPath, qint64 userId, const QString &oldPass
     }
 }
 
+namespace
+{
+
+// Whether a group holds the right to one of the window objects (a Sys_GroupFuncRight row).
+bool groupHoldsRight(storage::Connection &db, const QString &group, const QStringList &objects)
+{
+    for (const QString &object : objects)
+        if (db.scalar(QStringLiteral("SELECT count(*) FROM Sys_GroupFuncRight WHERE UserGroupNo = ? "
+                                     "AND ObjectName = ? AND CompanyCode = 'ZQ'"),
+                      {group, object})
+                .toLongLong() > 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool holdsRight(const QString &dbPath, qint64 userId, const QStringList &objects)
+{
+    auto db = open(dbPath);
+    try {
+        const std::optional<UserRow> user = findUserById(*db, userId);
+        if (!user)
+            return false;
+        return isSys(user->code) || groupHoldsRight(*db, user->group, objects);
+    } catch (const storage::StorageError &) {
+        throw clientError(std::current_exception());
+    }
+}
+
 void resetPassword(const QString &dbPath, qint64 callerId, qint64 targetId, const QString &newPassword)
 {
     checkNewPassword(newPassword);
@@ -130,12 +160,7 @@ void resetPassword(const QString &dbPath, qint64 callerId, qint64 targetId, cons
         if (!isSys(caller->code)) {
             // The right is the group's right to the user administration, read here and not
             // taken from the client, which could claim anything.
-            const bool granted =
-                db->scalar(QStringLiteral("SELECT count(*) FROM Sys_GroupFuncRight WHERE UserGroupNo = ? "
-                                          "AND ObjectName = ? AND CompanyCode = 'ZQ'"),
-                           {caller->group, kUserAdminObject})
-                    .toLongLong() > 0;
-            if (!granted)
+            if (!groupHoldsRight(*db, caller->group, {kUserAdminObject}))
                 throw RemoteError(QStringLiteral("没有用户管理的权限，不能重设密码"),
                                   wire::ErrorCode::NotPermitted);
             if (isSys(target->code))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace zq::storage
@@ -38,6 +39,9 @@ void resetPassword(const QString &dbPath, qint64 callerId, qint64 targetId, cons
 // The operator's reset of the "SYS" password on the server's own computer (a command of the
 // server program): no session, no old password. Returns false when the set has no "SYS" user.
 bool resetSysPassword(const QString &dbPath, const QString &newPassword);
+// True when user userId is "SYS" or belongs to a group holding the right to one of the window
+// objects (a Sys_GroupFuncRight row), read on the server rather than taken from the client.
+bool holdsRight(const QString &dbPath, qint64 userId, const QStringList &objects);
 // The object name of the user administration window, whose right allows a reset.
 inline const QString kUserAdminObject = QStringLiteral("mnuUser");
 

@@ -1,4 +1,5 @@
 #include "server/service/accountdbadmin.h"
+#include "server/service/accountdbusers.h"
 #include "server/service/clienterror.h"
 #include "server/service/datafolder.h"
 #include "server/service/servertransaction.h"
@@ -64,9 +65,18 @@ QVariant Session::Impl::deleteAccount(const QVariantList &args)
     });
 }
 
+void Session::Impl::requireAccountRight(const QStringList &objects, const QString &what)
+{
+    if (!accountdb::holdsRight(folder.accountDbPath(accountNo), userId, objects))
+        throw RemoteError(QStringLiteral("没有%1的权限").arg(what), wire::ErrorCode::NotPermitted);
+}
+
 QVariant Session::Impl::backupAccount(const QVariantList &args)
 {
     requireLogin();
+    // The account-set manager's rights, as the menu grants them.
+    requireAccountRight({QStringLiteral("mnuBackup"), QStringLiteral("mnuAcount")},
+                        QStringLiteral("备份数据"));
     const QString no = args.isEmpty() || args.at(0).toString().isEmpty() ? accountNo : args.at(0).toString();
     if (no != accountNo)
         throw RemoteError(QStringLiteral("只能备份当前进入的帐套"), wire::ErrorCode::BadRequest);
@@ -80,6 +90,8 @@ QVariant Session::Impl::backupAccount(const QVariantList &args)
 QVariant Session::Impl::restoreAccount(const QVariantList &args)
 {
     requireLogin();
+    requireAccountRight({QStringLiteral("mnuRestore"), QStringLiteral("mnuAcount")},
+                        QStringLiteral("恢复数据"));
     // Three arguments restore as a new account set; a fourth, the SYS password of an existing
     // one, replaces that set.
     if (args.size() != 3 && args.size() != 4)
@@ -95,6 +107,8 @@ QVariant Session::Impl::restoreAccount(const QVariantList &args)
 QVariant Session::Impl::listBackups()
 {
     requireLogin();
+    requireAccountRight({QStringLiteral("mnuRestore"), QStringLiteral("mnuAcount")},
+                        QStringLiteral("恢复数据"));
     return accountdb::listBackups(folder);
 }
 

@@ -104,6 +104,9 @@ struct Session::Impl {
     QVariant createAccount(const QVariantList &args);
     QVariant renameAccount(const QVariantList &args);
     QVariant deleteAccount(const QVariantList &args);
+    // Refuses (NotPermitted) unless the session's user is "SYS" or its group holds the right to
+    // one of the objects; what names the work in the message.
+    void requireAccountRight(const QStringList &objects, const QString &what);
     QVariant backupAccount(const QVariantList &args);
     QVariant restoreAccount(const QVariantList &args);
     QVariant listBackups();

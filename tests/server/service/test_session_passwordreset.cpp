@@ -136,3 +136,43 @@ TEST_F(PasswordResetTest, BadRequestsChangeNothing)
 }
 
 } // namespace zq::test
+
+namespace zq::test
+{
+
+// Backups and restores are the account-set manager's: the server checks the right itself, as
+// for a password reset, rather than trusting the client's menu.
+TEST_F(PasswordResetTest, BackupAndRestoreNeedTheAccountSetManagersRight)
+{
+    db()->exec(
+        QStringLiteral("INSERT INTO Sys_GroupFuncRight VALUES ('ZQ', '管理组', '0102', 'mnuBackup', '', "
+                       "'2026-01-01')"));
+    struct Case {
+        const char *caller;
+        const char *method;
+        bool allowed;
+    } cases[] = {
+        {"SYS", "ListBackups", true},    {"SYS", "BackupAccount", true},
+        {"ADM", "BackupAccount", true}, // the group holds 备份数据
+        {"ADM", "ListBackups", false},  // ... but not 恢复数据 nor the manager
+        {"LS", "ListBackups", false},    {"LS", "BackupAccount", false},
+        {"LS", "RestoreAccount", false},
+    };
+    for (const Case &c : cases) {
+        auto s = as(QString::fromLatin1(c.caller));
+        const QString method = QString::fromLatin1(c.method);
+        const QVariantList args =
+            method == QLatin1String("RestoreAccount")
+                ? QVariantList{QStringLiteral("none.bak"), QStringLiteral("077"), QStringLiteral("不应出现")}
+                : QVariantList{};
+        try {
+            s->call(Module::Main, method, args);
+            EXPECT_TRUE(c.allowed) << c.caller << " " << c.method;
+        } catch (const wire::RemoteError &e) {
+            EXPECT_FALSE(c.allowed) << c.caller << " " << c.method << ": " << e.message().toStdString();
+            EXPECT_EQ(e.code(), wire::ErrorCode::NotPermitted) << e.message().toStdString();
+        }
+    }
+}
+
+} // namespace zq::test
