@@ -9,6 +9,7 @@
 #include "client/documents/frmselectprice.h"
 #include "client/documents/itemquickentry.h"
 #include "client/masterdata/comeditview.h"
+#include "client/masterdata/editorfactory.h"
 #include "client/masterdata/frmtablecolumnsedit.h"
 #include "client/masterdata/gridcolumns.h"
 #include "client/masterdata/tablecolumnlayout.h"
@@ -379,99 +380,66 @@ void TfrmComDj::buildHeader()
     for (int c = 0; c < perRow; ++c)
         m_headerLayout->setColumnStretch(c * 2 + 1, 1);
     for (const HeaderField &f : std::as_const(HeaderFields)) {
-        QWidget *w = nullptr;
-        DbControl *c = nullptr;
         using zq::masterdata::EditorKind;
-        switch (f.kind) {
-        case EditorKind::Lookup: {
-            auto *e = new DbLookupCombo(m_panel3);
-            if (data && !f.lookupDataSet.isEmpty())
-                if (zq::dataset::ClientDataSet *lookup = data->dataSet(f.lookupDataSet)) {
-                    if (!lookup->isActive())
-                        runAction(this, [lookup] { lookup->open(); });
-                    e->setLookup(lookup, f.lookupKey.isEmpty() ? QStringLiteral("ID") : f.lookupKey,
-                                 f.lookupDisplay.isEmpty() ? QStringLiteral("MC") : f.lookupDisplay);
-                }
-            if (!f.lookupCopyTo.isEmpty()) {
-                // The chosen row's shown text goes into the master's display column too (the
-                // name beside the key), so checks and the grid see it at once.
-                const QString copyTo = f.lookupCopyTo;
-                connect(e, &DbLookupCombo::keyChosen, this, [this, e, copyTo](const QVariant &) {
-                    run([this, e, copyTo] {
-                        if (zq::dataset::Field *target = zb() ? zb()->findField(copyTo) : nullptr) {
-                            if (!zb()->isEditing())
-                                zb()->edit();
-                            target->setAsString(e->currentText());
-                        }
+        const zq::masterdata::Editor plain = zq::masterdata::createPlainEditor(f, m_panel3, 48);
+        QWidget *w = plain.widget;
+        DbControl *c = plain.control;
+        if (!w) {
+            switch (f.kind) {
+            case EditorKind::Lookup: {
+                auto *e = new DbLookupCombo(m_panel3);
+                if (data && !f.lookupDataSet.isEmpty())
+                    if (zq::dataset::ClientDataSet *lookup = data->dataSet(f.lookupDataSet)) {
+                        if (!lookup->isActive())
+                            runAction(this, [lookup] { lookup->open(); });
+                        e->setLookup(lookup, f.lookupKey.isEmpty() ? QStringLiteral("ID") : f.lookupKey,
+                                     f.lookupDisplay.isEmpty() ? QStringLiteral("MC") : f.lookupDisplay);
+                    }
+                if (!f.lookupCopyTo.isEmpty()) {
+                    // The chosen row's shown text goes into the master's display column too (the
+                    // name beside the key), so checks and the grid see it at once.
+                    const QString copyTo = f.lookupCopyTo;
+                    connect(e, &DbLookupCombo::keyChosen, this, [this, e, copyTo](const QVariant &) {
+                        run([this, e, copyTo] {
+                            if (zq::dataset::Field *target = zb() ? zb()->findField(copyTo) : nullptr) {
+                                if (!zb()->isEditing())
+                                    zb()->edit();
+                                target->setAsString(e->currentText());
+                            }
+                        });
                     });
-                });
+                }
+                w = e;
+                c = e;
+                break;
             }
-            w = e;
-            c = e;
-            break;
-        }
-        case EditorKind::Combo: {
-            auto *e = new DbComboBox(m_panel3);
-            e->setItems(f.items);
-            w = e;
-            c = e;
-            break;
-        }
-        case EditorKind::Date: {
-            auto *e = new DbDateEdit(m_panel3);
-            w = e;
-            c = e;
-            break;
-        }
-        case EditorKind::Check: {
-            auto *e = new DbCheckBox(f.checkText, m_panel3);
-            w = e;
-            c = e;
-            break;
-        }
-        case EditorKind::Memo: {
-            auto *e = new DbMemo(m_panel3);
-            e->setFixedHeight(48);
-            w = e;
-            c = e;
-            break;
-        }
-        case EditorKind::Spin: {
-            auto *e = new DbSpinBox(m_panel3);
-            w = e;
-            c = e;
-            break;
-        }
-        case EditorKind::Radio: {
-            auto *e = new DbRadioGroup(m_panel3);
-            w = e;
-            c = e;
-            break;
-        }
-        case EditorKind::Button: {
-            auto *e = new DbButtonEdit(m_panel3);
-            const QString name = f.fieldName;
-            connect(e, &DbButtonEdit::buttonClicked, this,
-                    [this, name] { run([this, name] { FieldPicker(name); }); });
-            connect(e, &DbButtonEdit::editingFinished, this,
-                    [this, name] { run([this, name] { DBEditExit(name); }); });
-            e->lineEdit()->setStyleSheet(QLatin1String(kUnderlined));
-            w = e;
-            c = e;
-            break;
-        }
-        case EditorKind::Line: {
-            auto *e = new DbLineEdit(m_panel3);
-            const QString name = f.fieldName;
-            connect(e, &DbLineEdit::doubleClicked, this,
-                    [this, name] { run([this, name] { FieldPicker(name); }); });
-            connect(e, &QLineEdit::editingFinished, this,
-                    [this, name] { run([this, name] { DBEditExit(name); }); });
-            e->setStyleSheet(QLatin1String(kUnderlined));
-            w = e;
-            c = e;
-            break;
-        }
+            case EditorKind::Button: {
+                auto *e = new DbButtonEdit(m_panel3);
+                const QString name = f.fieldName;
+                connect(e, &DbButtonEdit::buttonClicked, this,
+                        [this, name] { run([this, name] { FieldPicker(name); }); });
+                connect(e, &DbButtonEdit::editingFinished, this,
+                        [this, name] { run([this, name] { DBEditExit(name); }); });
+                e->lineEdit()->setStyleSheet(QLatin1String(kUnderlined));
+                w = e;
+                c = e;
+                break;
+            }
+            case EditorKind::Line: {
+                auto *e = new DbLineEdit(m_panel3);
+                const QString name = f.fieldName;
+                connect(e, &DbLineEdit::doubleClicked, this,
+                        [this, name] { run([this, name] { FieldPicker(name); }); });
+                connect(e, &QLineEdit::editingFinished, this,
+                        [this, name] { run([this, name] { DBEditExit(name); }); });
+                e->setStyleSheet(QLatin1String(kUnderlined));
+                w = e;
+                c = e;
+                break;
+            }
+            default: // made above
+                break;
+            }
         }
         w->setObjectName(QStringLiteral("RzDBEdit_") + f.fieldName);
         c->bind(zb(), f.fieldName);

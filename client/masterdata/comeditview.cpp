@@ -1,6 +1,7 @@
 #include "client/masterdata/comeditview.h"
 
 #include "client/data/data.h"
+#include "client/masterdata/editorfactory.h"
 #include "client/masterdata/frmcomedit.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/actionrunner.h"
@@ -150,73 +151,40 @@ void ComEditView::buildControls()
     for (const EditField &f : m_part.Fields) {
         const int p = qBound(0, f.page, int(grids.size()) - 1);
         QWidget *page = m_pages->widget(p);
-        QWidget *w = nullptr;
-        DbControl *c = nullptr;
-        switch (f.kind) {
-        case EditorKind::Line: {
-            auto *e = new DbLineEdit(page);
-            if (f.picker) {
-                const QString name = f.fieldName;
-                connect(e, &DbLineEdit::doubleClicked, this,
-                        [this, name] { run([this, name] { m_part.FieldPicker(name); }, {}); });
+        const zq::masterdata::Editor plain = zq::masterdata::createPlainEditor(f, page, 64);
+        QWidget *w = plain.widget;
+        DbControl *c = plain.control;
+        if (!w) {
+            switch (f.kind) {
+            case EditorKind::Line: {
+                auto *e = new DbLineEdit(page);
+                if (f.picker) {
+                    const QString name = f.fieldName;
+                    connect(e, &DbLineEdit::doubleClicked, this,
+                            [this, name] { run([this, name] { m_part.FieldPicker(name); }, {}); });
+                }
+                w = e;
+                c = e;
+                break;
             }
-            w = e;
-            c = e;
-            break;
-        }
-        case EditorKind::Memo: {
-            auto *e = new DbMemo(page);
-            e->setFixedHeight(64);
-            w = e;
-            c = e;
-            break;
-        }
-        case EditorKind::Combo: {
-            auto *e = new DbComboBox(page);
-            e->setItems(f.items);
-            w = e;
-            c = e;
-            break;
-        }
-        case EditorKind::Lookup: {
-            auto *e = new DbLookupCombo(page);
-            w = e;
-            c = e;
-            break;
-        }
-        case EditorKind::Date: {
-            auto *e = new DbDateEdit(page);
-            w = e;
-            c = e;
-            break;
-        }
-        case EditorKind::Check: {
-            auto *e = new DbCheckBox(f.checkText, page);
-            w = e;
-            c = e;
-            break;
-        }
-        case EditorKind::Spin: {
-            auto *e = new DbSpinBox(page);
-            w = e;
-            c = e;
-            break;
-        }
-        case EditorKind::Radio: {
-            auto *e = new DbRadioGroup(page);
-            w = e;
-            c = e;
-            break;
-        }
-        case EditorKind::Button: {
-            auto *e = new DbButtonEdit(page);
-            const QString name = f.fieldName;
-            connect(e, &DbButtonEdit::buttonClicked, this,
-                    [this, name] { run([this, name] { m_part.FieldPicker(name); }, {}); });
-            w = e;
-            c = e;
-            break;
-        }
+            case EditorKind::Lookup: {
+                auto *e = new DbLookupCombo(page);
+                w = e;
+                c = e;
+                break;
+            }
+            case EditorKind::Button: {
+                auto *e = new DbButtonEdit(page);
+                const QString name = f.fieldName;
+                connect(e, &DbButtonEdit::buttonClicked, this,
+                        [this, name] { run([this, name] { m_part.FieldPicker(name); }, {}); });
+                w = e;
+                c = e;
+                break;
+            }
+            default: // made above
+                break;
+            }
         }
         w->setObjectName(controls.isEmpty() ? QStringLiteral("RzDBEdit_ID")
                                             : QStringLiteral("RzDBEdit_") + f.fieldName);
