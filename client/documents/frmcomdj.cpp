@@ -330,8 +330,15 @@ TfrmComDj::~TfrmComDj()
 {
     // The dialog hides itself while it is destroyed; a header edit losing the focus then must
     // not call back into the half-destroyed window (nor into a concrete window's handlers).
-    for (QObject *child : findChildren<QObject *>())
+    // Closing below cancels pending edits of the shared datasets: the window's own controls
+    // must not hear of it either, their filters may ask the concrete window, which is gone.
+    for (QObject *child : findChildren<QObject *>()) {
         QObject::disconnect(child, nullptr, this, nullptr);
+        if (zb())
+            QObject::disconnect(zb(), nullptr, child, nullptr);
+        if (mx())
+            QObject::disconnect(mx(), nullptr, child, nullptr);
+    }
     attachView(nullptr, {});
     if (!m_closing)
         ComDjPart::FormClose();
