@@ -939,7 +939,7 @@ void ComDjPart::aSaveExecute()
     MxBeforeApplyUpdates();
 
     try {
-        saveDocument(zb, mx);
+        saveDocument(zb, mx, SaveChecks());
     } catch (const zq::wire::RemoteError &e) {
         messages().error(QStringLiteral("单据保存失败：") + e.message(), {}, m_view);
         zq::dataset::abortSilently();
@@ -1182,8 +1182,9 @@ void ComDjPart::aAuditExecute()
     if (messages().question(QStringLiteral("确定要审核此单据吗?"), QStringLiteral("审核单据"),
                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No, m_view) != QMessageBox::Yes)
         zq::dataset::abortSilently();
-    changeLevel(n + 1,
-                [this, n, N](qint64 id, const QString &billNo) { auditDocument(m_kind, id, billNo, n, N); });
+    changeLevel(n + 1, [this, n, N](qint64 id, const QString &billNo) {
+        auditDocument(m_kind, id, billNo, n, N, AuditChecks(n + 1));
+    });
 }
 
 void ComDjPart::aUnAuditExecute()

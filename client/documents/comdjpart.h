@@ -5,6 +5,7 @@
 #include "platform/dataset/datasetscope.h"
 #include "platform/widgets/datagridmodel.h"
 #include "schema/documentkinds.h"
+#include "wire/types.h"
 
 #include <QHash>
 #include <QList>
@@ -171,6 +172,11 @@ public:
     // Returns true when the key was handled (and is consumed).
     virtual bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
     virtual void SetPrintParam() {}
+    // Guard steps the save batch carries after the document's rows (see saveDocument): rules
+    // that must hold on the stored result under concurrency. The base has none.
+    virtual QList<zq::wire::BatchStep> SaveChecks() { return {}; }
+    // Guard steps of an audit step to newFlag (see auditDocument). The base has none.
+    virtual QList<zq::wire::BatchStep> AuditChecks(int /*newFlag*/) { return {}; }
     // An edit button of a grid cell (the item picker on aBH, the price picker on DJ).
     virtual void DBGrid1EditButtonClick(const QString &fieldName);
 

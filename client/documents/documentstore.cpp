@@ -9,7 +9,8 @@
 namespace zq::documents
 {
 
-void saveDocument(zq::dataset::ClientDataSet &master, zq::dataset::ClientDataSet &lines)
+void saveDocument(zq::dataset::ClientDataSet &master, zq::dataset::ClientDataSet &lines,
+                  const QList<zq::wire::BatchStep> &checks)
 {
     master.checkBrowseMode();
     lines.checkBrowseMode();
@@ -30,6 +31,7 @@ void saveDocument(zq::dataset::ClientDataSet &master, zq::dataset::ClientDataSet
     }
     if (steps.isEmpty())
         return;
+    steps << checks;
     zq::remote::RemoteConnection *cn = master.connection() ? master.connection() : lines.connection();
     if (!cn)
         throw zq::wire::RemoteError(QStringLiteral("单据没有连接到服务器"),
@@ -72,9 +74,9 @@ zq::remote::RemoteConnection &moduleConnection()
 } // namespace
 
 int auditDocument(const zq::schema::DocumentKind &kind, qint64 masterId, const QString &billNo,
-                  int loadedFlag, int auditLevels)
+                  int loadedFlag, int auditLevels, const QList<zq::wire::BatchStep> &checks)
 {
-    return auditDocument(moduleConnection(), kind, masterId, billNo, loadedFlag, auditLevels);
+    return auditDocument(moduleConnection(), kind, masterId, billNo, loadedFlag, auditLevels, checks);
 }
 
 void unauditDocument(const zq::schema::DocumentKind &kind, qint64 masterId, const QString &billNo,
@@ -89,7 +91,8 @@ void deleteDraftDocument(const zq::schema::DocumentKind &kind, qint64 masterId)
 }
 
 int auditDocument(zq::remote::RemoteConnection &cn, const zq::schema::DocumentKind &kind, qint64 masterId,
-                  const QString &billNo, int loadedFlag, int auditLevels)
+                  const QString &billNo, int loadedFlag, int auditLevels,
+                  const QList<zq::wire::BatchStep> &checks)
 {
     const int levels = qMax(1, auditLevels);
     if (loadedFlag >= levels)
@@ -98,6 +101,7 @@ int auditDocument(zq::remote::RemoteConnection &cn, const zq::schema::DocumentKi
     QList<zq::wire::BatchStep> steps{levelStep(kind, masterId, billNo, loadedFlag, newFlag)};
     if (newFlag == levels)
         steps << postingSteps(kind, masterId, billNo);
+    steps << checks;
     cn.applyBatch(steps);
     return newFlag;
 }
