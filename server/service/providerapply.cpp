@@ -135,7 +135,17 @@ public:
         bool known = true; // false: the provider has no field of that name
     };
 
+    // What a field name means for this change set, computed once per name: a change set repeats
+    // the same names on every row, and working it out walks the provider's fields.
     FieldInfo fieldInfo(const ProviderDataset &ds, const Target &t, const QString &name) const
+    {
+        auto it = m_fieldInfos.constFind(name);
+        if (it == m_fieldInfos.constEnd())
+            it = m_fieldInfos.insert(name, resolveField(ds, t, name));
+        return it.value();
+    }
+
+    FieldInfo resolveField(const ProviderDataset &ds, const Target &t, const QString &name) const
     {
         FieldInfo fi;
         if (isPasswordName(name))
@@ -390,6 +400,7 @@ public:
     {
         wire::ApplyResult result;
         const Target t = target(ds);
+        m_fieldInfos.clear();
         storage::Connection &conn = m_db;
         for (int i = 0; i < changes.size(); ++i) {
             ServerTransaction row(conn);
@@ -423,6 +434,8 @@ private:
 
     storage::Connection &m_db;
     const std::function<void(const QString &)> &m_guard;
+    // Valid for the one dataset and target this writer applies to (see apply).
+    mutable QHash<QString, FieldInfo> m_fieldInfos;
 };
 
 } // namespace
