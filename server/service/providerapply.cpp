@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <cmath>
+#include <optional>
 
 namespace zq::service
 {
@@ -394,28 +395,40 @@ public:
                              currentRow(ds, t, rc.oldValues)};
     }
 
-    // Applies inside the caller's transaction. Each row runs in a savepoint of its own.
-    // Stops once more than maxErrors rows failed (maxErrors < 0: never).
+    // Applies inside the caller's transaction. When failed rows may be skipped (maxErrors not
+    // 0), each row runs in a savepoint of its own so that a failed one leaves nothing behind.
+    // With maxErrors 0 the first failure ends the change set and the caller undoes all of it:
+    // savepoints would only cost time (their journal of every page a row touches goes to a
+    // temporary file once a document's rows outgrow memory). Stops once more than maxErrors
+    // rows failed (maxErrors < 0: never).
     wire::ApplyResult apply(const ProviderDataset &ds, const wire::ChangeSet &changes, int maxErrors)
     {
         wire::ApplyResult result;
         const Target t = target(ds);
         m_fieldInfos.clear();
         storage::Connection &conn = m_db;
+        const bool rowSavepoints = maxErrors != 0;
         for (int i = 0; i < changes.size(); ++i) {
-            ServerTransaction row(conn);
+            std::optional<ServerTransaction> row;
+            if (rowSavepoints)
+                row.emplace(conn);
+            auto undoRow = [&row] {
+                if (row)
+                    row->rollback();
+            };
             try {
                 applyRow(ds, t, changes.at(i));
-                row.commit();
+                if (row)
+                    row->commit();
             } catch (const RowFailure &f) {
-                row.rollback();
+                undoRow();
                 result.errors << wire::RowError{i, f.message, f.current, f.code};
             } catch (const storage::StorageError &) {
-                row.rollback();
+                undoRow();
                 const RemoteError e = clientError(std::current_exception());
                 result.errors << wire::RowError{i, e.message(), {}, e.code()};
             } catch (const RemoteError &e) {
-                row.rollback();
+                undoRow();
                 result.errors << wire::RowError{i, e.message(), {}, e.code()};
             }
             result.errorCount = int(result.errors.size());
