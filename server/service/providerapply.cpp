@@ -109,6 +109,28 @@ public:
         const QString name = updateTargetTable(text);
         if (name.isEmpty())
             throw RemoteError(QStringLiteral("数据集“%1”的查询语句中没有可以更新的表").arg(ds.def->name));
+        // A table's columns change only with the schema, whose version every file keeps: each
+        // connection thread remembers what it read per file and table, and reads it again when
+        // the version moved (this was a tenth of a document save).
+        struct Cached {
+            qint64 schemaVersion = -1;
+            Target target;
+        };
+        static thread_local QHash<QString, Cached> cache;
+        const qint64 version =
+            m_db.scalar(QStringLiteral("SELECT schema_version FROM pragma_schema_version")).toLongLong();
+        const QString key = m_db.path() + QLatin1Char('\n') + name.toLower();
+        if (auto it = cache.constFind(key); it != cache.constEnd() && it->schemaVersion == version)
+            return it->target;
+        Target t = readTarget(name);
+        if (cache.size() > 4096)
+            cache.clear();
+        cache.insert(key, Cached{version, t});
+        return t;
+    }
+
+    Target readTarget(const QString &name)
+    {
         Target t;
         storage::Statement st = m_db.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
         st.bind(0, name);
