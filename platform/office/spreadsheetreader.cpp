@@ -22,6 +22,19 @@ SpreadsheetReader::Format SpreadsheetReader::detect(const QString &fileName)
     return Format::Csv;
 }
 
+// The first sheet of a workbook reader.
+template <class Reader> bool SpreadsheetReader::take(const QString &fileName)
+{
+    Reader reader;
+    if (!reader.open(fileName)) {
+        m_error = reader.error();
+        return false;
+    }
+    m_rows = reader.rows(0);
+    m_columns = reader.columnCount(0);
+    return true;
+}
+
 bool SpreadsheetReader::open(const QString &fileName)
 {
     m_rows.clear();
@@ -29,26 +42,10 @@ bool SpreadsheetReader::open(const QString &fileName)
     m_error.clear();
     m_format = QFile::exists(fileName) ? detect(fileName) : Format::Unknown;
     switch (m_format) {
-    case Format::Xlsx: {
-        XlsxReader reader;
-        if (!reader.open(fileName)) {
-            m_error = reader.error();
-            return false;
-        }
-        m_rows = reader.rows(0);
-        m_columns = reader.columnCount(0);
-        return true;
-    }
-    case Format::Xls: {
-        XlsReader reader;
-        if (!reader.open(fileName)) {
-            m_error = reader.error();
-            return false;
-        }
-        m_rows = reader.rows(0);
-        m_columns = reader.columnCount(0);
-        return true;
-    }
+    case Format::Xlsx:
+        return take<XlsxReader>(fileName);
+    case Format::Xls:
+        return take<XlsReader>(fileName);
     case Format::Csv: {
         CsvReader reader;
         if (!reader.open(fileName)) {

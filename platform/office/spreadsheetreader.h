@@ -30,6 +30,7 @@ public:
     static Format detect(const QString &fileName);
 
 private:
+    template <class Reader> bool take(const QString &fileName);
     QList<QVariantList> m_rows;
     int m_columns = 0;
     Format m_format = Format::Unknown;

@@ -63,10 +63,9 @@ void writeFile(const QString &file, const QByteArray &bytes)
     f.write(bytes);
 }
 
-void writeXlsx(const QString &file)
+// Writes kSheet with a workbook writer: numbers of the data rows as numbers, the rest as text.
+template <class Writer> void fillSheet(Writer &w)
 {
-    zq::office::XlsxWriter w(file, QStringLiteral("货品"));
-    ASSERT_TRUE(w.isValid()) << w.error().toStdString();
     for (int r = 0; r < kSheet.size(); ++r)
         for (int c = 0; c < kSheet.at(r).size(); ++c) {
             const QString &v = kSheet.at(r).at(c);
@@ -77,22 +76,20 @@ void writeXlsx(const QString &file)
             else
                 w.writeText(r, c, v);
         }
+}
+
+void writeXlsx(const QString &file)
+{
+    zq::office::XlsxWriter w(file, QStringLiteral("货品"));
+    ASSERT_TRUE(w.isValid()) << w.error().toStdString();
+    fillSheet(w);
     ASSERT_TRUE(w.close()) << w.error().toStdString();
 }
 
 void writeXls(const QString &file)
 {
     zq::reports::XlsWriter w(QStringLiteral("货品"));
-    for (int r = 0; r < kSheet.size(); ++r)
-        for (int c = 0; c < kSheet.at(r).size(); ++c) {
-            const QString &v = kSheet.at(r).at(c);
-            if (v.isEmpty())
-                continue;
-            if (r > 0 && isNumber(v))
-                w.writeNumber(r, c, v.toDouble());
-            else
-                w.writeText(r, c, v);
-        }
+    fillSheet(w);
     ASSERT_TRUE(w.save(file)) << w.error().toStdString();
 }
 
