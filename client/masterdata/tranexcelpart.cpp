@@ -3,7 +3,9 @@
 #include "client/data/data.h"
 #include "platform/dataset/datasetevents.h"
 #include "platform/office/spreadsheetreader.h"
+#include "platform/office/xlsxwriter.h"
 #include "platform/widgets/messageservice.h"
+#include "schema/seeds.h"
 #include "schema/tabledef.h"
 #include "wire/remoteerror.h"
 
@@ -320,6 +322,59 @@ bool TranExcelPart::ImportData(const zq::widgets::ProgressReport &progress)
                                           .arg(QDir::toNativeSeparators(recordFile())),
                            kTip);
     return true;
+}
+
+bool TranExcelPart::WriteItemTemplate(const QString &fileName, QString *error)
+{
+    // Sample rows by column code; a number column's sample is a number.
+    const QList<QHash<QString, QVariant>> samples = {
+        {{"BH", "A0001"},
+         {"PM", "冷轧钢板"},
+         {"GG", "1.0mm×1250"},
+         {"DW", "张"},
+         {"JJ", 356.5},
+         {"SX", 20.0},
+         {"XX", 500.0},
+         {"BARCODE", "6901234560012"}},
+        {{"BH", "A0002"},
+         {"PM", "六角螺栓"},
+         {"GG", "M8×30"},
+         {"DW", "个"},
+         {"JJ", 0.35},
+         {"SX", 1000.0},
+         {"XX", 20000.0},
+         {"BARCODE", "6901234560029"}},
+        {{"BH", "B0001"},
+         {"PM", "深沟球轴承"},
+         {"GG", "6204-2RS"},
+         {"DW", "套"},
+         {"JJ", 12.8},
+         {"SX", 50.0},
+         {"XX", 800.0},
+         {"BARCODE", ""}},
+    };
+    zq::office::XlsxWriter writer(fileName, QStringLiteral("货品资料"));
+    int column = 0;
+    for (const zq::schema::ImportColumn &c : zq::schema::itemImportColumns()) {
+        const QString code = QString::fromUtf8(c.code);
+        writer.writeText(0, column, QString::fromUtf8(c.name), true);
+        writer.setColumnWidth(column,
+                              code == QLatin1String("PM") || code == QLatin1String("BARCODE") ? 18 : 12);
+        for (int r = 0; r < samples.size(); ++r) {
+            const QVariant value = samples.at(r).value(code);
+            if (QLatin1String(c.dataType) == QLatin1String("F"))
+                writer.writeNumber(r + 1, column, value.toDouble(), QStringLiteral("0.00"));
+            else if (!value.toString().isEmpty())
+                writer.writeText(r + 1, column, value.toString());
+        }
+        ++column;
+    }
+    writer.freezeRows(1);
+    if (writer.isValid() && writer.close())
+        return true;
+    if (error)
+        *error = writer.error();
+    return false;
 }
 
 void TranExcelPart::writeRecord(const QStringList &lines) const

@@ -68,6 +68,11 @@ public:
     // Where the record of executed statements is written: InsertSQL.txt in the user's data folder.
     static QString recordFile();
 
+    // The sample workbook of the item import: the title row names the import's columns by their
+    // captions, as the window maps them by default, followed by a few rows showing what each
+    // column takes. False with *error when it cannot be written.
+    static bool WriteItemTemplate(const QString &fileName, QString *error = nullptr);
+
     // Asks the user for the source file; empty when cancelled (tests replace it).
     std::function<QString(QWidget *parent, const QString &folder)> chooseSourceFile;
 

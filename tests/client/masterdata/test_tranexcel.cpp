@@ -228,6 +228,23 @@ TEST_F(TranExcelTest, EachFormatReplacesTheItemsWithTheSameRows)
     }
 }
 
+TEST_F(TranExcelTest, TheSampleWorkbookImportsWithTheMappingAsItStarts)
+{
+    const QString sample = file(QStringLiteral("数据导入模板.xlsx"));
+    QString error;
+    ASSERT_TRUE(TranExcelPart::WriteItemTemplate(sample, &error)) << error.toStdString();
+    ScriptedMessages messages;
+    EXPECT_TRUE(import(sample, [](TFrmTranExcel &w) {
+        for (const auto &m : w.part().mapping())
+            EXPECT_TRUE(w.part().ExcelFields().contains(m.ExcelName)) << m.Name.toStdString();
+    }));
+    EXPECT_EQ(items(), QStringList({
+                           "1|A0001|冷轧钢板|1.0mm×1250|张|356.5|20|500|6901234560012",
+                           "2|A0002|六角螺栓|M8×30|个|0.35|1000|20000|6901234560029",
+                           "3|B0001|深沟球轴承|6204-2RS|套|12.8|50|800|",
+                       }));
+}
+
 TEST_F(TranExcelTest, ARowTheTableCannotTakeLeavesTheTableAsItWas)
 {
     const struct {
