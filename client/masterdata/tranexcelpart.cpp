@@ -1,6 +1,7 @@
 #include "client/masterdata/tranexcelpart.h"
 
 #include "client/data/data.h"
+#include "client/masterdata/frmitemedit.h"
 #include "platform/dataset/datasetevents.h"
 #include "platform/office/spreadsheetreader.h"
 #include "platform/office/xlsxwriter.h"
@@ -50,6 +51,8 @@ QString literal(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return QStringLiteral("NULL");
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong)
         return value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 15)
                                                    : QString::number(value.toLongLong());
@@ -64,6 +67,23 @@ QString literal(const QVariant &value)
 {
     messages().information(QStringLiteral("%1\n%2\n表中原有的资料没有改动。").arg(kFailed, detail), kTip);
     throw zq::dataset::Abort();
+}
+
+// What the rows of a table get in the columns the sheet does not give: an imported item is
+// what a new item of the item dialog is (in use, pickable in documents), not a row of NULLs.
+QVariantMap valuesOfNewRows(zq::remote::RemoteConnection &cn, const QString &table)
+{
+    if (table.compare(QLatin1String("HP"), Qt::CaseInsensitive) != 0)
+        return {};
+    QVariantMap values = TfrmItemEdit::NewItemValues();
+    // The attribute follows the accounting method, as in the dialog.
+    const wire::DataPacket kind =
+        cn.open(QStringLiteral("pTmp"), QStringLiteral("select LB from HPHSFF where ID = ?"),
+                {values.value(QStringLiteral("HPHSFFID"))});
+    cn.close(QStringLiteral("pTmp"));
+    if (!kind.rows.isEmpty() && !kind.rows.first().value(0).isNull())
+        values.insert(QStringLiteral("HPSXID"), kind.rows.first().value(0));
+    return values;
 }
 
 } // namespace
@@ -211,6 +231,17 @@ bool TranExcelPart::prepare(Prepared &out, const zq::widgets::ProgressReport &pr
         targets << Target{i, column};
         codes << column->name;
     }
+    // Columns the sheet does not give that new rows of the table hold all the same.
+    QVariantList fixed;
+    zq::session::TData *data = zq::session::TData::instance();
+    const QVariantMap newRow = data ? valuesOfNewRows(data->cn(), table->name) : QVariantMap();
+    for (auto it = newRow.cbegin(); it != newRow.cend(); ++it) {
+        const zq::schema::ColumnDef *column = table->column(it.key());
+        if (column && !codes.contains(column->name, Qt::CaseInsensitive)) {
+            codes << column->name;
+            fixed << it.value();
+        }
+    }
     // Values a unique key of one imported column must not repeat: refused here, naming both
     // rows, rather than by the database after the whole batch was sent.
     QHash<int, QHash<QString, int>> seen; // target -> value -> sheet row
@@ -275,6 +306,7 @@ bool TranExcelPart::prepare(Prepared &out, const zq::widgets::ProgressReport &pr
             }
             params << info.Value;
         }
+        params << fixed;
         QStringList literals;
         for (const QVariant &p : params)
             literals << literal(p);

@@ -222,9 +222,21 @@ TEST_F(TranExcelTest, EachFormatReplacesTheItemsWithTheSameRows)
         const QStringList lines =
             QString::fromUtf8(record.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 3);
-        EXPECT_EQ(lines.at(1),
-                  QStringLiteral("Insert Into HP (ID, BH, PM, GG, DW, JJ, SX, BARCODE) Values (2, '0012', "
-                                 "'O''Brien \"特级\"; DROP TABLE HP;--', 'M8,30', '个', 0.35, NULL, '')"));
+        EXPECT_EQ(lines.at(1).toStdString(),
+                  QStringLiteral(
+                      "Insert Into HP (ID, BH, PM, GG, DW, JJ, SX, BARCODE, HPHSFFID, HPSXID, IsMaterial, "
+                      "IsProduct, ZT) Values (2, '0012', 'O''Brien \"特级\"; DROP TABLE HP;--', 'M8,30', "
+                      "'个', 0.35, NULL, '', 1, 1, True, True, True)")
+                      .toStdString());
+        // What the sheet does not give, the rows hold as new items of the item dialog do: in
+        // use, material and product, accounting method 1 with its attribute.
+        const zq::wire::DataPacket kept = m_data->cn().open(
+            QStringLiteral("pTmp"),
+            QStringLiteral("select count(*) from HP where ZT = True and IsMaterial = True and "
+                           "IsProduct = True and HPHSFFID = 1 and "
+                           "HPSXID = (select LB from HPHSFF where ID = 1)"));
+        m_data->cn().close(QStringLiteral("pTmp"));
+        EXPECT_EQ(kept.rows.value(0).value(0).toInt(), 3);
     }
 }
 
