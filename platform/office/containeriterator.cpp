@@ -43,7 +43,8 @@ double round2(double value)
 THeadRowArray TContainerIterator::ArrangeHeader(const QList<TCell> &cells)
 {
     QList<TCell> sorted = cells;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const TCell &a, const TCell &b) { return a.Top < b.Top; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TCell &a, const TCell &b) { return a.Top < b.Top; });
     THeadRowArray rows;
     for (const TCell &c : std::as_const(sorted)) {
         if (rows.isEmpty() || rows.last().first().Top != c.Top)
@@ -223,7 +224,8 @@ void TContainerIterator::WriteGrid()
     if (FTitleLevels > 1)
         for (int c = 0; c < ncols; ++c) {
             const SheetCell *second = m_sheet.cell(FTitleRow, c);
-            const bool hasSecond = (second && !second->value.toString().isEmpty()) || m_sheet.mergeAt(FTitleRow, c);
+            const bool hasSecond =
+                (second && !second->value.toString().isEmpty()) || m_sheet.mergeAt(FTitleRow, c);
             if (hasSecond) {
                 SheetCell &first = m_sheet.at(FTitleRow - 1, c);
                 first.format.hAlign = HAlign::Center;
@@ -255,7 +257,8 @@ void TContainerIterator::FinishSheet()
                 const SheetCell *cell = m_sheet.cell(r, c);
                 if (!cell)
                     continue;
-                const double scale = cell->format.fontSize > 0 ? cell->format.fontSize / m_sheet.defaultFontSize : 1.0;
+                const double scale =
+                    cell->format.fontSize > 0 ? cell->format.fontSize / m_sheet.defaultFontSize : 1.0;
                 width = std::max(width, textWidth(m_sheet.text(r, c)) * scale);
             }
             m_sheet.setColumnWidth(c, std::clamp(width + 1.5, 4.0, 80.0));

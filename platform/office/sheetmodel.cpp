@@ -11,8 +11,8 @@ namespace zq::office
 bool CellFormat::isDefault() const
 {
     return fontName.isEmpty() && fontSize == 0 && !bold && !italic && !underline && !color.isValid() &&
-           !fill.isValid() && hAlign == HAlign::General && vAlign == VAlign::Bottom && !wrap && !hasBorder() &&
-           numberFormat.isEmpty();
+           !fill.isValid() && hAlign == HAlign::General && vAlign == VAlign::Bottom && !wrap &&
+           !hasBorder() && numberFormat.isEmpty();
 }
 
 void CellFormat::setAllBorders(int style)
@@ -119,24 +119,26 @@ void SheetModel::clear(int row, int column)
 namespace
 {
 
-template <class T> QMap<int, T> shifted(const QMap<int, T> &map, int from, int by)
+// Moves the entries from `from` on by `by` rows (by -1 drops the entry at `from`). Only the
+// tail moves, so rows written one after another at the end cost nothing to insert.
+template <class T> void shiftTail(QMap<int, T> &map, int from, int by)
 {
-    QMap<int, T> out;
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (it.key() < from)
-            out.insert(it.key(), it.value());
-        else if (by > 0 || it.key() > from)
-            out.insert(it.key() + by, it.value());
+    QList<std::pair<int, T>> tail;
+    for (auto it = map.lowerBound(from); it != map.end();) {
+        if (by > 0 || it.key() > from)
+            tail.append({it.key() + by, it.value()});
+        it = map.erase(it);
     }
-    return out;
+    for (auto &[key, value] : tail)
+        map.insert(key, std::move(value));
 }
 
 } // namespace
 
 void SheetModel::insertRow(int row)
 {
-    m_cells = shifted(m_cells, row, 1);
-    m_heights = shifted(m_heights, row, 1);
+    shiftTail(m_cells, row, 1);
+    shiftTail(m_heights, row, 1);
     for (CellRange &m : m_merges) {
         if (m.firstRow >= row) {
             ++m.firstRow;
@@ -155,8 +157,8 @@ void SheetModel::insertRow(int row)
 
 void SheetModel::deleteRow(int row)
 {
-    m_cells = shifted(m_cells, row, -1);
-    m_heights = shifted(m_heights, row, -1);
+    shiftTail(m_cells, row, -1);
+    shiftTail(m_heights, row, -1);
     QList<CellRange> kept;
     for (CellRange m : std::as_const(m_merges)) {
         if (m.firstRow > row) {
@@ -187,8 +189,8 @@ void SheetModel::merge(const CellRange &range)
         return;
     // A new merge replaces the ones it overlaps (a sheet cannot hold overlapping merges).
     m_merges.removeIf([&](const CellRange &m) {
-        return !(m.lastRow < range.firstRow || m.firstRow > range.lastRow || m.lastColumn < range.firstColumn ||
-                 m.firstColumn > range.lastColumn);
+        return !(m.lastRow < range.firstRow || m.firstRow > range.lastRow ||
+                 m.lastColumn < range.firstColumn || m.firstColumn > range.lastColumn);
     });
     m_merges << range;
 }
@@ -255,7 +257,8 @@ int SheetModel::columnCount() const
 QString SheetModel::formatNumber(double value, const QString &numberFormat)
 {
     QString f = numberFormat.section(QLatin1Char(';'), 0, 0);
-    if (f.isEmpty() || f.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0 || f == QLatin1String("@")) {
+    if (f.isEmpty() || f.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0 ||
+        f == QLatin1String("@")) {
         // As a sheet shows a general number: up to ten significant decimals, no trailing zeros.
         if (value == std::floor(value) && std::abs(value) < 1e15)
             return QString::number(qint64(value));

@@ -97,8 +97,8 @@ HeaderText expandHeader(const QString &codes, int page, int pages, const QString
 Qt::PenStyle penStyle(int border)
 {
     switch (border) {
-    case 3:  // dashed
-    case 8:  // medium dashed
+    case 3: // dashed
+    case 8: // medium dashed
         return Qt::DashLine;
     case 4: // dotted
     case 7: // hair
@@ -134,10 +134,10 @@ double penPoints(int border)
 } // namespace
 
 struct SheetPrinter::Layout {
-    QRectF content;      // device pixels, on the full page
-    double unit = 1;     // device pixels per sheet point
-    QList<double> colX;  // left edge of each column, in sheet points from the content's left
-    QList<double> rowH;  // height of each row in sheet points
+    QRectF content;     // device pixels, on the full page
+    double unit = 1;    // device pixels per sheet point
+    QList<double> colX; // left edge of each column, in sheet points from the content's left
+    QList<double> rowH; // height of each row in sheet points
     int rows = 0;
     int columns = 0;
     QList<QPair<int, int>> pages; // first and last row of each page
@@ -260,9 +260,9 @@ void SheetPrinter::paintPage(QPainter &painter, const Layout &l, int pageIndex) 
         return font;
     };
     auto drawBorders = [&](const QRectF &rect, const CellFormat &f) {
-        const QLineF edges[4] = {QLineF(rect.topLeft(), rect.bottomLeft()), QLineF(rect.topRight(), rect.bottomRight()),
-                                 QLineF(rect.topLeft(), rect.topRight()),
-                                 QLineF(rect.bottomLeft(), rect.bottomRight())};
+        const QLineF edges[4] = {
+            QLineF(rect.topLeft(), rect.bottomLeft()), QLineF(rect.topRight(), rect.bottomRight()),
+            QLineF(rect.topLeft(), rect.topRight()), QLineF(rect.bottomLeft(), rect.bottomRight())};
         for (int side = 0; side < 4; ++side) {
             if (!f.border[side])
                 continue;
@@ -287,9 +287,12 @@ void SheetPrinter::paintPage(QPainter &painter, const Layout &l, int pageIndex) 
                 painter.fillRect(rect, f.fill);
             const QString text = m_sheet.text(merge ? merge->firstRow : r, c);
             if (!text.isEmpty()) {
-                const bool number = cell && cell->value.isValid() && cell->value.typeId() != QMetaType::QString &&
+                const bool number = cell && cell->value.isValid() &&
+                                    cell->value.typeId() != QMetaType::QString &&
                                     cell->value.typeId() != QMetaType::Bool;
-                const HAlign h = f.hAlign != HAlign::General ? f.hAlign : number ? HAlign::Right : HAlign::Left;
+                const HAlign h = f.hAlign != HAlign::General ? f.hAlign
+                                 : number                    ? HAlign::Right
+                                                             : HAlign::Left;
                 QRectF textRect = rect;
                 if (h == HAlign::Left && !merge && !f.wrap) {
                     // A left-aligned text runs on over empty cells to its right.
@@ -299,7 +302,9 @@ void SheetPrinter::paintPage(QPainter &painter, const Layout &l, int pageIndex) 
                         ++end;
                     textRect = rectOf(r, c, r, end);
                 }
-                int flags = h == HAlign::Center ? Qt::AlignHCenter : h == HAlign::Right ? Qt::AlignRight : Qt::AlignLeft;
+                int flags = h == HAlign::Center  ? Qt::AlignHCenter
+                            : h == HAlign::Right ? Qt::AlignRight
+                                                 : Qt::AlignLeft;
                 flags |= f.vAlign == VAlign::Center ? Qt::AlignVCenter
                          : f.vAlign == VAlign::Top  ? Qt::AlignTop
                                                     : Qt::AlignBottom;
@@ -334,7 +339,8 @@ void SheetPrinter::paintPage(QPainter &painter, const Layout &l, int pageIndex) 
     };
     if (!m_sheet.page.header.isEmpty())
         drawCodes(expandHeader(m_sheet.page.header, pageIndex + 1, pages, m_sheet.sheetName), l.headerY);
-    const QString footer = m_sheet.page.footer.isEmpty() ? QStringLiteral("&C第 &P 页，共 &N 页") : m_sheet.page.footer;
+    const QString footer =
+        m_sheet.page.footer.isEmpty() ? QStringLiteral("&C第 &P 页，共 &N 页") : m_sheet.page.footer;
     drawCodes(expandHeader(footer, pageIndex + 1, pages, m_sheet.sheetName), l.footerY - lineHeight);
 }
 
@@ -378,8 +384,10 @@ void SheetPrinter::preview(QWidget *parent, const QString &title) const
     setUp(printer);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("frmPrintPreview"));
-    dialog.setWindowTitle(title.isEmpty() ? QStringLiteral("打印预览") : QStringLiteral("打印预览 - %1").arg(title));
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this](QPrinter *p) { print(*p); });
+    dialog.setWindowTitle(title.isEmpty() ? QStringLiteral("打印预览")
+                                          : QStringLiteral("打印预览 - %1").arg(title));
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [this](QPrinter *p) { print(*p); });
     dialog.resize(1000, 760);
     dialog.exec();
 }

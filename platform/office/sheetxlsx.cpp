@@ -157,8 +157,8 @@ bool saveSheetXlsx(const SheetModel &sheet, const QString &fileName, QString *er
                     writer.noteResult(worksheet_write_blank(ws, r, c, formats.get(other->format)));
     }
     const TExcelPageSetup &mg = sheet.page.margins;
-    worksheet_set_margins(ws, mg.LeftMargin / kCmPerInch, mg.RightMargin / kCmPerInch, mg.TopMargin / kCmPerInch,
-                          mg.BottomMargin / kCmPerInch);
+    worksheet_set_margins(ws, mg.LeftMargin / kCmPerInch, mg.RightMargin / kCmPerInch,
+                          mg.TopMargin / kCmPerInch, mg.BottomMargin / kCmPerInch);
     lxw_header_footer_options header{};
     header.margin = mg.HeaderMargin / kCmPerInch;
     lxw_header_footer_options footer{};
@@ -275,9 +275,11 @@ struct Styles {
 QString builtInNumberFormat(int id)
 {
     static const QHash<int, QString> formats{
-        {1, QStringLiteral("0")},         {2, QStringLiteral("0.00")},       {3, QStringLiteral("#,##0")},
-        {4, QStringLiteral("#,##0.00")},  {9, QStringLiteral("0%")},         {10, QStringLiteral("0.00%")},
-        {14, QStringLiteral("yyyy-mm-dd")}, {22, QStringLiteral("yyyy-mm-dd hh:mm")}, {49, QStringLiteral("@")},
+        {1, QStringLiteral("0")},           {2, QStringLiteral("0.00")},
+        {3, QStringLiteral("#,##0")},       {4, QStringLiteral("#,##0.00")},
+        {9, QStringLiteral("0%")},          {10, QStringLiteral("0.00%")},
+        {14, QStringLiteral("yyyy-mm-dd")}, {22, QStringLiteral("yyyy-mm-dd hh:mm")},
+        {49, QStringLiteral("@")},
     };
     return formats.value(id);
 }
@@ -362,11 +364,11 @@ Styles readStyles(const QByteArray &data, SheetModel *sheet)
                         current.fill = s.fills.at(fillId);
                     const int border = a.value(QStringLiteral("borderId")).toInt();
                     if (border >= 0 && border < s.borders.size())
-                        std::copy(std::begin(s.borders.at(border).border), std::end(s.borders.at(border).border),
-                                  current.border);
+                        std::copy(std::begin(s.borders.at(border).border),
+                                  std::end(s.borders.at(border).border), current.border);
                     const int numFmt = a.value(QStringLiteral("numFmtId")).toInt();
-                    current.numberFormat = s.numFmts.contains(numFmt) ? s.numFmts.value(numFmt)
-                                                                      : builtInNumberFormat(numFmt);
+                    current.numberFormat =
+                        s.numFmts.contains(numFmt) ? s.numFmts.value(numFmt) : builtInNumberFormat(numFmt);
                 } else if (name == u"alignment") {
                     const auto h = a.value(QStringLiteral("horizontal"));
                     current.hAlign = h == u"center" || h == u"centerContinuous" ? HAlign::Center
@@ -374,7 +376,9 @@ Styles readStyles(const QByteArray &data, SheetModel *sheet)
                                      : h == u"right"                            ? HAlign::Right
                                                                                 : HAlign::General;
                     const auto v = a.value(QStringLiteral("vertical"));
-                    current.vAlign = v == u"center" ? VAlign::Center : v == u"top" ? VAlign::Top : VAlign::Bottom;
+                    current.vAlign = v == u"center" ? VAlign::Center
+                                     : v == u"top"  ? VAlign::Top
+                                                    : VAlign::Bottom;
                     current.wrap = a.value(QStringLiteral("wrapText")) == u"1" ||
                                    a.value(QStringLiteral("wrapText")) == u"true";
                 }
@@ -469,7 +473,8 @@ void readSheet(const QByteArray &data, const QStringList &shared, const Styles &
         } else if (name == u"mergeCell") {
             const QStringList parts = a.value(QStringLiteral("ref")).toString().split(QLatin1Char(':'));
             CellRange range;
-            if (parts.size() == 2 && XlsxReader::parseReference(parts[0], &range.firstRow, &range.firstColumn) &&
+            if (parts.size() == 2 &&
+                XlsxReader::parseReference(parts[0], &range.firstRow, &range.firstColumn) &&
                 XlsxReader::parseReference(parts[1], &range.lastRow, &range.lastColumn))
                 sheet->merge(range);
         } else if (name == u"pageMargins") {

@@ -160,11 +160,12 @@ TEST(ContainerIterator, HeaderCellsFormRowsByTopAndLeft)
         QList<QStringList> rows;
     } cases[] = {
         {"rows by top, cells by left",
-         {TCell{30, 20, QStringLiteral("b2")}, TCell{10, 20, QStringLiteral("a2")}, TCell{50, 5, QStringLiteral("b1")},
-          TCell{5, 5, QStringLiteral("a1")}},
+         {TCell{30, 20, QStringLiteral("b2")}, TCell{10, 20, QStringLiteral("a2")},
+          TCell{50, 5, QStringLiteral("b1")}, TCell{5, 5, QStringLiteral("a1")}},
          {{QStringLiteral("a1"), QStringLiteral("b1")}, {QStringLiteral("a2"), QStringLiteral("b2")}}},
         {"cells without a position go last in their row",
-         {TCell{-1, 3, QStringLiteral("x")}, TCell{9, 3, QStringLiteral("b")}, TCell{1, 3, QStringLiteral("a")}},
+         {TCell{-1, 3, QStringLiteral("x")}, TCell{9, 3, QStringLiteral("b")},
+          TCell{1, 3, QStringLiteral("a")}},
          {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("x")}}},
         {"no cells, no rows", {}, {}},
     };
@@ -246,8 +247,9 @@ TEST(ContainerIterator, NewWorkbookHasTitleHeaderTwoLevelTitlesLinesAndTotals)
     EXPECT_EQ(raw.numFormat.value(QStringLiteral("D8")), QStringLiteral("0.00"));
     EXPECT_EQ(raw.numFormat.value(QStringLiteral("E11")), QStringLiteral("0.00"));
     // One merged "数量" over 订货 and 实收; single-level titles run down both title rows.
-    EXPECT_EQ(sorted(raw.merges), sorted({QStringLiteral("A2:E3"), QStringLiteral("A6:A7"), QStringLiteral("B6:C6"),
-                                          QStringLiteral("D6:D7"), QStringLiteral("E6:E7")}));
+    EXPECT_EQ(sorted(raw.merges),
+              sorted({QStringLiteral("A2:E3"), QStringLiteral("A6:A7"), QStringLiteral("B6:C6"),
+                      QStringLiteral("D6:D7"), QStringLiteral("E6:E7")}));
 
     // The look: title font, centred titles, borders around the table only, fitted widths.
     SheetModel back;
@@ -266,7 +268,7 @@ TEST(ContainerIterator, NewWorkbookHasTitleHeaderTwoLevelTitlesLinesAndTotals)
             EXPECT_EQ(cell->format.border[BorderBottom], 1) << r << "," << c;
         }
     EXPECT_FALSE(back.cell(3, 1)->format.hasBorder()); // header cells have none
-    EXPECT_GE(back.columnWidth(0), 8.0);                // "货品编号" is eight characters wide
+    EXPECT_GE(back.columnWidth(0), 8.0);               // "货品编号" is eight characters wide
     EXPECT_LT(back.columnWidth(1), back.columnWidth(0));
 }
 
@@ -313,11 +315,16 @@ TEST(ContainerIterator, TemplateStartRowFivePutsTheTitleInRowSevenAndMovesTempla
     XlsxReader reader;
     ASSERT_TRUE(reader.open(file));
     const QList<QPair<const char *, QString>> texts = {
-        {"A1", QStringLiteral("华东机械有限公司")}, {"A2", QStringLiteral("地址：上海市")},
-        {"A5", QStringLiteral("第五行")},           {"A7", QStringLiteral("采购入库单")},
-        {"B9", QStringLiteral("供应商")},           {"A11", QStringLiteral("货品编号")},
-        {"B12", QStringLiteral("订货")},            {"A13", QStringLiteral("A001")},
-        {"A16", QStringLiteral("合计")},            {"A17", QStringLiteral("制单人：")},
+        {"A1", QStringLiteral("华东机械有限公司")},
+        {"A2", QStringLiteral("地址：上海市")},
+        {"A5", QStringLiteral("第五行")},
+        {"A7", QStringLiteral("采购入库单")},
+        {"B9", QStringLiteral("供应商")},
+        {"A11", QStringLiteral("货品编号")},
+        {"B12", QStringLiteral("订货")},
+        {"A13", QStringLiteral("A001")},
+        {"A16", QStringLiteral("合计")},
+        {"A17", QStringLiteral("制单人：")},
         {"D18", QStringLiteral("审核：")},
     };
     for (const auto &[ref, text] : texts) {
@@ -330,7 +337,7 @@ TEST(ContainerIterator, TemplateStartRowFivePutsTheTitleInRowSevenAndMovesTempla
     EXPECT_FALSE(reader.cell(6, 0).isValid() && reader.cell(6, 0).toString() == QStringLiteral("制单人："));
     EXPECT_EQ(sorted(raw.merges),
               sorted({QStringLiteral("A1:E1"), QStringLiteral("A11:A12"), QStringLiteral("A7:E8"),
-                           QStringLiteral("B11:C11"), QStringLiteral("D11:D12"), QStringLiteral("D18:E18"),
+                      QStringLiteral("B11:C11"), QStringLiteral("D11:D12"), QStringLiteral("D18:E18"),
                       QStringLiteral("E11:E12")}));
 
     // The template's fonts, borders, widths, row heights and page set-up carried over; the
@@ -392,9 +399,15 @@ TEST(ContainerIterator, NumbersShowAsTheirFormatsSay)
         const char *format;
         const char *text;
     } cases[] = {
-        {3.456, "0.00", "3.46"},   {1234.5, "#,##0.00", "1,234.50"}, {-0.004, "0.00", "0.00"},
-        {5, "", "5"},              {2.5, "General", "2.5"},           {0.125, "0.0#", "0.13"},
-        {0.1, "0.0#", "0.1"},      {0.175, "0%", "18%"},              {-1234567, "#,##0", "-1,234,567"},
+        {3.456, "0.00", "3.46"},
+        {1234.5, "#,##0.00", "1,234.50"},
+        {-0.004, "0.00", "0.00"},
+        {5, "", "5"},
+        {2.5, "General", "2.5"},
+        {0.125, "0.0#", "0.13"},
+        {0.1, "0.0#", "0.1"},
+        {0.175, "0%", "18%"},
+        {-1234567, "#,##0", "-1,234,567"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(SheetModel::formatNumber(c.value, QLatin1String(c.format)), QLatin1String(c.text))
@@ -410,7 +423,8 @@ TEST(SheetPrinter, PdfHasThePagesTextsAndMarginsOfTheLayout)
     // Enough lines for three pages.
     w.FGrid.rows.clear();
     for (int i = 1; i <= 130; ++i)
-        w.FGrid.rows << QVariantList{QStringLiteral("H%1").arg(i, 4, 10, QLatin1Char('0')), double(i), 1.0, 2.5, 2.5 * i};
+        w.FGrid.rows << QVariantList{QStringLiteral("H%1").arg(i, 4, 10, QLatin1Char('0')), double(i), 1.0,
+                                     2.5, 2.5 * i};
     w.FPageSetup = TExcelPageSetup::fromList(QStringLiteral("1.5,1.5,3,1,0.5,0.5"));
     QString error;
     ASSERT_TRUE(w.Build(&error));
@@ -422,16 +436,19 @@ TEST(SheetPrinter, PdfHasThePagesTextsAndMarginsOfTheLayout)
     ASSERT_TRUE(pages.hasMatch()) << info.toStdString();
     const int pageCount = pages.captured(1).toInt();
     EXPECT_EQ(pageCount, 3);
-    EXPECT_TRUE(info.contains(QStringLiteral("595.")) || info.contains(QStringLiteral("595 x"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("595.")) || info.contains(QStringLiteral("595 x")))
+        << info.toStdString();
 
-    const QString page1 = run(tool("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                  QStringLiteral("1"), QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString page1 =
+        run(tool("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                QStringLiteral("1"), QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     EXPECT_TRUE(page1.contains(QStringLiteral("采购入库单"))) << page1.toStdString();
     EXPECT_TRUE(page1.contains(QStringLiteral("华东机械")));
     EXPECT_TRUE(page1.contains(QStringLiteral("H0001")));
     EXPECT_TRUE(page1.contains(QStringLiteral("第 1 页，共 3 页")));
-    const QString page3 = run(tool("pdftotext"), {QStringLiteral("-f"), QStringLiteral("3"), QStringLiteral("-l"),
-                                                  QStringLiteral("3"), QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString page3 =
+        run(tool("pdftotext"), {QStringLiteral("-f"), QStringLiteral("3"), QStringLiteral("-l"),
+                                QStringLiteral("3"), QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     // Further pages repeat the column titles; the last one ends with the lines and the totals.
     EXPECT_TRUE(page3.contains(QStringLiteral("货品编号"))) << page3.toStdString();
     EXPECT_TRUE(page3.contains(QStringLiteral("H0130")));
@@ -441,8 +458,9 @@ TEST(SheetPrinter, PdfHasThePagesTextsAndMarginsOfTheLayout)
 
     // The left margin of 3 cm: no word starts left of it (85 points), the table's first column
     // starts just right of it.
-    const QString boxes = run(tool("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                  QStringLiteral("1"), QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QString boxes =
+        run(tool("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                QStringLiteral("1"), QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     double leftmost = 1e9;
     const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\""));
     for (auto it = word.globalMatch(boxes); it.hasNext();)
