@@ -26,11 +26,16 @@ using namespace zq::office;
 ReportGrid documentLines(int lines)
 {
     ReportGrid g;
-    g.columns = {{QStringLiteral("行号"), QStringLiteral("HH")},         {QStringLiteral("货品编号"), QStringLiteral("aBH")},
-                 {QStringLiteral("货品名称"), QStringLiteral("aPM")},    {QStringLiteral("规格"), QStringLiteral("aGG")},
-                 {QStringLiteral("单位"), QStringLiteral("aDW")},        {QStringLiteral("数量|订货"), QStringLiteral("SL")},
-                 {QStringLiteral("数量|实收"), QStringLiteral("SSL")},   {QStringLiteral("单价"), QStringLiteral("DJ")},
-                 {QStringLiteral("税率"), QStringLiteral("NSL")},        {QStringLiteral("价税合计"), QStringLiteral("cJE")}};
+    g.columns = {{QStringLiteral("行号"), QStringLiteral("HH")},
+                 {QStringLiteral("货品编号"), QStringLiteral("aBH")},
+                 {QStringLiteral("货品名称"), QStringLiteral("aPM")},
+                 {QStringLiteral("规格"), QStringLiteral("aGG")},
+                 {QStringLiteral("单位"), QStringLiteral("aDW")},
+                 {QStringLiteral("数量|订货"), QStringLiteral("SL")},
+                 {QStringLiteral("数量|实收"), QStringLiteral("SSL")},
+                 {QStringLiteral("单价"), QStringLiteral("DJ")},
+                 {QStringLiteral("税率"), QStringLiteral("NSL")},
+                 {QStringLiteral("价税合计"), QStringLiteral("cJE")}};
     double total = 0;
     for (int i = 1; i <= lines; ++i) {
         const double price = 1.5 + (i % 97) * 0.137;
@@ -77,8 +82,10 @@ void exportHalf(int lines, int runs)
 {
     QTemporaryDir dir;
     const ReportGrid grid = documentLines(lines);
-    const QList<TCell> header = {{0, 0, QStringLiteral("供应商"), true}, {1, 0, QStringLiteral("杭州恒达"), false},
-                                 {0, 1, QStringLiteral("仓库"), true},   {1, 1, QStringLiteral("原料库"), false}};
+    const QList<TCell> header = {{0, 0, QStringLiteral("供应商"), true},
+                                 {1, 0, QStringLiteral("杭州恒达"), false},
+                                 {0, 1, QStringLiteral("仓库"), true},
+                                 {1, 1, QStringLiteral("原料库"), false}};
     const QString templateFile = dir.filePath(QStringLiteral("template.xlsx"));
     {
         SheetModel t;
@@ -118,13 +125,15 @@ void exportHalf(int lines, int runs)
         }));
         pdf.add(timed([&] {
             TContainerIterator it = build({});
-            return it.Build() && SheetPrinter(it.sheet()).printToPdf(dir.filePath(QStringLiteral("document.pdf")));
+            return it.Build() &&
+                   SheetPrinter(it.sheet()).printToPdf(dir.filePath(QStringLiteral("document.pdf")));
         }));
     }
     std::printf("export of a %d-line document, %d runs (first / best, ms)\n", lines, runs);
     std::printf("  plain workbook writer, same cells : %8.1f / %8.1f\n", plain.first, plain.best);
     std::printf("  report writer, new workbook       : %8.1f / %8.1f   ratio %.2f   goal < 3000 ms: %s\n",
-                exported.first, exported.best, exported.best / plain.best, exported.first < 3000 ? "met" : "MISSED");
+                exported.first, exported.best, exported.best / plain.best,
+                exported.first < 3000 ? "met" : "MISSED");
     std::printf("  report writer, into a template    : %8.1f / %8.1f   ratio %.2f   goal < 3000 ms: %s\n",
                 withTemplate.first, withTemplate.best, withTemplate.best / plain.best,
                 withTemplate.first < 3000 ? "met" : "MISSED");
@@ -135,8 +144,8 @@ void exportHalf(int lines, int runs)
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int lines = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;

@@ -79,9 +79,10 @@ protected:
     // An audited demo receipt with several lines, shown in its window.
     std::unique_ptr<TfrmPurIn> openReceipt()
     {
-        const QString billNo = QueryValue(QStringLiteral("select min(Z.DJBH) from CGSHZB Z where Z.uFlag = 1 and"
-                                                         " (select count(*) from CGSH D where D.ZBID = Z.ID) >= 3"))
-                                   .toString();
+        const QString billNo =
+            QueryValue(QStringLiteral("select min(Z.DJBH) from CGSHZB Z where Z.uFlag = 1 and"
+                                      " (select count(*) from CGSH D where D.ZBID = Z.ID) >= 3"))
+                .toString();
         EXPECT_FALSE(billNo.isEmpty());
         ClientDataSet *zb = m_data->dataSet(QStringLiteral("Cgshzb"));
         zb->close();
@@ -162,7 +163,8 @@ void expectLinesAsTheGrid(const XlsxReader &sheet, int titleRow, TfrmPurIn &w)
                 if (field == QLatin1String("cJE"))
                     total += value;
             } else {
-                EXPECT_EQ(got.toString(), mx.displayTextAt(r, f.index())) << field.toStdString() << " line " << r;
+                EXPECT_EQ(got.toString(), mx.displayTextAt(r, f.index()))
+                    << field.toStdString() << " line " << r;
             }
         }
     }
@@ -315,5 +317,5 @@ TEST_F(PrintDocumentTest, PrintShowsThePreviewOfTheLayoutAndItsPdfHoldsTheDocume
     EXPECT_TRUE(text.contains(QStringLiteral("合计")));
     EXPECT_TRUE(text.contains(QStringLiteral("第 1 页，共 1 页")));
     EXPECT_TRUE(text.contains(zq::schema::demoCompanyName())); // the template's head
-    EXPECT_TRUE(text.contains(QStringLiteral("制单人：")));     // and its rows below
+    EXPECT_TRUE(text.contains(QStringLiteral("制单人：")));    // and its rows below
 }
