@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zq::office;
@@ -467,4 +468,102 @@ TEST(SheetPrinter, PdfHasThePagesTextsAndMarginsOfTheLayout)
         leftmost = std::min(leftmost, it.next().captured(1).toDouble());
     EXPECT_GE(leftmost, 3 * 72 / 2.54 - 0.5);
     EXPECT_LE(leftmost, 3 * 72 / 2.54 + 6);
+}
+
+TEST(SheetModel, InsertedAndDeletedRowsMoveCellsMergesAndHeights)
+{
+    SheetModel s;
+    s.setValue(0, 0, QStringLiteral("above"));
+    s.setValue(3, 1, QStringLiteral("below"));
+    s.merge(CellRange{1, 0, 2, 1}); // cut by a row inserted at 2
+    s.merge(CellRange{3, 2, 3, 4}); // wholly below
+    s.setRowHeight(3, 22);
+    s.insertRow(2);
+    EXPECT_EQ(s.value(0, 0).toString(), QStringLiteral("above"));
+    EXPECT_EQ(s.value(4, 1).toString(), QStringLiteral("below"));
+    EXPECT_FALSE(s.value(3, 1).isValid());
+    EXPECT_EQ(s.merges(), (QList<CellRange>{CellRange{1, 0, 3, 1}, CellRange{4, 2, 4, 4}}));
+    EXPECT_EQ(s.rowHeight(4), 22);
+    s.deleteRow(1);
+    EXPECT_EQ(s.value(3, 1).toString(), QStringLiteral("below"));
+    EXPECT_EQ(s.merges(), (QList<CellRange>{CellRange{1, 0, 2, 1}, CellRange{3, 2, 3, 4}}));
+    s.deleteRow(1);
+    s.deleteRow(1); // a merge shrunk to one cell is no merge
+    EXPECT_EQ(s.merges(), (QList<CellRange>{CellRange{1, 2, 1, 4}}));
+    EXPECT_EQ(s.value(1, 1).toString(), QStringLiteral("below"));
+}
+
+TEST(SheetXlsx, FormatsOfATemplateSurviveWritingAndReading)
+{
+    struct Case {
+        const char *name;
+        CellFormat format;
+        QVariant value;
+    };
+    auto make = [](const std::function<void(CellFormat &)> &set) {
+        CellFormat f;
+        set(f);
+        return f;
+    };
+    const Case cases[] = {
+        {"font", make([](CellFormat &f) {
+             f.fontName = QStringLiteral("黑体");
+             f.fontSize = 14;
+             f.bold = true;
+             f.italic = true;
+             f.underline = true;
+             f.color = QColor(0x20, 0x40, 0x80);
+         }),
+         QStringLiteral("抬头")},
+        {"fill and alignment", make([](CellFormat &f) {
+             f.fill = QColor(0xff, 0xee, 0xcc);
+             f.hAlign = HAlign::Right;
+             f.vAlign = VAlign::Top;
+             f.wrap = true;
+         }),
+         QStringLiteral("说明")},
+        {"borders", make([](CellFormat &f) {
+             f.border[BorderLeft] = 1;
+             f.border[BorderRight] = 2;
+             f.border[BorderTop] = 5;
+             f.border[BorderBottom] = 6;
+         }),
+         QVariant()},
+        {"number format", make([](CellFormat &f) { f.numberFormat = QStringLiteral("#,##0.00"); }), 1234.5},
+    };
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("格式.xlsx"));
+    SheetModel s;
+    int row = 0;
+    for (const Case &c : cases)
+        s.at(row++, 1) = SheetCell{c.value, c.format};
+    s.setColumnWidth(1, 30);
+    s.page.landscape = true;
+    s.page.paperSize = 8;
+    s.page.scale = 80;
+    s.page.header = QStringLiteral("&L机密&R&D");
+    QString error;
+    ASSERT_TRUE(saveSheetXlsx(s, file, &error)) << error.toStdString();
+    SheetModel back;
+    ASSERT_TRUE(loadSheetXlsx(file, &back, &error)) << error.toStdString();
+    row = 0;
+    for (const Case &c : cases) {
+        const SheetCell *cell = back.cell(row++, 1);
+        ASSERT_TRUE(cell) << c.name;
+        // Compared as shown: a cell in the sheet's default font may name it or not.
+        auto shown = [](CellFormat f, const SheetModel &sheet) {
+            if (f.fontName.isEmpty())
+                f.fontName = sheet.defaultFontName;
+            if (f.fontSize == 0)
+                f.fontSize = sheet.defaultFontSize;
+            return f.key();
+        };
+        EXPECT_EQ(shown(cell->format, back), shown(c.format, s)) << c.name;
+        EXPECT_EQ(cell->value, c.value) << c.name;
+    }
+    EXPECT_NEAR(back.columnWidth(1), 30, 0.05);
+    EXPECT_TRUE(back.page.landscape);
+    EXPECT_EQ(back.page.paperSize, 8);
+    EXPECT_EQ(back.page.scale, 80);
+    EXPECT_EQ(back.page.header, QStringLiteral("&L机密&R&D"));
 }
