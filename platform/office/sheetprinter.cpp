@@ -250,13 +250,20 @@ void SheetPrinter::paintPage(QPainter &painter, const Layout &l, int pageIndex) 
         return QRectF(l.content.left() + l.colX.at(c1) * l.unit, l.content.top() + y0 * l.unit,
                       (l.colX.at(c2 + 1) - l.colX.at(c1)) * l.unit, height * l.unit);
     };
+    QHash<QString, QFont> fonts; // one font per format, not one per cell
     auto fontOf = [&](const CellFormat &f) {
+        const QString key = f.fontName + QLatin1Char('|') + QString::number(f.fontSize) +
+                            QLatin1Char(f.bold ? 'b' : '-') + QLatin1Char(f.italic ? 'i' : '-') +
+                            QLatin1Char(f.underline ? 'u' : '-');
+        if (const auto it = fonts.constFind(key); it != fonts.cend())
+            return *it;
         QFont font(f.fontName.isEmpty() ? m_sheet.defaultFontName : f.fontName);
         font.setPointSizeF((f.fontSize > 0 ? f.fontSize : m_sheet.defaultFontSize) * l.unit /
                            (painter.device()->logicalDpiY() / 72.0));
         font.setBold(f.bold);
         font.setItalic(f.italic);
         font.setUnderline(f.underline);
+        fonts.insert(key, font);
         return font;
     };
     auto drawBorders = [&](const QRectF &rect, const CellFormat &f) {
