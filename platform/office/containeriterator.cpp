@@ -91,6 +91,14 @@ bool TContainerIterator::OpenWorkbook(QString *error)
     m_sheet = SheetModel{};
     m_template = !FTemplateFile.isEmpty();
     if (m_template) {
+        const QString suffix = QFileInfo(FTemplateFile).suffix().toLower();
+        if (suffix == QLatin1String("xls") || suffix == QLatin1String("xlt")) {
+            // The older binary workbook is not read as a template: it has to be saved anew.
+            if (error)
+                *error = QStringLiteral("模板文件 %1 是旧的 .xls 格式，请另存为 .xlsx 工作簿后再用作模板")
+                             .arg(FTemplateFile);
+            return false;
+        }
         if (!loadSheetXlsx(FTemplateFile, &m_sheet, error))
             return false;
         FStartRow = std::max(0, FStartRow);

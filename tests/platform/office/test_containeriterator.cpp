@@ -365,17 +365,27 @@ TEST(ContainerIterator, TemplateStartRowFivePutsTheTitleInRowSevenAndMovesTempla
 TEST(ContainerIterator, UnreadableTemplateIsRefusedWithAReason)
 {
     QTemporaryDir dir;
-    const QString notWorkbook = dir.filePath(QStringLiteral("模板.xlsx"));
-    QFile f(notWorkbook);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not a workbook");
-    f.close();
-    TContainerIterator w = sampleWriter();
-    w.FTemplateFile = notWorkbook;
-    w.FStartRow = 5;
-    QString error;
-    EXPECT_FALSE(w.Build(&error));
-    EXPECT_TRUE(error.contains(notWorkbook)) << error.toStdString();
+    struct Case {
+        const char *file;
+        const char *reason; // part of the message
+    } cases[] = {
+        {"模板.xlsx", "不是 Excel 工作簿"},
+        {"模板.xls", "另存为 .xlsx"},
+    };
+    for (const Case &c : cases) {
+        const QString file = dir.filePath(QString::fromUtf8(c.file));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
+        f.close();
+        TContainerIterator w = sampleWriter();
+        w.FTemplateFile = file;
+        w.FStartRow = 5;
+        QString error;
+        EXPECT_FALSE(w.Build(&error)) << c.file;
+        EXPECT_TRUE(error.contains(file)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
+    }
 }
 
 TEST(ContainerIterator, PageSetupListNeedsSixNumbers)
