@@ -467,6 +467,17 @@ TEST(SheetPrinter, PdfHasThePagesTextsAndMarginsOfTheLayout)
     EXPECT_TRUE(page3.contains(QStringLiteral("第 3 页，共 3 页")));
     EXPECT_FALSE(page3.contains(QStringLiteral("H0001")));
 
+    // A picture of the first page to look at ($ZQ_SHOTS_DIR, else /tmp).
+    if (!tool("pdftoppm").isEmpty()) {
+        const QString shots = qEnvironmentVariableIsEmpty("ZQ_SHOTS_DIR")
+                                  ? QStringLiteral("/tmp")
+                                  : qEnvironmentVariable("ZQ_SHOTS_DIR");
+        run(tool("pdftoppm"),
+            {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+             QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"),
+             QStringLiteral("-singlefile"), pdf, shots + QStringLiteral("/print-layout-page1")});
+    }
+
     // The left margin of 3 cm: no word starts left of it (85 points), the table's first column
     // starts just right of it.
     const QString boxes =
