@@ -16,6 +16,10 @@ QStringList demoAccountStatements();
 
 // Name of the demo company (CompanyInfo and its registry row).
 QString demoCompanyName();
+// The demo company's print template: a workbook shipped beside the client program (the company
+// settings name it without a folder) and the number of its head rows above a document.
+QString demoPrintTemplateFile();
+constexpr int kDemoPrintTemplateRows = 5;
 
 // Statement that grants a user group the function-tree nodes with the given object names
 // (every node that has an object when the list is empty), each with all item codes of its
