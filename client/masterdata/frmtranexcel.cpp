@@ -192,19 +192,30 @@ void TFrmTranExcel::Import()
 {
     hideFieldList();
     m_progress->setValue(0);
-    const bool done = m_part->ImportData([this](qint64 done, qint64 total, const QString &text) {
-        if (total > 0) {
-            m_progress->setMaximum(int(total));
-            m_progress->setValue(int(done));
-        } else {
-            m_progress->setMaximum(0); // busy while the server writes
-        }
-        if (!text.isEmpty())
-            m_progress->setFormat(text + QStringLiteral("  %p%"));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
-    m_progress->setMaximum(100);
-    m_progress->setValue(done ? 100 : 0);
+    // The bar ends full after an import and empty after a refusal, never left busy.
+    auto settle = [this](bool done) {
+        m_progress->setMaximum(100);
+        m_progress->setValue(done ? 100 : 0);
+        m_progress->setFormat(QStringLiteral("%p%"));
+    };
+    bool done = false;
+    try {
+        done = m_part->ImportData([this](qint64 read, qint64 total, const QString &text) {
+            if (total > 0) {
+                m_progress->setMaximum(int(total));
+                m_progress->setValue(int(read));
+            } else {
+                m_progress->setMaximum(0); // busy while the server writes
+            }
+            if (!text.isEmpty())
+                m_progress->setFormat(text + QStringLiteral("  %p%"));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    } catch (...) {
+        settle(false);
+        throw;
+    }
+    settle(done);
     if (done)
         accept();
 }

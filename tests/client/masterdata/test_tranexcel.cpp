@@ -158,7 +158,12 @@ protected:
         if (adjust)
             adjust(window);
         QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("btnImport")), Qt::LeftButton);
-        return window.result() == QDialog::Accepted;
+        const bool accepted = window.result() == QDialog::Accepted;
+        // The bar ends full after an import, empty after a refusal; never left busy.
+        const auto *bar = window.findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
+        EXPECT_EQ(bar->maximum(), 100);
+        EXPECT_EQ(bar->value(), accepted ? 100 : 0);
+        return accepted;
     }
 };
 
