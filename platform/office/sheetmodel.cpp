@@ -22,7 +22,7 @@ void CellFormat::setAllBorders(int style)
 
 QString CellFormat::key() const
 {
-    return QStringLiteral("%1|%2|%3%4%5|%6|%7|%8|%9|%10|%11,%12,%13,%14|%15")
+    return QStringLiteral("%1|%2|%3%4%5|%6|%7|%8|%9|%10,%11,%12,%13|%14")
         .arg(fontName)
         .arg(fontSize)
         .arg(int(bold))
@@ -36,8 +36,7 @@ QString CellFormat::key() const
         .arg(border[1])
         .arg(border[2])
         .arg(border[3])
-        .arg(numberFormat)
-        .arg(QString()); // keeps the argument count stable if a member is added
+        .arg(numberFormat);
 }
 
 TExcelPageSetup TExcelPageSetup::fromList(const QString &list)
