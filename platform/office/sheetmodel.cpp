@@ -39,6 +39,13 @@ QString CellFormat::key() const
         .arg(numberFormat);
 }
 
+size_t qHash(const CellFormat &f, size_t seed)
+{
+    return qHashMulti(seed, f.fontName, f.fontSize, f.bold, f.italic, f.underline, f.color.rgba(),
+                      f.fill.rgba(), int(f.hAlign), int(f.vAlign), f.wrap, f.border[0], f.border[1],
+                      f.border[2], f.border[3], f.numberFormat);
+}
+
 TExcelPageSetup TExcelPageSetup::fromList(const QString &list)
 {
     TExcelPageSetup setup;
