@@ -84,7 +84,10 @@ double timed(const std::function<bool()> &work)
         std::fprintf(stderr, "a step failed\n");
         std::exit(1);
     }
-    return double(t.nsecsElapsed()) / 1e6;
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (qEnvironmentVariableIsSet("ZQ_BENCH_VERBOSE"))
+        std::printf("    run: %.1f ms\n", ms);
+    return ms;
 }
 
 void exportHalf(int lines, int runs)

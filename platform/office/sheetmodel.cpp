@@ -22,7 +22,7 @@ void CellFormat::setAllBorders(int style)
 
 QString CellFormat::key() const
 {
-    return QStringLiteral("%1|%2|%3%4%5|%6|%7|%8|%9|%10|%11,%12,%13,%14|%15")
+    return QStringLiteral("%1|%2|%3%4%5|%6|%7|%8|%9|%10,%11,%12,%13|%14")
         .arg(fontName)
         .arg(fontSize)
         .arg(int(bold))
@@ -36,8 +36,14 @@ QString CellFormat::key() const
         .arg(border[1])
         .arg(border[2])
         .arg(border[3])
-        .arg(numberFormat)
-        .arg(QString()); // keeps the argument count stable if a member is added
+        .arg(numberFormat);
+}
+
+size_t qHash(const CellFormat &f, size_t seed)
+{
+    return qHashMulti(seed, f.fontName, f.fontSize, f.bold, f.italic, f.underline, f.color.rgba(),
+                      f.fill.rgba(), int(f.hAlign), int(f.vAlign), f.wrap, f.border[0], f.border[1],
+                      f.border[2], f.border[3], f.numberFormat);
 }
 
 TExcelPageSetup TExcelPageSetup::fromList(const QString &list)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -35,7 +36,9 @@ struct CellFormat {
     void setAllBorders(int style);
     // A key equal for equal formats (for sharing one written format among cells).
     QString key() const;
+    bool operator==(const CellFormat &) const = default;
 };
+size_t qHash(const CellFormat &format, size_t seed = 0);
 
 struct SheetCell {
     QVariant value; // QString, double or bool; invalid: blank

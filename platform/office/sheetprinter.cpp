@@ -320,10 +320,8 @@ void SheetPrinter::paintPage(QPainter &painter, const Layout &l, int pageIndex) 
                 painter.setFont(fontOf(f));
                 painter.setPen(f.color.isValid() ? f.color : QColor(Qt::black));
                 const double pad = kCellPadding * l.unit;
-                painter.save();
-                painter.setClipRect(textRect);
+                // drawText clips to its rectangle: a text wider than its cell is cut there.
                 painter.drawText(textRect.adjusted(pad, pad / 2, -pad, -pad / 2), flags, text);
-                painter.restore();
             }
             if (cell)
                 drawBorders(rect, f);

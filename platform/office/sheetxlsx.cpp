@@ -41,8 +41,7 @@ public:
 
     lxw_format *get(const CellFormat &f)
     {
-        const QString key = f.key();
-        if (lxw_format *known = m_formats.value(key))
+        if (lxw_format *known = m_formats.value(f))
             return known;
         lxw_format *x = workbook_add_format(m_workbook);
         const QByteArray font = (f.fontName.isEmpty() ? m_sheet.defaultFontName : f.fontName).toUtf8();
@@ -85,14 +84,14 @@ public:
         format_set_bottom(x, uint8_t(f.border[BorderBottom]));
         if (!f.numberFormat.isEmpty())
             format_set_num_format(x, f.numberFormat.toUtf8().constData());
-        m_formats.insert(key, x);
+        m_formats.insert(f, x);
         return x;
     }
 
 private:
     lxw_workbook *m_workbook;
     const SheetModel &m_sheet;
-    QHash<QString, lxw_format *> m_formats;
+    QHash<CellFormat, lxw_format *> m_formats;
 };
 
 int writeCell(lxw_worksheet *ws, int row, int column, const SheetCell &cell, lxw_format *format)
