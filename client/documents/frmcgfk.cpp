@@ -16,7 +16,7 @@ void TfrmCgfk::FormShow()
 {
     TfrmArapDj::FormShow();
     if (QAction *allocate = findChild<QAction *>(QStringLiteral("aAllocate")))
-        allocate->setEnabled(actionEnabled(QStringLiteral("aAudit")));
+        allocate->setEnabled(allocate->isEnabled() && actionEnabled(QStringLiteral("aAudit")));
 }
 
 } // namespace zq::documents

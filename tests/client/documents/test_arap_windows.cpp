@@ -12,6 +12,7 @@
 #include "client/documents/documenttestsupport.h"
 #include "client/documents/documentwindowfactory.h"
 #include "client/documents/documentwindows.h"
+#include "client/documents/drilldown.h"
 #include "client/documents/frmarappurwork.h"
 #include "client/documents/frmarapsalwork.h"
 #include "client/documents/frmcgfk.h"
@@ -588,6 +589,55 @@ TEST_F(ArapWindowTest, RegistersListTheDocumentsAndOpenFromTheMenu)
         EXPECT_EQ(opened, billNo);
         EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(u'|').toStdString();
         view.reject();
+        prepareData();
+    }
+}
+
+TEST_F(ArapWindowTest, DrillDownOpensTheDocumentReadOnly)
+{
+    zq::documents::registerDocumentWindows();
+    struct Case {
+        const Kind &kind;
+        const char *kindText, *formName;
+    };
+    const Case cases[] = {{kKinds[0], "销售收款", "frmXssk"}, {kKinds[1], "采购付款", "frmCgfk"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kindText);
+        ScriptedMessages messages;
+        const QString first = document(c.kind.out, kFirstDocument + 7, 90, 0);
+        const QString second = document(c.kind.out, kFirstDocument + 8, 60, 0);
+        qint64 id = 0;
+        QString billNo;
+        {
+            auto w = c.kind.open(*this);
+            fill(*w, {first, second}, 100);
+            ASSERT_TRUE(save(*w)) << messages->shownTexts().join(u'|').toStdString();
+            id = w->zb()->fieldByName(QStringLiteral("ID")).asInteger();
+            billNo = w->zb()->fieldByName(QStringLiteral("DJBH")).asString();
+            w->reject();
+        }
+        struct Seen {
+            QString form, billNo, mode;
+            bool single = false, allocateEnabled = true;
+            QList<double> allocated;
+        } seen;
+        whenModal<TfrmArapDj>([&seen](TfrmArapDj *d) {
+            seen = {d->objectName(),
+                    d->zb()->fieldByName(QStringLiteral("DJBH")).asString(),
+                    d->FOpenMode,
+                    d->bSingleBill,
+                    d->findChild<QAction *>(QStringLiteral("aAllocate"))->isEnabled(),
+                    column(*d->mx(), "FKJE")};
+            d->reject();
+        });
+        EXPECT_TRUE(zq::documents::OpenDocumentDrillDown(QString::fromUtf8(c.kindText), id));
+        EXPECT_EQ(seen.form, QLatin1String(c.formName));
+        EXPECT_EQ(seen.billNo, billNo);
+        EXPECT_EQ(seen.mode, QStringLiteral("V"));
+        EXPECT_TRUE(seen.single);
+        EXPECT_FALSE(seen.allocateEnabled);
+        EXPECT_EQ(seen.allocated, (QList<double>{90, 10}));
+        EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(u'|').toStdString();
         prepareData();
     }
 }
