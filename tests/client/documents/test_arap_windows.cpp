@@ -642,6 +642,50 @@ TEST_F(ArapWindowTest, DrillDownOpensTheDocumentReadOnly)
     }
 }
 
+// Audit and un-audit change only the level: a receipt may carry the number of a sales out
+// document (numbered apart under the same prefix), whose ledger rows it must leave alone.
+TEST_F(ArapWindowTest, AuditChangesOnlyTheLevel)
+{
+    const int levels = zq::session::SystemRights().fAuditNum;
+    zq::session::SystemRights().fAuditNum = 1;
+    for (const Kind &kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        prepareData();
+        const QString number = document(kind.out, kFirstDocument, 70, 0);
+        ScriptedMessages messages;
+        auto w = kind.open(*this);
+        fill(*w, {number}, 70);
+        ASSERT_TRUE(save(*w)) << messages->shownTexts().join(u'|').toStdString();
+        const QString billNo = w->zb()->fieldByName(QStringLiteral("DJBH")).asString();
+        const auto flag = [&] {
+            return QueryValue(
+                       QStringLiteral("select uFlag from %1ZB where DJBH = ?").arg(kind.side().settleTable),
+                       {billNo})
+                .toInt();
+        };
+        const auto ledgerRows = [&] {
+            return QueryValue(QStringLiteral("select count(*) from Inv_Itemlist where DJBH = ?"), {billNo})
+                .toInt();
+        };
+        // Another document's ledger row under the same number.
+        ASSERT_TRUE(zq::session::RunSql(
+            QStringLiteral("insert into Inv_Itemlist (RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, CKID) "
+                           "values ('2033-05-10', '销售出库', -1, ?, 1, 1, 1, 1, 1, 1)"),
+            {billNo}));
+        messages->script({QMessageBox::Yes});
+        EXPECT_TRUE(zq::dataset::runAbortable([&w] { w->aAuditExecute(); }));
+        EXPECT_EQ(flag(), 1);
+        EXPECT_EQ(ledgerRows(), 1);
+        messages->script({QMessageBox::Yes});
+        EXPECT_TRUE(zq::dataset::runAbortable([&w] { w->aUnAuditExecute(); }));
+        EXPECT_EQ(flag(), 0);
+        EXPECT_EQ(ledgerRows(), 1);
+        ASSERT_TRUE(zq::session::RunSql(QStringLiteral("delete from Inv_Itemlist where DJBH = ?"), {billNo}));
+        w->reject();
+    }
+    zq::session::SystemRights().fAuditNum = levels;
+}
+
 // Two users settle the same document at the same time: each window took its snapshot of what
 // was open before either saved. The first save stands; the second is refused at commit when
 // together they would settle more than was open, naming the document, and stores nothing.
