@@ -20,6 +20,7 @@
 #include "client/documents/frmpurout.h"
 #include "client/documents/frmxssk.h"
 #include "client/documents/referbasefrm.h"
+#include "client/masterdata/comjbzlview.h"
 #include "client/masterdata/frmkhxx.h"
 #include "client/support/sessionfixture.h"
 #include "platform/dataset/clientdataset.h"
@@ -85,7 +86,7 @@ void prepareData()
     };
     for (const char *table : {"KH", "GYS"}) {
         run(QStringLiteral("delete from %1 where ID = ?").arg(QLatin1String(table)), {kPartner});
-        run(QStringLiteral("insert into %1 (ID, BH, MC, QC) values (?, ?, '测试往来', '测试往来单位')")
+        run(QStringLiteral("insert into %1 (ID, BH, MC, QC, ZT) values (?, ?, '测试往来', '测试往来单位', 0)")
                 .arg(QLatin1String(table)),
             {kPartner, kPartnerNo});
     }
@@ -487,6 +488,57 @@ TEST_F(ArapWindowTest, HeaderFiguresFollowWhatIsTypedAndLeft)
     }
     EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(u'|').toStdString();
     w->reject();
+}
+
+// The partner: a typed number is looked up; an unknown one, or leaving the field empty, opens
+// the customer (supplier) list in selection mode.
+TEST_F(ArapWindowTest, PartnerByTypedNumberOrFromTheList)
+{
+    const char *lists[] = {"客户资料", "供应商资料"};
+    for (int k = 0; k < 2; ++k) {
+        const Kind &kind = kKinds[k];
+        SCOPED_TRACE(kind.name);
+        ScriptedMessages messages({QMessageBox::No});
+        auto w = kind.open(*this);
+        ClientDataSet &zb = *w->zb();
+        auto *edit = w->control(kind.side().partnerNumber)->findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
+        const auto type = [edit](const QString &text) {
+            edit->selectAll();
+            if (text.isEmpty())
+                QTest::keyClick(edit, Qt::Key_Delete);
+            else
+                QTest::keyClicks(edit, text);
+            emit edit->editingFinished();
+        };
+        type(kPartnerNo);
+        EXPECT_EQ(zb.fieldByName(kind.side().partnerId).asInteger(), kPartner);
+        EXPECT_EQ(zb.fieldByName(kind.side().partnerName).asString(), QStringLiteral("测试往来"));
+
+        QString shown;
+        const auto pickTestPartner = [&shown] {
+            whenModal<zq::masterdata::ComJbzlView>([&shown](zq::masterdata::ComJbzlView *v) {
+                shown = v->windowTitle();
+                ASSERT_TRUE(v->part().dataSet()->locate(QStringLiteral("BH"), kPartnerNo));
+                v->action(QStringLiteral("aSelectExit"))->trigger();
+            });
+        };
+        zb.fieldByName(kind.side().partnerId).setValue(0);
+        pickTestPartner();
+        type(QStringLiteral("NO-SUCH"));
+        EXPECT_EQ(shown, QString::fromUtf8(lists[k]));
+        EXPECT_EQ(zb.fieldByName(kind.side().partnerId).asInteger(), kPartner);
+        EXPECT_EQ(zb.fieldByName(kind.side().partnerNumber).asString(), kPartnerNo);
+
+        shown.clear();
+        zb.fieldByName(kind.side().partnerId).setValue(0);
+        pickTestPartner();
+        type(QString());
+        EXPECT_EQ(shown, QString::fromUtf8(lists[k]));
+        EXPECT_EQ(zb.fieldByName(kind.side().partnerId).asInteger(), kPartner);
+        EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(u'|').toStdString();
+        w->reject();
+    }
 }
 
 TEST_F(ArapWindowTest, ViewsTheSettledDocumentItNames)
