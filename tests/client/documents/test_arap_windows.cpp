@@ -800,6 +800,20 @@ TEST_F(ArapWindowTest, TwoSessionsSettlingTheSameDocumentAtOnce)
             // The refused window keeps what the user entered, to correct and save again.
             EXPECT_TRUE(second->FCanSave);
             EXPECT_EQ(second->mx()->recordCount(), 1);
+            // Settling no more than is left, the same window saves.
+            zq::session::TData::makeCurrent(other.get());
+            if (!second->zb()->isEditing())
+                second->zb()->edit();
+            second->zb()
+                ->fieldByName(QStringLiteral("YFJE"))
+                .setValue((c.isReturn ? -100.0 : 1000.0) - c.first);
+            const bool corrected = c.first != (c.isReturn ? -100.0 : 1000.0);
+            if (corrected) {
+                EXPECT_TRUE(save(*second)) << messages->shownTexts().join(u'|').toStdString();
+                zq::session::TData::makeCurrent(mine);
+                EXPECT_NEAR(allocatedTo(c.kind.side(), number), c.isReturn ? -100.0 : 1000.0, 1e-9);
+            }
+            zq::session::TData::makeCurrent(mine);
         }
         zq::session::TData::makeCurrent(other.get());
         second.reset();
