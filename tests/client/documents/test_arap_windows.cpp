@@ -599,6 +599,19 @@ TEST_F(ArapWindowTest, RegistersListTheDocumentsAndOpenFromTheMenu)
         EXPECT_TRUE(zq::session::IsWindowClassRegistered(QLatin1String(name))) << name;
     for (const char *name : {"TfrmXssk", "TfrmCgfk"})
         EXPECT_TRUE(zq::documents::IsDocumentWindowRegistered(QLatin1String(name))) << name;
+    // The menu's way: by class name, modal.
+    for (const auto &[cls, menu, caption] : {std::tuple{"TfrmArapSalWork", "mnuXssk", "销售收款单总表"},
+                                             std::tuple{"TfrmArapPurWork", "mnuCgfk", "采购付款单总表"}}) {
+        ScriptedMessages messages;
+        QString shownTitle;
+        whenModal<zq::documents::ComDcView>([&shownTitle](zq::documents::ComDcView *v) {
+            shownTitle = v->windowTitle();
+            v->reject();
+        });
+        zq::session::ShowModalByClass(QLatin1String(cls), {}, QLatin1String(menu));
+        EXPECT_EQ(shownTitle, QString::fromUtf8(caption));
+        EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(u'|').toStdString();
+    }
     struct Case {
         const Kind &kind;
         std::function<std::unique_ptr<zq::documents::TfrmComDczb>()> make;
