@@ -863,6 +863,8 @@ TEST_F(ArapWindowLookTest, ReceiptWithSettledLines)
         v->refresh();
         for (int row = 0; row < v->part().documents().recordCount(); ++row)
             v->toggleDocument(row);
+        QApplication::processEvents();
+        EXPECT_TRUE(v->grab().save(shotPath(QStringLiteral("receipt-settlement-dialog.png"))));
         v->confirm();
     });
     ASSERT_TRUE(zq::dataset::runAbortable([&w] { w.aReferExecute(); }));
