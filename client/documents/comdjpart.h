@@ -185,8 +185,10 @@ public:
     // "选择单据" / "引入": nothing in the base; windows that take over source documents override.
     virtual void aReferExecute() {}
     virtual void btnReferClick() {}
-    // Leaving a master edit listed in strLookupOnExitFields with an empty text opens its lookup.
-    void DBEditExit(const QString &fieldName);
+    // Leaving a master edit (its value already stored in the field): one listed in
+    // strLookupOnExitFields with an empty text opens its lookup. Windows whose header fields
+    // follow each other when one is left (amount, rate, discount) override and call the base.
+    virtual void DBEditExit(const QString &fieldName);
     // The lookup of a header field (its button, a double-click, F4, or leaving it empty when it
     // is listed in strLookupOnExitFields): the supplier or warehouse picker of the window.
     virtual void FieldPicker(const QString & /*fieldName*/) {}

@@ -3,12 +3,16 @@
 #include "client/data/windowregistry.h"
 #include "client/documents/comdcview.h"
 #include "client/documents/documentwindowfactory.h"
+#include "client/documents/frmarappurwork.h"
+#include "client/documents/frmarapsalwork.h"
 #include "client/documents/frmcgdd.h"
 #include "client/documents/frmcgddzb.h"
+#include "client/documents/frmcgfk.h"
 #include "client/documents/frmpurin.h"
 #include "client/documents/frmpurinwork.h"
 #include "client/documents/frmpurout.h"
 #include "client/documents/frmpuroutwork.h"
+#include "client/documents/frmxssk.h"
 
 namespace zq::documents
 {
@@ -47,6 +51,10 @@ void registerDocumentWindows()
     registerDocument<TfrmPurIn>("TfrmPurIn");
     registerDocument<TfrmPurOut>("TfrmPurOut");
     registerDocument<TfrmCgdd>("TfrmCgdd");
+    registerRegister<TfrmArapSalWork>("TfrmArapSalWork");
+    registerRegister<TfrmArapPurWork>("TfrmArapPurWork");
+    registerDocument<TfrmXssk>("TfrmXssk");
+    registerDocument<TfrmCgfk>("TfrmCgfk");
 }
 
 } // namespace zq::documents
