@@ -1239,7 +1239,12 @@ void ComDjPart::changeLevel(int level, const std::function<void(qint64, const QS
 void ComDjPart::auditRefused(const zq::wire::RemoteError &e)
 {
     m_zb->cancelUpdates();
-    if (e.code() == zq::wire::ErrorCode::Conflict || e.code() == zq::wire::ErrorCode::GuardRefused) {
+    if (e.code() == zq::wire::ErrorCode::GuardRefused) {
+        // A check of the window (AuditChecks) found the stored document unfit: its own words,
+        // and the document as it is stored now.
+        messages().warning(e.message(), QStringLiteral("审核单据"), m_view);
+        reloadCurrent();
+    } else if (e.code() == zq::wire::ErrorCode::Conflict) {
         messages().warning(QStringLiteral("本单据已被其他用户审核或修改，已重新读取，请查看后再操作！"), {},
                            m_view);
         reloadCurrent();

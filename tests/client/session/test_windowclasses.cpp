@@ -18,7 +18,6 @@ namespace
 // One name a line, however few remain:
 // clang-format off
 const char *const kNotBuiltYet[] = {
-    "TFrmPdWork",
     "TFrmRPTCkMx",
     "TFrmRPTCkkcBj",
     "TFrmRptCGHZ",
@@ -56,7 +55,6 @@ const char *const kNotBuiltYet[] = {
     "TfrmArapSalWork",
     "TfrmArapYhck",
     "TfrmGz_MonthWork",
-    "TfrmProductInWork",
     "TfrmSC_ProduceOrderzbWork",
     "TfrmSC_WtjgzbWork",
     "TfrmSC_bomzbWork",
@@ -65,9 +63,6 @@ const char *const kNotBuiltYet[] = {
     "TfrmSC_wlxqjhzbWork",
     "TfrmSalInWork",
     "TfrmSalOuntWork",
-    "TfrmStockLlWork",
-    "TfrmStockTlWork",
-    "TfrmStockdbWork",
     "TfrmXsddzb",
 };
 // clang-format on
