@@ -12,13 +12,15 @@ using zq::dataset::Field;
 namespace zq::documents
 {
 
-TFrmpd::TFrmpd(const QString &kind, QWidget *parent) : TfrmStockDj(QStringLiteral("KCPD"), kind, "Frmpd", parent)
+TFrmpd::TFrmpd(const QString &kind, QWidget *parent)
+    : TfrmStockDj(QStringLiteral("KCPD"), kind, "Frmpd", parent)
 {
     strZbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID");
     strZbRequiredFields = QStringLiteral("DJBH; RQ; CKID");
     KindField = QStringLiteral("CZY");
     KindValue = this->kind().kind;
-    HeaderFields = {warehouseField("CKID", isCount() ? "盘点仓" : "仓  库"), zq::masterdata::editField("BZ", "备注")};
+    HeaderFields = {warehouseField("CKID", isCount() ? "盘点仓" : "仓  库"),
+                    zq::masterdata::editField("BZ", "备注")};
     Columns = itemColumns();
     for (qsizetype i = 0; i < Columns.size(); ++i) {
         if (Columns[i].fieldName == QLatin1String("SL")) {
@@ -53,8 +55,8 @@ double TFrmpd::bookQuantity(qint64 itemId) const
 void TFrmpd::ItemTaken(ClientDataSet &line)
 {
     if (isCount())
-        line.fieldByName(QStringLiteral("F1")).setAsFloat(
-            bookQuantity(line.fieldByName(QStringLiteral("HPID")).asInteger()));
+        line.fieldByName(QStringLiteral("F1"))
+            .setAsFloat(bookQuantity(line.fieldByName(QStringLiteral("HPID")).asInteger()));
 }
 
 void TFrmpd::sZbDataChange(Field *field)

@@ -37,7 +37,8 @@ QString TfrmQtkcbd::directionText(bool addsStock)
 void TfrmQtkcbd::sZbDataChange(Field *field)
 {
     TfrmStockDj::sZbDataChange(field);
-    if (field && !settingMaster() && field->fieldName().compare(QLatin1String("QTKCBDLXID"), Qt::CaseInsensitive) == 0)
+    if (field && !settingMaster() &&
+        field->fieldName().compare(QLatin1String("QTKCBDLXID"), Qt::CaseInsensitive) == 0)
         takeChangeType();
 }
 

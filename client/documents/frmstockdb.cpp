@@ -20,8 +20,8 @@ TfrmStockdb::TfrmStockdb(const QString &kind, QWidget *parent)
     KindField = QStringLiteral("DBTYPE");
     KindValue = QStringLiteral("CKDB");
     DefaultWarehouse = false;
-    HeaderFields = {warehouseField("DCCID", "调出仓"), warehouseField("DRCID", "调入仓"), handlerField("经手人"),
-                    zq::masterdata::editField("BZ", "备  注")};
+    HeaderFields = {warehouseField("DCCID", "调出仓"), warehouseField("DRCID", "调入仓"),
+                    handlerField("经手人"), zq::masterdata::editField("BZ", "备  注")};
     HeaderColumns = 4;
     Columns = itemColumns();
 }
@@ -29,7 +29,8 @@ TfrmStockdb::TfrmStockdb(const QString &kind, QWidget *parent)
 void TfrmStockdb::ZbBeforePost(ClientDataSet &ds)
 {
     TfrmStockDj::ZbBeforePost(ds);
-    if (ds.fieldByName(QStringLiteral("DCCID")).asInteger() == ds.fieldByName(QStringLiteral("DRCID")).asInteger()) {
+    if (ds.fieldByName(QStringLiteral("DCCID")).asInteger() ==
+        ds.fieldByName(QStringLiteral("DRCID")).asInteger()) {
         zq::widgets::messages().warning(kSameWarehouse, QStringLiteral("录入错误"), view());
         ComDjPart::focusField(QStringLiteral("DCCID"));
         zq::dataset::abortSilently();

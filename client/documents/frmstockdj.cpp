@@ -41,7 +41,8 @@ const zq::schema::DocumentKind &TfrmStockDj::kindOf(const QString &numberingKey,
     return *found;
 }
 
-TfrmStockDj::TfrmStockDj(const QString &numberingKey, const QString &kind, const char *formName, QWidget *parent)
+TfrmStockDj::TfrmStockDj(const QString &numberingKey, const QString &kind, const char *formName,
+                         QWidget *parent)
     : TfrmComDj(kindOf(numberingKey, kind), parent)
 {
     FormName = QLatin1String(formName);
@@ -70,7 +71,8 @@ QList<zq::widgets::GridColumn> TfrmStockDj::itemColumns(bool unit)
 {
     using zq::masterdata::gridColumn;
     QList<zq::widgets::GridColumn> columns = {gridColumn("HH", "行号", 36), gridColumn("aBH", "货品编号", 90),
-                                              gridColumn("aPM", "货品名称", 130), gridColumn("aGG", "规格", 100)};
+                                              gridColumn("aPM", "货品名称", 130),
+                                              gridColumn("aGG", "规格", 100)};
     if (unit)
         columns << gridColumn("aDW", "单位", 40);
     columns << gridColumn("SL", "数量", 70) << gridColumn("DJ", "价格", 70) << gridColumn("cJE", "金额", 120);
@@ -119,7 +121,8 @@ void TfrmStockDj::ZbOnNewRecord(ClientDataSet &ds)
 bool TfrmStockDj::takeHandlerByNumber(const QString &number)
 {
     const QString name =
-        zq::session::QueryValue(QStringLiteral("select XM from YG where BH = ?"), {number.trimmed()}).toString();
+        zq::session::QueryValue(QStringLiteral("select XM from YG where BH = ?"), {number.trimmed()})
+            .toString();
     if (name.isEmpty())
         return false;
     setMasterValue(QStringLiteral("JSR"), name);
@@ -156,9 +159,9 @@ void TfrmStockDj::sMxDataChange(Field *field)
     // A line that already holds this item (copied, taken over from a source document) keeps its
     // values; a new or changed item number is looked up.
     const qint64 held = ds->fieldByName(QStringLiteral("HPID")).asInteger();
-    if (held != 0 &&
-        zq::session::QueryValue(QStringLiteral("select ID from HP where BH = ?"), {field->asString().trimmed()})
-                .toLongLong() == held)
+    if (held != 0 && zq::session::QueryValue(QStringLiteral("select ID from HP where BH = ?"),
+                                             {field->asString().trimmed()})
+                             .toLongLong() == held)
         return;
     if (LookupLineItem(PriceField))
         ItemTaken(*ds);
@@ -170,7 +173,8 @@ void TfrmStockDj::TotalField(const QString &kind, const QString &field)
         return;
     AdjustMasterTotal(kind, field, QStringLiteral("JE"), {QStringLiteral("SL"), QStringLiteral("DJ")},
                       [](const LineValue &value) {
-                          return zq::session::RoundTo(value(QStringLiteral("SL")) * value(QStringLiteral("DJ")), 2);
+                          return zq::session::RoundTo(
+                              value(QStringLiteral("SL")) * value(QStringLiteral("DJ")), 2);
                       });
 }
 

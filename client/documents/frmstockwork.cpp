@@ -29,13 +29,15 @@ void TfrmStockWork::FormCreate()
     TfrmComDczb::FormCreate();
 }
 
-QList<zq::widgets::GridColumn> TfrmStockWork::stockColumns(const QList<zq::widgets::GridColumn> &warehouses, const char *handler)
+QList<zq::widgets::GridColumn> TfrmStockWork::stockColumns(const QList<zq::widgets::GridColumn> &warehouses,
+                                                           const char *handler)
 {
     QList<zq::widgets::GridColumn> columns = {gridColumn("DJBH", "单号", 120), gridColumn("RQ", "日期", 90)};
     columns << warehouses;
     if (handler)
         columns << gridColumn("JSR", handler, 80);
-    columns << gridColumn("JE", "总金额", 100) << gridColumn("uFlag", "审核", 50) << gridColumn("BZ", "备注", 200);
+    columns << gridColumn("JE", "总金额", 100) << gridColumn("uFlag", "审核", 50)
+            << gridColumn("BZ", "备注", 200);
     return columns;
 }
 

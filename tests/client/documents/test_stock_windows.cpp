@@ -57,7 +57,8 @@ struct TestItem {
     const char *number;
     double jj, jqj;
 };
-const TestItem kItems[] = {{9501, "T951", 4, 3}, {9502, "T952", 6, 5}, {9503, "T953", 2, 2}, {9504, "T954", 8, 7}};
+const TestItem kItems[] = {
+    {9501, "T951", 4, 3}, {9502, "T952", 6, 5}, {9503, "T953", 2, 2}, {9504, "T954", 8, 7}};
 
 void ensureTestItems()
 {
@@ -65,9 +66,9 @@ void ensureTestItems()
         if (QueryValue(QStringLiteral("select count(*) from HP where ID = ?"), {i.id}).toInt() != 0)
             continue;
         ASSERT_TRUE(RunSql(QStringLiteral("insert into HP (ID, BH, HPLBID, PM, GG, DW, HPHSFFID, HPSXID, JJ, "
-                                              "JQJ, ZT, IsMaterial, IsProduct) values (?, ?, 11, '测试料', "
-                                              "'A型', '件', 1, 1, ?, ?, 0, 1, 1)"),
-                               {i.id, QLatin1String(i.number), i.jj, i.jqj}));
+                                          "JQJ, ZT, IsMaterial, IsProduct) values (?, ?, 11, '测试料', "
+                                          "'A型', '件', 1, 1, ?, ?, 0, 1, 1)"),
+                           {i.id, QLatin1String(i.number), i.jj, i.jqj}));
     }
 }
 
@@ -130,7 +131,8 @@ public:
     // A new line with an item and a quantity (the first line of a new document is open).
     static void addLine(ClientDataSet &mx, const char *item, double quantity)
     {
-        if (mx.state() != ClientDataSet::State::Insert || !mx.fieldByName(QStringLiteral("aBH")).asString().isEmpty()) {
+        if (mx.state() != ClientDataSet::State::Insert ||
+            !mx.fieldByName(QStringLiteral("aBH")).asString().isEmpty()) {
             if (mx.isEditing())
                 mx.post();
             mx.append();
@@ -139,7 +141,10 @@ public:
         setLine(mx, "SL", quantity);
         mx.post();
     }
-    static double number(ClientDataSet &ds, const char *field) { return ds.fieldByName(QLatin1String(field)).asFloat(); }
+    static double number(ClientDataSet &ds, const char *field)
+    {
+        return ds.fieldByName(QLatin1String(field)).asFloat();
+    }
     static bool save(TfrmComDj &w)
     {
         return zq::dataset::runAbortable([&] { w.aSaveExecute(); });
@@ -149,7 +154,8 @@ public:
         zq::widgets::MessageService::instance().script({QMessageBox::Yes});
         return zq::dataset::runAbortable([&] { w.aAuditExecute(); });
     }
-    static int ledgerRows(const QString &billNo, const QString &where = QStringLiteral("1=1"), const QVariantList &params = {})
+    static int ledgerRows(const QString &billNo, const QString &where = QStringLiteral("1=1"),
+                          const QVariantList &params = {})
     {
         return QueryValue(QStringLiteral("select count(*) from Inv_Itemlist where DJBH = ? and ") + where,
                           QVariantList{billNo} + params)
@@ -157,16 +163,18 @@ public:
     }
     static double stock(qint64 item, qint64 warehouse)
     {
-        return QueryValue(QStringLiteral("select JCS from HPKC where HPID = ? and CKID = ?"), {item, warehouse})
+        return QueryValue(QStringLiteral("select JCS from HPKC where HPID = ? and CKID = ?"),
+                          {item, warehouse})
             .toDouble();
     }
     // A ledger row of stock received long before today (as an audited receipt leaves it).
     static void receivedBefore(qint64 item, qint64 warehouse, double quantity, const QDate &date)
     {
-        ASSERT_TRUE(RunSql(QStringLiteral("insert into Inv_Itemlist (RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, "
-                                          "CKID) values (?, 'CJ', 1, ?, ?, 1, ?, 1, ?, ?)"),
-                           {date.toString(Qt::ISODate), QStringLiteral("CJ_T%1_%2").arg(item).arg(warehouse),
-                            item, quantity, quantity, warehouse}));
+        ASSERT_TRUE(
+            RunSql(QStringLiteral("insert into Inv_Itemlist (RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, JE, "
+                                  "CKID) values (?, 'CJ', 1, ?, ?, 1, ?, 1, ?, ?)"),
+                   {date.toString(Qt::ISODate), QStringLiteral("CJ_T%1_%2").arg(item).arg(warehouse), item,
+                    quantity, quantity, warehouse}));
     }
 };
 
@@ -181,22 +189,29 @@ TEST_F(StockWindowTest, SettingsOfEveryKind)
     const char *stock = "ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH";
     const Case cases[] = {
         {"TfrmStockLl", "", "领料单", "Llzb", "Ll", "mnuLl", stock, "DJBH; RQ; CKID;JSR", "LL", "LL", false},
-        {"TfrmStockLl", "ll", "领料单", "Llzb", "Ll", "mnuLl", stock, "DJBH; RQ; CKID;JSR", "LL", "LL", false},
-        {"TfrmStockLl", "ls", "生产领料单", "Llzb", "Ll", "mnuLl", stock, "DJBH; RQ; CKID;JSR", "LS", "LL", false},
-        {"TfrmStockLl", "lw", "委托加工领料", "Llzb", "Ll", "mnuLl", stock, "DJBH; RQ; CKID;JSR", "LW", "LL", false},
+        {"TfrmStockLl", "ll", "领料单", "Llzb", "Ll", "mnuLl", stock, "DJBH; RQ; CKID;JSR", "LL", "LL",
+         false},
+        {"TfrmStockLl", "ls", "生产领料单", "Llzb", "Ll", "mnuLl", stock, "DJBH; RQ; CKID;JSR", "LS", "LL",
+         false},
+        {"TfrmStockLl", "lw", "委托加工领料", "Llzb", "Ll", "mnuLl", stock, "DJBH; RQ; CKID;JSR", "LW", "LL",
+         false},
         {"TfrmStockTl", "", "退料单", "Tlzb", "Tl", "mnuTl", stock, "DJBH; RQ; CKID;JSR", "TL", "TL", true},
-        {"TfrmProductIn", "", "产品进仓", "Cpjczb", "Cpjc", "mnuCpjc", stock, "DJBH; RQ; CKID;JSR", "CJ", "CPJC", false},
-        {"TfrmProductIn", "SJ", "生产入仓", "Cpjczb", "Cpjc", "mnuCpjc", stock, "DJBH; RQ; CKID;JSR", "SJ", "CPJC", true},
-        {"TfrmProductIn", "WJ", "委托加工入仓", "Cpjczb", "Cpjc", "mnuCpjc", stock, "DJBH; RQ; CKID;JSR", "WJ", "CPJC",
-         true},
-        {"TFrmpd", "KCPD", "盘点单", "Kcpdzb", "Kcpd", "mnuKcpd", "ID,ZBID; RQ,RQ; CKID,CKID", "DJBH; RQ; CKID", "PD",
-         "KCPD", false},
-        {"TFrmpd", "KCTZ", "库存调整单", "Kcpdzb", "Kcpd", "mnuKcpd", "ID,ZBID; RQ,RQ; CKID,CKID", "DJBH; RQ; CKID",
-         "PD", "KCPD", false},
+        {"TfrmProductIn", "", "产品进仓", "Cpjczb", "Cpjc", "mnuCpjc", stock, "DJBH; RQ; CKID;JSR", "CJ",
+         "CPJC", false},
+        {"TfrmProductIn", "SJ", "生产入仓", "Cpjczb", "Cpjc", "mnuCpjc", stock, "DJBH; RQ; CKID;JSR", "SJ",
+         "CPJC", true},
+        {"TfrmProductIn", "WJ", "委托加工入仓", "Cpjczb", "Cpjc", "mnuCpjc", stock, "DJBH; RQ; CKID;JSR",
+         "WJ", "CPJC", true},
+        {"TFrmpd", "KCPD", "盘点单", "Kcpdzb", "Kcpd", "mnuKcpd", "ID,ZBID; RQ,RQ; CKID,CKID",
+         "DJBH; RQ; CKID", "PD", "KCPD", false},
+        {"TFrmpd", "KCTZ", "库存调整单", "Kcpdzb", "Kcpd", "mnuKcpd", "ID,ZBID; RQ,RQ; CKID,CKID",
+         "DJBH; RQ; CKID", "PD", "KCPD", false},
         {"TfrmStockdb", "ckdb", "仓库调拨单", "Ckdbzb", "Ckdb", "mnuCkdb",
-         "ID,ZBID; RQ,RQ; DCCID,DCCID; DRCID,DRCID;DJBH,DJBH", "DJBH; RQ; DCCID; DRCID;JSR", "DB", "CKDB", false},
+         "ID,ZBID; RQ,RQ; DCCID,DCCID; DRCID,DRCID;DJBH,DJBH", "DJBH; RQ; DCCID; DRCID;JSR", "DB", "CKDB",
+         false},
         {"TfrmQtkcbd", "", "其它库存变动", "Qtkcbdzb", "Qtkcbd", "mnuQtkcbd",
-         "ID,ZBID; RQ,RQ; CKID,CKID; CRLX,CRLX;DJBH,DJBH", "DJBH; RQ; CKID; QTKCBDLXID", "QB", "QTKCBD", false},
+         "ID,ZBID; RQ,RQ; CKID,CKID; CRLX,CRLX;DJBH,DJBH", "DJBH; RQ; CKID; QTKCBDLXID", "QB", "QTKCBD",
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.windowClass) + "/" + c.kind);
@@ -282,10 +297,13 @@ TEST_F(StockWindowTest, KindsOfOneWindowShareOneSequenceAndPostUnderTheirKind)
             const double before = stock(9501, 4);
             ASSERT_TRUE(audit(*w)) << messages->shownTexts().join(u'|').toStdString();
             EXPECT_EQ(w->statusLabel()->text(), QStringLiteral("已审核"));
-            EXPECT_EQ(ledgerRows(billNo, QStringLiteral("BillType = ? and Flag = ? and SL = 2 and CKID = 4 and HPID = 9501 "
-                                                        "and coalesce(Employee, '-') = ?"),
-                                 {QLatin1String(prefix), c.flag, c.handlerPosted ? QStringLiteral("周海涛") : QStringLiteral("-")}),
-                      1);
+            EXPECT_EQ(
+                ledgerRows(billNo,
+                           QStringLiteral("BillType = ? and Flag = ? and SL = 2 and CKID = 4 and HPID = 9501 "
+                                          "and coalesce(Employee, '-') = ?"),
+                           {QLatin1String(prefix), c.flag,
+                            c.handlerPosted ? QStringLiteral("周海涛") : QStringLiteral("-")}),
+                1);
             EXPECT_DOUBLE_EQ(stock(9501, 4), before + 2 * c.flag);
         }
         // One month, one counter: the serials follow each other.
@@ -373,7 +391,10 @@ TEST_F(StockWindowTest, StockCountPostsTheDifferenceToTheBookQuantity)
     const double before = stock(9503, 5);
     ASSERT_TRUE(audit(*w)) << messages->shownTexts().join(u'|').toStdString();
     EXPECT_EQ(ledgerRows(billNo), 1);
-    EXPECT_EQ(ledgerRows(billNo, QStringLiteral("HPID = 9503 and SL = -3 and Flag = 1 and BillType = 'KCPD' and CKID = 5")), 1);
+    EXPECT_EQ(
+        ledgerRows(billNo,
+                   QStringLiteral("HPID = 9503 and SL = -3 and Flag = 1 and BillType = 'KCPD' and CKID = 5")),
+        1);
     EXPECT_DOUBLE_EQ(stock(9503, 5), before - 3);
     // Un-audit takes it back.
     messages->script({QMessageBox::Yes});
@@ -445,7 +466,8 @@ TEST_F(StockWindowTest, AdjustmentPostsItsSignedQuantity)
     const double before = stock(9502, 4);
     ASSERT_TRUE(audit(*w));
     EXPECT_EQ(ledgerRows(billNo), 1);
-    EXPECT_EQ(ledgerRows(billNo, QStringLiteral("HPID = 9502 and SL = -4 and Flag = 1 and BillType = 'KCTZ'")), 1);
+    EXPECT_EQ(
+        ledgerRows(billNo, QStringLiteral("HPID = 9502 and SL = -4 and Flag = 1 and BillType = 'KCTZ'")), 1);
     EXPECT_DOUBLE_EQ(stock(9502, 4), before - 4);
 }
 
@@ -465,14 +487,18 @@ TEST_F(StockWindowTest, TransferPostsIntoTheReceivingAndOutOfTheIssuingWarehouse
     ASSERT_TRUE(save(*w)) << messages->shownTexts().join(u'|').toStdString();
     const QString billNo = zb.fieldByName(QStringLiteral("DJBH")).asString();
     EXPECT_TRUE(billNo.startsWith(QStringLiteral("DB")));
-    EXPECT_EQ(QueryValue(QStringLiteral("select count(*) from CKDB where DJBH = ? and DCCID = 4 and DRCID = 5"), {billNo})
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        QueryValue(QStringLiteral("select count(*) from CKDB where DJBH = ? and DCCID = 4 and DRCID = 5"),
+                   {billNo})
+            .toInt(),
+        1);
     const double from = stock(9504, 4), to = stock(9504, 5);
     ASSERT_TRUE(audit(*w)) << messages->shownTexts().join(u'|').toStdString();
     EXPECT_EQ(ledgerRows(billNo), 2);
-    EXPECT_EQ(ledgerRows(billNo, QStringLiteral("BillType = 'CKDB' and Flag = 1 and CKID = 5 and SL = 5")), 1);
-    EXPECT_EQ(ledgerRows(billNo, QStringLiteral("BillType = 'CKDB' and Flag = -1 and CKID = 4 and SL = 5")), 1);
+    EXPECT_EQ(ledgerRows(billNo, QStringLiteral("BillType = 'CKDB' and Flag = 1 and CKID = 5 and SL = 5")),
+              1);
+    EXPECT_EQ(ledgerRows(billNo, QStringLiteral("BillType = 'CKDB' and Flag = -1 and CKID = 4 and SL = 5")),
+              1);
     EXPECT_DOUBLE_EQ(stock(9504, 4), from - 5);
     EXPECT_DOUBLE_EQ(stock(9504, 5), to + 5);
 }
@@ -543,12 +569,14 @@ TEST_F(StockWindowTest, OtherStockChangeFollowsItsChangeType)
         ASSERT_TRUE(RunSql(QStringLiteral("delete from QTKCBDZB where ID = ?"), {id}));
         ASSERT_TRUE(RunSql(QStringLiteral("delete from QTKCBD where ZBID = ?"), {id}));
         // Stored with the other type: the window takes the type chosen now.
-        ASSERT_TRUE(RunSql(QStringLiteral("insert into QTKCBDZB (ID, DJBH, RQ, JE, uFlag, CZY, CKID, QTKCBDLXID, CRLX) "
-                                          "values (?, ?, '2030-01-05', 8, 0, 'SYS', 4, ?, ?)"),
-                           {id, billNo, c.type == 2 ? 3 : 2, c.crlx == 2 ? 1 : 2}));
-        ASSERT_TRUE(RunSql(QStringLiteral("insert into QTKCBD (ZBID, HH, RQ, HPID, SL, DJ, DJBH, CKID, CRLX) values "
-                                          "(?, 1, '2030-01-05', 9504, 1, 8, ?, 4, ?)"),
-                           {id, billNo, c.crlx == 2 ? 1 : 2}));
+        ASSERT_TRUE(RunSql(
+            QStringLiteral("insert into QTKCBDZB (ID, DJBH, RQ, JE, uFlag, CZY, CKID, QTKCBDLXID, CRLX) "
+                           "values (?, ?, '2030-01-05', 8, 0, 'SYS', 4, ?, ?)"),
+            {id, billNo, c.type == 2 ? 3 : 2, c.crlx == 2 ? 1 : 2}));
+        ASSERT_TRUE(
+            RunSql(QStringLiteral("insert into QTKCBD (ZBID, HH, RQ, HPID, SL, DJ, DJBH, CKID, CRLX) values "
+                                  "(?, 1, '2030-01-05', 9504, 1, 8, ?, 4, ?)"),
+                   {id, billNo, c.crlx == 2 ? 1 : 2}));
         ScriptedMessages messages;
         auto w = open<zq::documents::TfrmQtkcbd>("TfrmQtkcbd", {}, QStringLiteral("M"), billNo);
         ASSERT_TRUE(w);
@@ -563,7 +591,9 @@ TEST_F(StockWindowTest, OtherStockChangeFollowsItsChangeType)
         ASSERT_TRUE(save(*w)) << messages->shownTexts().join(u'|').toStdString();
         EXPECT_EQ(QueryValue(QStringLiteral("select CRLX from QTKCBD where ZBID = ?"), {id}).toInt(), c.crlx);
         ASSERT_TRUE(audit(*w)) << messages->shownTexts().join(u'|').toStdString();
-        EXPECT_EQ(ledgerRows(billNo, QStringLiteral("BillType = 'QB' and Flag = ? and SL = 1 and CKID = 4"), {c.flag}), 1);
+        EXPECT_EQ(ledgerRows(billNo, QStringLiteral("BillType = 'QB' and Flag = ? and SL = 1 and CKID = 4"),
+                             {c.flag}),
+                  1);
     }
 }
 
@@ -587,9 +617,11 @@ TEST_F(StockWindowTest, ReturnTakesATypedEmployeeNumberAndOffersAuditedIssues)
 // the kind of the windows they open.
 TEST_F(StockWindowTest, RegistersListAndOpenTheirKind)
 {
-    for (const char *cls : {"TfrmStockLlWork", "TfrmStockTlWork", "TfrmProductInWork", "TFrmPdWork", "TfrmStockdbWork"})
+    for (const char *cls :
+         {"TfrmStockLlWork", "TfrmStockTlWork", "TfrmProductInWork", "TFrmPdWork", "TfrmStockdbWork"})
         EXPECT_TRUE(zq::session::IsWindowClassRegistered(QLatin1String(cls))) << cls;
-    const auto insert = [](const char *table, qint64 id, const QString &billNo, const char *kindColumn, const char *kind) {
+    const auto insert = [](const char *table, qint64 id, const QString &billNo, const char *kindColumn,
+                           const char *kind) {
         ASSERT_TRUE(RunSql(QStringLiteral("delete from %1 where ID = ?").arg(QLatin1String(table)), {id}));
         ASSERT_TRUE(RunSql(QStringLiteral("insert into %1 (ID, DJBH, RQ, JE, uFlag, CKID, %2) values (?, ?, "
                                           "'2032-02-03', 0, 0, 4, ?)")
@@ -612,14 +644,29 @@ TEST_F(StockWindowTest, RegistersListAndOpenTheirKind)
         QStringList listed;
     };
     const Case cases[] = {
-        {[] { return std::make_unique<zq::documents::TfrmStockLlWork>(); }, "", "领料单总表", {"LL2032020001"}},
-        {[] { return std::make_unique<zq::documents::TfrmStockLlWork>(); }, "ls", "生产领料单总表", {"LS2032020002"}},
-        {[] { return std::make_unique<zq::documents::TfrmStockLlWork>(); }, "lw", "委托加工领料单总表", {"LW2032020003"}},
+        {[] { return std::make_unique<zq::documents::TfrmStockLlWork>(); },
+         "",
+         "领料单总表",
+         {"LL2032020001"}},
+        {[] { return std::make_unique<zq::documents::TfrmStockLlWork>(); },
+         "ls",
+         "生产领料单总表",
+         {"LS2032020002"}},
+        {[] { return std::make_unique<zq::documents::TfrmStockLlWork>(); },
+         "lw",
+         "委托加工领料单总表",
+         {"LW2032020003"}},
         {[] { return std::make_unique<zq::documents::TfrmProductInWork>(); }, "CJ", "产品进仓单总表", {}},
-        {[] { return std::make_unique<zq::documents::TfrmProductInWork>(); }, "SJ", "生产入仓单总表", {"SJ2032020004"}},
+        {[] { return std::make_unique<zq::documents::TfrmProductInWork>(); },
+         "SJ",
+         "生产入仓单总表",
+         {"SJ2032020004"}},
         {[] { return std::make_unique<zq::documents::TfrmProductInWork>(); }, "WJ", "委托加工入仓单总表", {}},
         {[] { return std::make_unique<zq::documents::TFrmPdWork>(); }, "KCPD", "盘点单总表", {}},
-        {[] { return std::make_unique<zq::documents::TFrmPdWork>(); }, "KCTZ", "库存调整单总表", {"PD2032020005"}},
+        {[] { return std::make_unique<zq::documents::TFrmPdWork>(); },
+         "KCTZ",
+         "库存调整单总表",
+         {"PD2032020005"}},
         {[] { return std::make_unique<zq::documents::TfrmStockdbWork>(); }, "ckdb", "仓库调拨单总表", {}},
         {[] { return std::make_unique<zq::documents::TfrmStockTlWork>(); }, "", "退料单总表", {}},
     };
@@ -701,12 +748,29 @@ TEST_F(StockWindowLookTest, StockCountAndTransferWithLines)
             zb.fieldByName(QStringLiteral("CKID")).setValue(1);
         }
         zb.fieldByName(QStringLiteral("BZ")).setAsString(QStringLiteral("月末"));
-        int row = 0;
-        for (const char *item : {"T951", "T952", "T953"}) {
-            if (row++ > 0)
+        // Demo items on the books of the first warehouse: counted one short, as booked and two over.
+        ClientDataSet &tmp = zq::session::AcquireTempDataSet();
+        tmp.close();
+        tmp.setCommandText(
+            QStringLiteral("select H.BH, sum(L.Flag * L.SL) as QTY from Inv_Itemlist L inner join HP H "
+                           "on H.ID = L.HPID where L.CKID = 1 group by H.BH having sum(L.Flag * L.SL) > 2 "
+                           "order by H.BH"));
+        tmp.setParams({});
+        tmp.open();
+        QList<std::pair<QString, double>> items;
+        for (int row = 0; row < tmp.recordCount() && items.size() < 3; ++row)
+            items << std::pair{tmp.valueAt(row, 0).toString(), tmp.valueAt(row, 1).toDouble()};
+        tmp.close();
+        ASSERT_EQ(items.size(), 3);
+        const double counted[] = {-1, 0, 2};
+        for (qsizetype row = 0; row < items.size(); ++row) {
+            if (row > 0)
                 mx.append();
-            mx.fieldByName(QStringLiteral("aBH")).setAsString(QLatin1String(item));
-            mx.fieldByName(QStringLiteral("SL")).setValue(row * 3);
+            mx.fieldByName(QStringLiteral("aBH")).setAsString(items[row].first);
+            mx.fieldByName(QStringLiteral("SL")).setValue(items[row].second + counted[row]);
+            if (QLatin1String(cls) == QLatin1String("TFrmpd")) {
+                EXPECT_DOUBLE_EQ(mx.fieldByName(QStringLiteral("F1")).asFloat(), items[row].second);
+            }
             mx.post();
         }
         w->syncState();
