@@ -71,8 +71,8 @@ QList<zq::widgets::GridColumn> TfrmStockDj::itemColumns(bool unit)
 {
     using zq::masterdata::gridColumn;
     QList<zq::widgets::GridColumn> columns = {gridColumn("HH", "行号", 36), gridColumn("aBH", "货品编号", 90),
-                                              gridColumn("aPM", "货品名称", 130),
-                                              gridColumn("aGG", "规格", 100)};
+                                              gridColumn("aPM", "货品名称", 110),
+                                              gridColumn("aGG", "规格", 130)};
     if (unit)
         columns << gridColumn("aDW", "单位", 40);
     columns << gridColumn("SL", "数量", 70) << gridColumn("DJ", "价格", 70) << gridColumn("cJE", "金额", 120);

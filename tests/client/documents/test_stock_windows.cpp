@@ -28,6 +28,7 @@
 #include "client/documents/frmstockllwork.h"
 #include "client/documents/frmstocktl.h"
 #include "client/documents/frmstocktlwork.h"
+#include "client/documents/referbasefrm.h"
 #include "client/support/sessionfixture.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/dataset/field.h"
@@ -597,7 +598,7 @@ TEST_F(StockWindowTest, OtherStockChangeFollowsItsChangeType)
     }
 }
 
-TEST_F(StockWindowTest, ReturnTakesATypedEmployeeNumberAndOffersAuditedIssues)
+TEST_F(StockWindowTest, ReturnTakesATypedEmployeeNumber)
 {
     ScriptedMessages messages;
     auto w = open<zq::documents::TfrmStockTl>("TfrmStockTl", {}, QStringLiteral("A"));
@@ -611,6 +612,58 @@ TEST_F(StockWindowTest, ReturnTakesATypedEmployeeNumberAndOffersAuditedIssues)
     EXPECT_EQ(w->kind().prefix, QStringLiteral("TL"));
     EXPECT_TRUE(zb.fieldByName(QStringLiteral("DJBH")).asString().startsWith(QStringLiteral("TL")));
     EXPECT_TRUE(messages->shownTexts().isEmpty()) << messages->shownTexts().join(u'|').toStdString();
+}
+
+// "选择单据" of the return offers audited issues with lines not yet returned; the lines taken
+// name their issue and line, and a fully returned issue is offered no more.
+TEST_F(StockWindowTest, ReturnTakesOverTheOpenLinesOfAuditedIssues)
+{
+    const QString today = zq::session::ServerDate();
+    const QString issueNo = QStringLiteral("LL2033010001");
+    ASSERT_TRUE(RunSql(QStringLiteral("delete from LLZB where ID = 2033010001")));
+    ASSERT_TRUE(RunSql(QStringLiteral("delete from LL where ZBID = 2033010001")));
+    ASSERT_TRUE(RunSql(QStringLiteral("delete from TL where SRCNO = ?"), {issueNo}));
+    ASSERT_TRUE(RunSql(QStringLiteral("insert into LLZB (ID, DJBH, RQ, JE, uFlag, CKID, CZY, JSR) values "
+                                      "(2033010001, ?, ?, 8, 1, 4, 'll', '韩雪')"),
+                       {issueNo, today}));
+    ASSERT_TRUE(RunSql(QStringLiteral("insert into LL (ZBID, HH, RQ, HPID, SL, DJ, DJBH, CKID) values "
+                                      "(2033010001, 1, ?, 9503, 4, 2, ?, 4)"),
+                       {today, issueNo}));
+    ScriptedMessages messages;
+    auto w = open<zq::documents::TfrmStockTl>("TfrmStockTl", {}, QStringLiteral("A"));
+    ASSERT_TRUE(w);
+    ClientDataSet &zb = *w->zb();
+    ClientDataSet &mx = *w->mx();
+    const auto refer = [&](bool take) {
+        bool offered = false;
+        whenModal<zq::documents::ReferBaseView>([&](zq::documents::ReferBaseView *view) {
+            ClientDataSet &documents = view->part().documents();
+            for (int row = 0; row < documents.recordCount(); ++row) {
+                documents.setCurrentRow(row);
+                if (documents.fieldByName(QStringLiteral("DJBH")).asString() == issueNo) {
+                    offered = true;
+                    if (take)
+                        view->toggleDocument(row);
+                }
+            }
+            view->confirm();
+        });
+        EXPECT_TRUE(zq::dataset::runAbortable([&] { w->aReferExecute(); }))
+            << messages->shownTexts().join(u'|').toStdString();
+        return offered;
+    };
+    EXPECT_TRUE(refer(true));
+    ASSERT_TRUE(mx.locate(QStringLiteral("SRCNO"), issueNo));
+    EXPECT_EQ(mx.fieldByName(QStringLiteral("aBH")).asString(), QStringLiteral("T953"));
+    EXPECT_DOUBLE_EQ(number(mx, "SL"), 4.0);
+    EXPECT_EQ(mx.fieldByName(QStringLiteral("SRCSEQ")).asInteger(), 1);
+    zb.fieldByName(QStringLiteral("JSR")).setAsString(QStringLiteral("韩雪"));
+    zb.fieldByName(QStringLiteral("CKID")).setValue(4);
+    ASSERT_TRUE(save(*w)) << messages->shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(QueryValue(QStringLiteral("select sum(SL) from TL where SRCNO = ? and SRCSEQ = 1"), {issueNo})
+                  .toDouble(),
+              4.0);
+    EXPECT_FALSE(refer(false));
 }
 
 // The registers take their kind from the menu: caption, the documents of that kind alone, and
