@@ -19,6 +19,7 @@
 #include "client/documents/documentwindowfactory.h"
 #include "client/documents/documentwindows.h"
 #include "client/documents/drilldown.h"
+#include "client/documents/frmcomhelp.h"
 #include "client/documents/frmpd.h"
 #include "client/documents/frmpdwork.h"
 #include "client/documents/frmproductinwork.h"
@@ -664,6 +665,51 @@ TEST_F(StockWindowTest, ReturnTakesOverTheOpenLinesOfAuditedIssues)
                   .toDouble(),
               4.0);
     EXPECT_FALSE(refer(false));
+}
+
+// An unknown item number opens the item picker (products for the product receipt); "选择单据"
+// of the production receipts lists production orders, the plain product receipt offers none.
+TEST_F(StockWindowTest, ItemPickerAndProductionOrderReference)
+{
+    struct Case {
+        const char *windowClass, *kind;
+        bool material, product;
+    };
+    const Case cases[] = {{"TfrmStockLl", "ll", true, false}, {"TfrmProductIn", "CJ", false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.windowClass);
+        ScriptedMessages messages;
+        auto w = open(c.windowClass, QLatin1String(c.kind), QStringLiteral("A"));
+        ASSERT_TRUE(w);
+        QString title;
+        whenModal<zq::documents::ComHelpView>([&title](zq::documents::ComHelpView *picker) {
+            title = picker->windowTitle();
+            picker->reject();
+        });
+        setLine(*w->mx(), "aBH", QStringLiteral("没有的编号"));
+        EXPECT_EQ(title, QStringLiteral("选择货品"));
+        EXPECT_EQ(w->PickMaterial, c.material);
+        EXPECT_EQ(w->PickProduct, c.product);
+        w->aCancelExecute();
+    }
+    for (const auto &[kind, offered] :
+         {std::pair{"SJ", true}, std::pair{"WJ", true}, std::pair{"CJ", false}}) {
+        SCOPED_TRACE(kind);
+        ScriptedMessages messages;
+        auto w = open("TfrmProductIn", QLatin1String(kind), QStringLiteral("A"));
+        ASSERT_TRUE(w);
+        QString title;
+        if (offered) {
+            whenModal<zq::documents::ReferBaseView>([&title](zq::documents::ReferBaseView *view) {
+                title = view->windowTitle();
+                view->reject();
+            });
+        }
+        zq::dataset::runAbortable([&] { w->aReferExecute(); });
+        EXPECT_EQ(title, offered ? QStringLiteral("引用生产单") : QString());
+        EXPECT_EQ(w->ReferVisible, offered);
+        w->aCancelExecute();
+    }
 }
 
 // The registers take their kind from the menu: caption, the documents of that kind alone, and
