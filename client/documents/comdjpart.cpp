@@ -1203,8 +1203,9 @@ void ComDjPart::aUnAuditExecute()
 int ComDjPart::loadedLevel() const
 {
     // Only a stored document without unsaved changes has a level to raise or clear.
+    // A document shown read-only (a drill-down) may still be audited: the level is not an edit.
     if (!m_zb || !m_zb->isActive() || m_zb->isEmpty() || m_zb->state() == ClientDataSet::State::Insert ||
-        FCanSave || isViewMode())
+        FCanSave)
         zq::dataset::abortSilently();
     return currentFlag();
 }
@@ -1212,6 +1213,13 @@ int ComDjPart::loadedLevel() const
 void ComDjPart::changeLevel(int level, const std::function<void(qint64, const QString &)> &send)
 {
     ClientDataSet &zb = *m_zb;
+    // A view-mode window keeps its master read-only for edits; the level change alone passes.
+    struct ReadOnlyAgain {
+        ClientDataSet &ds;
+        bool was;
+        ~ReadOnlyAgain() { ds.setReadOnly(was); }
+    } readOnly{zb, zb.isReadOnly()};
+    zb.setReadOnly(false);
     // The master's own checks run before anything is sent.
     zb.edit();
     zb.fieldByName(QStringLiteral("uFlag")).setAsInteger(level);

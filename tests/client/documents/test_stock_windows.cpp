@@ -712,6 +712,38 @@ TEST_F(StockWindowTest, ItemPickerAndProductionOrderReference)
     }
 }
 
+// No menu makes other stock changes: the document is opened read-only from a report row and
+// audited there; the lines stay read-only.
+TEST_F(StockWindowTest, OtherStockChangeIsAuditedFromTheDrillDown)
+{
+    const QString billNo = QStringLiteral("QB2033030001");
+    ASSERT_TRUE(RunSql(QStringLiteral("delete from QTKCBDZB where ID = 2033030001")));
+    ASSERT_TRUE(RunSql(QStringLiteral("delete from QTKCBD where ZBID = 2033030001")));
+    ASSERT_TRUE(
+        RunSql(QStringLiteral("insert into QTKCBDZB (ID, DJBH, RQ, JE, uFlag, CZY, CKID, QTKCBDLXID, CRLX) "
+                              "values (2033030001, ?, '2033-03-05', 16, 0, 'SYS', 4, 4, 1)"),
+               {billNo}));
+    ASSERT_TRUE(
+        RunSql(QStringLiteral("insert into QTKCBD (ZBID, HH, RQ, HPID, SL, DJ, DJBH, CKID, CRLX) values "
+                              "(2033030001, 1, '2033-03-05', 9504, 2, 8, ?, 4, 1)"),
+               {billNo}));
+    ScriptedMessages messages;
+    bool audited = false, linesLocked = false;
+    QString status;
+    whenModal<zq::documents::TfrmQtkcbd>([&](zq::documents::TfrmQtkcbd *w) {
+        audited = audit(*w);
+        status = w->statusLabel()->text();
+        linesLocked = w->mx()->isReadOnly() && w->zb()->isReadOnly();
+        w->reject();
+    });
+    EXPECT_TRUE(zq::documents::OpenDocumentDrillDown(QStringLiteral("其它库存变动-减少"), 2033030001));
+    EXPECT_TRUE(audited) << messages->shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(status, QStringLiteral("已审核"));
+    EXPECT_TRUE(linesLocked);
+    EXPECT_EQ(QueryValue(QStringLiteral("select uFlag from QTKCBDZB where ID = 2033030001")).toInt(), 1);
+    EXPECT_EQ(ledgerRows(billNo, QStringLiteral("BillType = 'QB' and Flag = -1 and SL = 2 and CKID = 4")), 1);
+}
+
 // The registers take their kind from the menu: caption, the documents of that kind alone, and
 // the kind of the windows they open.
 TEST_F(StockWindowTest, RegistersListAndOpenTheirKind)
@@ -877,4 +909,51 @@ TEST_F(StockWindowLookTest, StockCountAndTransferWithLines)
         ASSERT_TRUE(w->grab().save(shotPath(QLatin1String(shot))));
         w->aCancelExecute();
     }
+}
+
+TEST_F(StockWindowLookTest, OtherStockChangeAndTheIssueRegister)
+{
+    ensureTestItems();
+    zq::documents::registerDocumentWindows();
+    zq::session::TGlobal global;
+    ScriptedMessages messages;
+    const QString billNo = QStringLiteral("QB2033020001");
+    ASSERT_TRUE(RunSql(QStringLiteral("delete from QTKCBDZB where ID = 2033020001")));
+    ASSERT_TRUE(RunSql(QStringLiteral("delete from QTKCBD where ZBID = 2033020001")));
+    ASSERT_TRUE(RunSql(
+        QStringLiteral("insert into QTKCBDZB (ID, DJBH, RQ, JE, uFlag, CZY, CKID, QTKCBDLXID, CRLX, XGXX) "
+                       "values (2033020001, ?, '2033-02-05', 16, 0, 'SYS', 1, 10, 2, '展会样机归还')"),
+        {billNo}));
+    ASSERT_TRUE(
+        RunSql(QStringLiteral("insert into QTKCBD (ZBID, HH, RQ, HPID, SL, DJ, DJBH, CKID, CRLX) values "
+                              "(2033020001, 1, '2033-02-05', 9504, 2, 8, ?, 1, 2)"),
+               {billNo}));
+    QString shown;
+    whenModal<zq::documents::TfrmQtkcbd>([&shown](zq::documents::TfrmQtkcbd *w) {
+        QApplication::processEvents();
+        shown = w->zb()->fieldByName(QStringLiteral("aCRLX")).asString();
+        EXPECT_TRUE(w->grab().save(shotPath(QStringLiteral("stock-other-change.png"))));
+        w->reject();
+    });
+    EXPECT_TRUE(zq::documents::OpenDocumentDrillDown(QStringLiteral("其它库存变动-增加"), 2033020001));
+    EXPECT_EQ(shown, QStringLiteral("入库类(增加库存)"));
+
+    zq::session::IniFile ini(zq::session::ClientSettings::systemSetPath());
+    ini.writeString(QStringLiteral("CurrentWork"), QStringLiteral("ItemIndex"), QStringLiteral("4"));
+    for (const auto &[id, flag, batch, amount] :
+         {std::tuple{2033040001, 1, "B2301", 4200.0}, std::tuple{2033040002, 0, "B2302", 1680.5}}) {
+        ASSERT_TRUE(RunSql(QStringLiteral("delete from CPJCZB where ID = ?"), {id}));
+        ASSERT_TRUE(RunSql(
+            QStringLiteral("insert into CPJCZB (ID, DJBH, RQ, JE, uFlag, CZY, CKID, PH, JSR, BillType, BZ) "
+                           "values (?, ?, '2033-04-02', ?, ?, 'SYS', 2, ?, '周海涛', 'SJ', '一车间完工')"),
+            {id, QStringLiteral("SJ%1").arg(id), amount, flag, QLatin1String(batch)}));
+    }
+    auto part = std::make_unique<zq::documents::TfrmProductInWork>();
+    part->FKind = QStringLiteral("SJ");
+    zq::documents::ComDcView view(std::move(part));
+    view.show();
+    QApplication::processEvents();
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("生产入仓单总表"));
+    ASSERT_TRUE(view.grab().save(shotPath(QStringLiteral("stock-production-receipts.png"))));
+    view.reject();
 }
