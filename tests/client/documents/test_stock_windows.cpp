@@ -764,6 +764,11 @@ TEST_F(StockWindowTest, RegistersListAndOpenTheirKind)
     insert("LLZB", 2032020003, QStringLiteral("LW2032020003"), "CZY", "lw");
     insert("CPJCZB", 2032020004, QStringLiteral("SJ2032020004"), "BillType", "SJ");
     insert("KCPDZB", 2032020005, QStringLiteral("PD2032020005"), "CZY", "KCTZ");
+    // The transfer window stores "CKDB"; the register's kind "ckdb" finds it without regard to case.
+    ASSERT_TRUE(RunSql(QStringLiteral("delete from CKDBZB where ID = 2032020006")));
+    ASSERT_TRUE(
+        RunSql(QStringLiteral("insert into CKDBZB (ID, DJBH, RQ, JE, uFlag, DCCID, DRCID, DBTYPE) values "
+                              "(2032020006, 'DB2032020006', '2032-02-04', 0, 0, 4, 5, 'CKDB')")));
     zq::session::IniFile ini(zq::session::ClientSettings::systemSetPath());
     ini.writeString(QStringLiteral("CurrentWork"), QStringLiteral("ItemIndex"), QStringLiteral("3"));
     ini.writeString(QStringLiteral("CurrentWork"), QStringLiteral("DateA"), QStringLiteral("2032-02-01"));
@@ -798,7 +803,10 @@ TEST_F(StockWindowTest, RegistersListAndOpenTheirKind)
          "KCTZ",
          "库存调整单总表",
          {"PD2032020005"}},
-        {[] { return std::make_unique<zq::documents::TfrmStockdbWork>(); }, "ckdb", "仓库调拨单总表", {}},
+        {[] { return std::make_unique<zq::documents::TfrmStockdbWork>(); },
+         "ckdb",
+         "仓库调拨单总表",
+         {"DB2032020006"}},
         {[] { return std::make_unique<zq::documents::TfrmStockTlWork>(); }, "", "退料单总表", {}},
     };
     for (const Case &c : cases) {
