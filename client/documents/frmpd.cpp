@@ -18,7 +18,6 @@ TFrmpd::TFrmpd(const QString &kind, QWidget *parent)
     strZbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID");
     strZbRequiredFields = QStringLiteral("DJBH; RQ; CKID");
     KindField = QStringLiteral("CZY");
-    KindValue = this->kind().kind;
     HeaderFields = {warehouseField("CKID", isCount() ? "盘点仓" : "仓  库"),
                     zq::masterdata::editField("BZ", "备注")};
     Columns = itemColumns();
