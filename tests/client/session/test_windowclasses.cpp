@@ -39,7 +39,6 @@ const char *const kNotBuiltYet[] = {
     "TFrmRptYfkZb",
     "TFrmRptYskZb",
     "TFrmRpt_bmhztz",
-    "TFrmTranExcel",
     "TFrmYfkMx",
     "TFrmYskMx",
     "TGzItemFrm",
