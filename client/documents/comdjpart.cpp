@@ -1206,8 +1206,9 @@ void ComDjPart::aUnAuditExecute()
 int ComDjPart::loadedLevel() const
 {
     // Only a stored document without unsaved changes has a level to raise or clear.
+    // A document shown read-only (a drill-down) may still be audited: the level is not an edit.
     if (!m_zb || !m_zb->isActive() || m_zb->isEmpty() || m_zb->state() == ClientDataSet::State::Insert ||
-        FCanSave || isViewMode())
+        FCanSave)
         zq::dataset::abortSilently();
     return currentFlag();
 }
@@ -1215,6 +1216,13 @@ int ComDjPart::loadedLevel() const
 void ComDjPart::changeLevel(int level, const std::function<void(qint64, const QString &)> &send)
 {
     ClientDataSet &zb = *m_zb;
+    // A view-mode window keeps its master read-only for edits; the level change alone passes.
+    struct ReadOnlyAgain {
+        ClientDataSet &ds;
+        bool was;
+        ~ReadOnlyAgain() { ds.setReadOnly(was); }
+    } readOnly{zb, zb.isReadOnly()};
+    zb.setReadOnly(false);
     // The master's own checks run before anything is sent.
     zb.edit();
     zb.fieldByName(QStringLiteral("uFlag")).setAsInteger(level);
@@ -1242,7 +1250,12 @@ void ComDjPart::changeLevel(int level, const std::function<void(qint64, const QS
 void ComDjPart::auditRefused(const zq::wire::RemoteError &e)
 {
     m_zb->cancelUpdates();
-    if (e.code() == zq::wire::ErrorCode::Conflict || e.code() == zq::wire::ErrorCode::GuardRefused) {
+    if (e.code() == zq::wire::ErrorCode::GuardRefused) {
+        // A check of the window (AuditChecks) found the stored document unfit: its own words,
+        // and the document as it is stored now.
+        messages().warning(e.message(), QStringLiteral("审核单据"), m_view);
+        reloadCurrent();
+    } else if (e.code() == zq::wire::ErrorCode::Conflict) {
         messages().warning(QStringLiteral("本单据已被其他用户审核或修改，已重新读取，请查看后再操作！"), {},
                            m_view);
         reloadCurrent();

@@ -8,10 +8,21 @@
 #include "client/documents/frmcgdd.h"
 #include "client/documents/frmcgddzb.h"
 #include "client/documents/frmcgfk.h"
+#include "client/documents/frmpd.h"
+#include "client/documents/frmpdwork.h"
+#include "client/documents/frmproductin.h"
+#include "client/documents/frmproductinwork.h"
 #include "client/documents/frmpurin.h"
 #include "client/documents/frmpurinwork.h"
 #include "client/documents/frmpurout.h"
 #include "client/documents/frmpuroutwork.h"
+#include "client/documents/frmqtkcbd.h"
+#include "client/documents/frmstockdb.h"
+#include "client/documents/frmstockdbwork.h"
+#include "client/documents/frmstockll.h"
+#include "client/documents/frmstockllwork.h"
+#include "client/documents/frmstocktl.h"
+#include "client/documents/frmstocktlwork.h"
 #include "client/documents/frmxssk.h"
 
 namespace zq::documents
@@ -41,6 +52,16 @@ template <class Window> void registerDocument(const char *windowClass)
     });
 }
 
+// A document window of several kinds: the request's kind is chosen when it is made.
+template <class Window> void registerKindDocument(const char *windowClass)
+{
+    RegisterDocumentWindow(QLatin1String(windowClass), [](const DocumentWindowRequest &request) -> QDialog * {
+        auto *window = new Window(request.kind, request.parent);
+        window->applyRequest(request);
+        return window;
+    });
+}
+
 } // namespace
 
 void registerDocumentWindows()
@@ -55,6 +76,17 @@ void registerDocumentWindows()
     registerRegister<TfrmArapPurWork>("TfrmArapPurWork");
     registerDocument<TfrmXssk>("TfrmXssk");
     registerDocument<TfrmCgfk>("TfrmCgfk");
+    registerRegister<TfrmStockLlWork>("TfrmStockLlWork");
+    registerRegister<TfrmStockTlWork>("TfrmStockTlWork");
+    registerRegister<TfrmProductInWork>("TfrmProductInWork");
+    registerRegister<TFrmPdWork>("TFrmPdWork");
+    registerRegister<TfrmStockdbWork>("TfrmStockdbWork");
+    registerKindDocument<TfrmStockLl>("TfrmStockLl");
+    registerDocument<TfrmStockTl>("TfrmStockTl");
+    registerKindDocument<TfrmProductIn>("TfrmProductIn");
+    registerKindDocument<TFrmpd>("TFrmpd");
+    registerKindDocument<TfrmStockdb>("TfrmStockdb");
+    registerDocument<TfrmQtkcbd>("TfrmQtkcbd");
 }
 
 } // namespace zq::documents

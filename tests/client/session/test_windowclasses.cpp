@@ -18,7 +18,6 @@ namespace
 // One name a line, however few remain:
 // clang-format off
 const char *const kNotBuiltYet[] = {
-    "TFrmPdWork",
     "TFrmRPTCkMx",
     "TFrmRPTCkkcBj",
     "TFrmRptCGHZ",
@@ -53,7 +52,6 @@ const char *const kNotBuiltYet[] = {
     "TfrmArapQtsrWork",
     "TfrmArapYhck",
     "TfrmGz_MonthWork",
-    "TfrmProductInWork",
     "TfrmSC_ProduceOrderzbWork",
     "TfrmSC_WtjgzbWork",
     "TfrmSC_bomzbWork",
@@ -62,9 +60,6 @@ const char *const kNotBuiltYet[] = {
     "TfrmSC_wlxqjhzbWork",
     "TfrmSalInWork",
     "TfrmSalOuntWork",
-    "TfrmStockLlWork",
-    "TfrmStockTlWork",
-    "TfrmStockdbWork",
     "TfrmXsddzb",
 };
 // clang-format on
