@@ -4,6 +4,7 @@
 #include "client/data/datahelpers.h"
 #include "client/data/global.h"
 #include "client/data/systemfunctionright.h"
+#include "client/documents/drilldown.h"
 #include "platform/dataset/clientdataset.h"
 
 #include <QHash>
@@ -118,6 +119,15 @@ ReportChart TFrmRptModal::Chart() const
 
 SqlQuery TFrmRptModal::BuildFilterCondition(bool withStartDate) const
 {
+    SqlQuery c = ControlsCondition();
+    if (withStartDate)
+        c += SqlQuery(QStringLiteral(" and M.RQ>=?"), {FromDate});
+    c += SqlQuery(QStringLiteral(" and M.RQ<=?"), {ToDate});
+    return c;
+}
+
+SqlQuery TFrmRptModal::ControlsCondition() const
+{
     SqlQuery c;
     for (const QString &name : m_settings.filters) {
         const FilterValue value = Filters.value(name);
@@ -147,9 +157,6 @@ SqlQuery TFrmRptModal::BuildFilterCondition(bool withStartDate) const
         // The department picker and the drop-downs of vendors, departments, warehouses and
         // employees add nothing here: a report that uses them adds its own condition.
     }
-    if (withStartDate)
-        c += SqlQuery(QStringLiteral(" and M.RQ>=?"), {FromDate});
-    c += SqlQuery(QStringLiteral(" and M.RQ<=?"), {ToDate});
     return c;
 }
 
@@ -235,6 +242,17 @@ int TFrmRptModal::AuditNum() const
     if (m_auditNum <= 0)
         m_auditNum = companyAuditNum();
     return m_auditNum;
+}
+
+void TFrmRptModal::OpenRowDocument(int row, const QString &kindField, const QString &idField, bool idIsBillNo)
+{
+    ClientDataSet &ds = dataSet();
+    if (!ds.isActive() || row < 0 || row >= ds.recordCount())
+        return;
+    const QString kind = ds.displayTextAt(row, ds.fieldByName(kindField).index());
+    const QVariant id = ds.valueAt(row, ds.fieldByName(idField).index());
+    zq::documents::OpenDocumentDrillDown(kind, idIsBillNo ? zq::session::BillNoToId(id.toString())
+                                                          : id.toLongLong());
 }
 
 void TFrmRptModal::FormatFields()
