@@ -424,3 +424,20 @@ TEST_F(SalesReportShotsTest, CustomerSummaryWithItsChart)
     QTest::qWait(50);
     EXPECT_TRUE(view.grab().save(screenshotPath(QStringLiteral("report-customer-sales-chart.png"))));
 }
+
+TEST_F(SalesReportShotsTest, CustomerDetailWithItsReturn)
+{
+    ScreenshotLook look;
+    RptModalView view(std::make_unique<TFrmRptXSMX>(QStringLiteral("客户销售明细表")));
+    view.resize(1200, 420);
+    view.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.findChild<QDateEdit *>(QStringLiteral("dtpBegin"))->setDate(kJan1);
+    view.findChild<QDateEdit *>(QStringLiteral("dtpEnd"))->setDate(kJan31);
+    view.action(QStringLiteral("aTotal"))->trigger();
+    QTest::qWait(50);
+    // A detail report has no chart page; its footer sums the rounded lines.
+    EXPECT_EQ(view.chartPage(), nullptr);
+    EXPECT_EQ(view.grid()->footerText(8), QStringLiteral("229.99"));
+    EXPECT_TRUE(view.grab().save(screenshotPath(QStringLiteral("report-customer-sales-detail.png"))));
+}

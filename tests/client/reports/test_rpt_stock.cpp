@@ -10,7 +10,7 @@
 #include "client/reports/reportregistry.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/scriptedmessages.h"
-#include "reportfixture.h"
+#include "tradefixture.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -36,15 +36,10 @@ struct Case {
 class StockReportTest : public ReportTest
 {
 protected:
-    QList<QStringList> run(TFrmRptModal &report, const QDate &from, const QDate &to,
-                           const QStringList &fields, const QList<QStringList> &filters = {})
+    static QList<QStringList> run(TFrmRptModal &report, const QDate &from, const QDate &to,
+                                  const QStringList &fields, const QList<QStringList> &filters = {})
     {
-        report.FromDate = from;
-        report.ToDate = to;
-        for (const QStringList &f : filters)
-            report.setFilter(f.value(0), f.value(1), f.value(2));
-        report.Run();
-        return rowsOf(report, fields);
+        return TradeReportTest::run(report, from, to, fields, filters);
     }
 };
 

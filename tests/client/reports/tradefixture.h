@@ -23,13 +23,15 @@
 //   CT2029010001 01-22 供应商甲 return level 2: A 2 @ 4 17 %
 class TradeReportTest : public ReportTest
 {
+public:
+    // Runs a report over the dates with the filters (name, text, hint) and returns the rows of
+    // the fields (display texts).
+    static QList<QStringList> run(zq::reports::TFrmRptModal &report, const QDate &from, const QDate &to,
+                                  const QStringList &fields, const QList<QStringList> &filters = {});
+
 protected:
     void SetUp() override;
     void TearDown() override;
-
-    // Runs a report over the dates with the filters (name, text, hint) and returns its rows.
-    static QList<QStringList> run(zq::reports::TFrmRptModal &report, const QDate &from, const QDate &to,
-                                  const QStringList &fields, const QList<QStringList> &filters = {});
 
     QVariant m_auditNum;
 };
