@@ -348,12 +348,19 @@ TEST_F(SalesReportTest, TheMenuOpensEachReportWithItsCaption)
 
 TEST_F(SalesReportTest, ZqReportWritesTheRowsTheWindowShows)
 {
-    TFrmRptXSHZ window;
-    const QList<QStringList> shown = run(window, kJan1, kFeb28, kSummary);
-    ASSERT_EQ(shown.size(), 3);
     QTemporaryDir files;
-    for (const QString &name : {QStringLiteral("khxs.xlsx"), QStringLiteral("khxs.csv")}) {
+    for (const QString &name :
+         {QStringLiteral("khxs.xlsx"), QStringLiteral("khxs.csv"), QStringLiteral("one-customer.csv")}) {
         SCOPED_TRACE(name.toStdString());
+        // The customer chosen by name on the command line, by its ID in the window.
+        const bool oneCustomer = name.startsWith(QStringLiteral("one"));
+        TFrmRptXSHZ window;
+        QList<QStringList> filters;
+        if (oneCustomer)
+            filters << QStringList{QStringLiteral("RzButtonEdit_KH"), QStringLiteral("报表客户甲"),
+                                   QStringLiteral("(9901)")};
+        const QList<QStringList> shown = run(window, kJan1, kFeb28, kSummary, filters);
+        ASSERT_EQ(shown.size(), oneCustomer ? 1 : 3);
         const QString out = files.filePath(name);
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -363,7 +370,8 @@ TEST_F(SalesReportTest, ZqReportWritesTheRowsTheWindowShows)
         p.start(QStringLiteral(ZQ_REPORT_BIN),
                 {"--server", server()->host() + QLatin1Char(':') + QString::number(server()->port()),
                  "--account", "001", "--user", "SYS", "--report", "mnuBbKhXsHz", "--from", "2029-01-01",
-                 "--to", "2029-02-28", "--out", out});
+                 "--to", "2029-02-28", "--out", out, "--filter",
+                 oneCustomer ? "RzButtonEdit_KH=报表客户甲" : "CombItem=所有"});
         ASSERT_TRUE(p.waitForFinished(60000));
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         QList<QStringList> read;
