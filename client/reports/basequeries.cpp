@@ -112,9 +112,17 @@ SqlQuery TradeLineDetail(const SqlQuery &base, const QString &partnerKey, const 
             QStringLiteral(" left join HP H on H.ID=B.HPID order by ") + order);
 }
 
-SqlQuery GroupedSummary(const SqlQuery &base, const QString &key, const QString &sums, const QString &table,
-                        const QString &columns, const QString &order)
+SqlQuery MonthlySums(const SqlQuery &base, const QString &sums)
 {
+    return SqlQuery(QStringLiteral("select mid(B.RQ,1,7) as YM, ") + sums + QStringLiteral(" from (")) +
+           base + QStringLiteral(") B group by mid(B.RQ,1,7)");
+}
+
+SqlQuery GroupedSummary(const SqlQuery &base, const QString &key, const QString &sums, const QString &table,
+                        const QString &columns, const QString &order, SqlQuery *monthly)
+{
+    if (monthly)
+        *monthly = MonthlySums(base, sums);
     return SqlQuery(QStringLiteral("select ") + columns + QStringLiteral(" from (select B.") + key +
                     QStringLiteral(" as GID, ") + sums + QStringLiteral(" from (")) +
            base +

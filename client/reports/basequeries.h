@@ -35,13 +35,15 @@ QString TradeAmountsRounded();
 // A summary of a base query: `sums` over its rows (alias B) grouped by the key column, joined
 // LEFT to the table holding the key's names (alias P on P.ID), so a group whose partner or
 // item is gone is still listed with empty names. `columns` names what is shown (S.* are the
-// sums, P.* the names).
+// sums, P.* the names). With `monthly`, the month-by-month sums go there too.
 // The lines of a sales, purchase or order base query (alias B) with their partner (P, by the
 // key column, from `partnerTable`) and item (H): LX, ZBID, RQ, DH (the number), ABH, MC (the
 // partner's), BH, PM (the item's), SL, DJ, NSL, the rounded amounts, then `extra`.
 SqlQuery TradeLineDetail(const SqlQuery &base, const QString &partnerKey, const QString &partnerTable,
                          const QString &extra, const QString &order);
+// The same sums month by month ("yyyy-MM" in YM, by the rows' dates) for a summary's chart.
+SqlQuery MonthlySums(const SqlQuery &base, const QString &sums);
 SqlQuery GroupedSummary(const SqlQuery &base, const QString &key, const QString &sums, const QString &table,
-                        const QString &columns, const QString &order);
+                        const QString &columns, const QString &order, SqlQuery *monthly = nullptr);
 
 } // namespace zq::reports

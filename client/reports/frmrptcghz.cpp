@@ -31,7 +31,7 @@ SqlQuery TFrmRptCGHZ::BuildQuery()
     return GroupedSummary(PurchaseBaseQuery(BuildFilterCondition(true), AuditNum()), QStringLiteral("HPID"),
                           QStringLiteral("sum(B.SL1) as SL, ") + TradeAmountSums(), QStringLiteral("HP"),
                           QStringLiteral("P.BH, P.PM, P.GG, P.DW, S.SL, S.JEA, S.JEB, S.JEC"),
-                          QStringLiteral("P.PM, P.BH"));
+                          QStringLiteral("P.PM, P.BH"), &MonthSums);
 }
 
 } // namespace zq::reports

@@ -29,7 +29,8 @@ SqlQuery TFrmRptCGVentderHZ::BuildQuery()
 {
     return GroupedSummary(PurchaseBaseQuery(BuildFilterCondition(true), AuditNum()), QStringLiteral("GYSID"),
                           TradeAmountSums(), QStringLiteral("GYS"),
-                          QStringLiteral("P.BH, P.MC, S.JEA, S.JEB, S.JEC"), QStringLiteral("P.BH, S.GID"));
+                          QStringLiteral("P.BH, P.MC, S.JEA, S.JEB, S.JEC"), QStringLiteral("P.BH, S.GID"),
+                          &MonthSums);
 }
 
 } // namespace zq::reports

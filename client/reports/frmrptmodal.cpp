@@ -172,6 +172,7 @@ void TFrmRptModal::Run()
     ds.setSortFields({});
     m_sortField.clear();
     m_sortMarker = 0;
+    m_monthSums.clear();
     ds.setCommandText(query.text);
     ds.setParams(query.params);
     try {
@@ -386,10 +387,39 @@ QList<ChartPoint> TFrmRptModal::ChartMonths(const QString &amountField) const
 {
     QList<ChartPoint> points;
     const QString dateField = Chart().dateField;
-    if (!hasResult() || dateField.isEmpty() || !FromDate.isValid() || !ToDate.isValid())
+    if (!hasResult() || (dateField.isEmpty() && MonthSums.text.isEmpty()) || !FromDate.isValid() ||
+        !ToDate.isValid())
         return points;
     if (FromDate.year() == ToDate.year() && FromDate.month() == ToDate.month())
         return points;
+    // Every month of the range appears, those without rows with 0.
+    QMap<QString, double> sums;
+    for (QDate d(FromDate.year(), FromDate.month(), 1); d <= ToDate; d = d.addMonths(1))
+        sums.insert(d.toString(QStringLiteral("yyyy-MM")), 0);
+    if (dateField.isEmpty()) {
+        if (m_monthSums.isEmpty()) {
+            ClientDataSet &tmp = zq::session::AcquireTempDataSet();
+            tmp.setCommandText(MonthSums.text);
+            tmp.setParams(MonthSums.params);
+            tmp.open();
+            tmp.fetchAll();
+            const zq::dataset::Field *ym = tmp.findField(QStringLiteral("YM"));
+            for (const zq::dataset::Field *f : tmp.fields())
+                for (int r = 0; ym && r < tmp.recordCount(); ++r)
+                    m_monthSums[f->fieldName().toUpper()][tmp.displayTextAt(r, ym->index())] +=
+                        tmp.valueAt(r, f->index()).toDouble();
+            tmp.close();
+        }
+        const QMap<QString, double> months = m_monthSums.value(amountField.toUpper());
+        if (months.isEmpty())
+            return points;
+        for (auto it = months.cbegin(); it != months.cend(); ++it)
+            if (sums.contains(it.key()))
+                sums[it.key()] += it.value();
+        for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+            points << ChartPoint{it.key(), it.value()};
+        return points;
+    }
     ClientDataSet &ds = const_cast<TFrmRptModal *>(this)->dataSet();
     if (!ds.allFetched())
         ds.fetchAll();
@@ -397,10 +427,6 @@ QList<ChartPoint> TFrmRptModal::ChartMonths(const QString &amountField) const
     const zq::dataset::Field *amount = ds.findField(amountField);
     if (!date || !amount)
         return points;
-    // Every month of the range appears, those without rows with 0.
-    QMap<QString, double> sums;
-    for (QDate d(FromDate.year(), FromDate.month(), 1); d <= ToDate; d = d.addMonths(1))
-        sums.insert(d.toString(QStringLiteral("yyyy-MM")), 0);
     for (int r = 0; r < ds.recordCount(); ++r) {
         const QDate d = ds.valueAt(r, date->index()).toDate();
         if (!d.isValid())

@@ -144,6 +144,9 @@ public:
     QString columnCaption(const QString &fieldName) const;
 
 protected:
+    // A summary without a date column gives here, with BuildQuery, the query of its sums month
+    // by month (column YM "yyyy-MM" and the amount columns) for the chart's line.
+    SqlQuery MonthSums;
     // The drill-down of a result row: the document its kind column names, by the master ID in
     // idField (read from a document number when idIsBillNo). Nothing for a row out of range.
     void OpenRowDocument(int row, const QString &kindField, const QString &idField, bool idIsBillNo = false);
@@ -157,6 +160,7 @@ private:
     mutable int m_auditNum = 0;
     QString m_sortField;
     int m_sortMarker = 0;
+    mutable QMap<QString, QMap<QString, double>> m_monthSums; // read once per run
 };
 
 } // namespace zq::reports

@@ -31,7 +31,7 @@ SqlQuery TFrmRptXSDDHZ::BuildQuery()
                           QStringLiteral("sum(B.SL1*B.DJ) as JEA, sum(B.YFSL*B.DJ) as JEB,"
                                          " sum((B.SL1-B.YFSL)*B.DJ) as JEC"),
                           QStringLiteral("KH"), QStringLiteral("P.BH, P.MC, S.JEA, S.JEB, S.JEC"),
-                          QStringLiteral("P.BH, S.GID"));
+                          QStringLiteral("P.BH, S.GID"), &MonthSums);
 }
 
 } // namespace zq::reports

@@ -29,7 +29,8 @@ SqlQuery TFrmRptXSHZ::BuildQuery()
 {
     return GroupedSummary(SalesBaseQuery(BuildFilterCondition(true), AuditNum()), QStringLiteral("KHID"),
                           TradeAmountSums(), QStringLiteral("KH"),
-                          QStringLiteral("P.BH, P.MC, S.JEA, S.JEB, S.JEC"), QStringLiteral("P.MC, P.BH"));
+                          QStringLiteral("P.BH, P.MC, S.JEA, S.JEB, S.JEC"), QStringLiteral("P.MC, P.BH"),
+                          &MonthSums);
 }
 
 } // namespace zq::reports

@@ -31,7 +31,7 @@ SqlQuery TFrmRptXSHZHP::BuildQuery()
     return GroupedSummary(SalesBaseQuery(BuildFilterCondition(true), AuditNum()), QStringLiteral("HPID"),
                           QStringLiteral("sum(B.SL1) as SL, ") + TradeAmountSums(), QStringLiteral("HP"),
                           QStringLiteral("P.BH, P.PM, P.GG as aGG, P.DW, S.SL, S.JEA, S.JEB, S.JEC"),
-                          QStringLiteral("P.BH, S.GID"));
+                          QStringLiteral("P.BH, S.GID"), &MonthSums);
 }
 
 } // namespace zq::reports

@@ -34,7 +34,7 @@ SqlQuery TFrmRptXSMLHZ::BuildQuery()
         TradeAmountSums() + QStringLiteral(", sum(B.SL1*nz(B.JJ,0)) as JE_JJ,"
                                            " sum(B.SL1*B.DJ)-sum(B.SL1*nz(B.JJ,0)) as JE_ML"),
         QStringLiteral("KH"), QStringLiteral("P.BH, P.MC, S.JEA, S.JEB, S.JEC, S.JE_JJ, S.JE_ML"),
-        QStringLiteral("P.BH, S.GID"));
+        QStringLiteral("P.BH, S.GID"), &MonthSums);
 }
 
 } // namespace zq::reports

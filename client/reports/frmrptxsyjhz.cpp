@@ -33,7 +33,7 @@ SqlQuery TFrmRptXSYJHZ::BuildQuery()
                                          " sum(iif(B.LX='销售退货', -B.SL1*B.DJ, 0)) as JEB,"
                                          " sum(B.SL1*B.DJ) as JEC"),
                           QStringLiteral("KH"), QStringLiteral("P.BH, P.MC, S.JEA, S.JEB, S.JEC"),
-                          QStringLiteral("P.MC, P.BH"));
+                          QStringLiteral("P.MC, P.BH"), &MonthSums);
 }
 
 } // namespace zq::reports

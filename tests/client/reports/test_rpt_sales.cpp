@@ -248,6 +248,24 @@ TEST_F(SalesReportTest, SumsUnderTheAmountsAndTheChartOfTheSummary)
         EXPECT_NEAR(bars.at(i).value, expected.at(i).second, 1e-9);
     }
     ASSERT_NE(view.chartPage(), nullptr);
+    // Over two months the chart has a line of the months too (the customer gone counts).
+    const auto months = view.part().ChartMonths(QStringLiteral("JEA"));
+    ASSERT_EQ(months.size(), 2);
+    EXPECT_EQ(months.at(0).label, QStringLiteral("2029-01"));
+    EXPECT_NEAR(months.at(0).value, 229.99, 1e-9);
+    EXPECT_EQ(months.at(1).label, QStringLiteral("2029-02"));
+    EXPECT_NEAR(months.at(1).value, 30, 1e-9);
+    TFrmRptXSMLHZ margin;
+    run(margin, kJan1, QDate(2029, 3, 31), {});
+    const auto marginMonths = margin.ChartMonths(QStringLiteral("JE_ML"));
+    ASSERT_EQ(marginMonths.size(), 3); // March without sales shows 0
+    EXPECT_NEAR(marginMonths.at(0).value, 144 - 2.01, 1e-9);
+    EXPECT_NEAR(marginMonths.at(1).value, 30 - 8, 1e-9);
+    EXPECT_EQ(marginMonths.at(2), (ChartPoint{QStringLiteral("2029-03"), 0}));
+    // One month has no line.
+    TFrmRptXSHZ january;
+    run(january, kJan1, kJan31, {});
+    EXPECT_TRUE(january.ChartMonths(QStringLiteral("JEA")).isEmpty());
 }
 
 TEST_F(SalesReportTest, DoubleClickOpensTheDocumentBehindTheLine)
@@ -419,7 +437,7 @@ TEST_F(SalesReportShotsTest, CustomerSummaryWithItsChart)
 {
     ScreenshotLook look;
     RptModalView view(std::make_unique<TFrmRptXSHZ>());
-    view.resize(1000, 560);
+    view.resize(1000, 760);
     view.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
     view.findChild<QDateEdit *>(QStringLiteral("dtpBegin"))->setDate(kJan1);
