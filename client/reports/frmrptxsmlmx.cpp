@@ -34,7 +34,7 @@ ReportSettings TFrmRptXSMLMX::Settings()
     return s;
 }
 
-TFrmRptXSMLMX::TFrmRptXSMLMX() : TFrmRptModal(Settings()) {}
+TFrmRptXSMLMX::TFrmRptXSMLMX() : TFrmRptTradeMx(Settings()) {}
 
 SqlQuery TFrmRptXSMLMX::BuildQuery()
 {
@@ -44,11 +44,6 @@ SqlQuery TFrmRptXSMLMX::BuildQuery()
                            QStringLiteral(", round(B.SL1*nz(B.JJ,0),2) as JE_JJ,"
                                           " round(B.SL1*(B.DJ-nz(B.JJ,0)),2) as JE_ML"),
                            QStringLiteral("P.MC, B.RQ, B.DJBH, B.HH"));
-}
-
-void TFrmRptXSMLMX::DbClick(int row)
-{
-    OpenRowDocument(row, QStringLiteral("LX"), QStringLiteral("ZBID"));
 }
 
 } // namespace zq::reports
