@@ -27,7 +27,6 @@ const char *const kNotBuiltYet[] = {
     "TFrmRptYfkZb",
     "TFrmRptYskZb",
     "TFrmRpt_bmhztz",
-    "TFrmTranExcel",
     "TFrmYfkMx",
     "TFrmYskMx",
     "TGzItemFrm",
