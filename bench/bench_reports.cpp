@@ -1,15 +1,21 @@
-// The stock summary report over a 1,000,000-row ledger of 10,000 items: run through a real
-// server by the report's own code (TFrmRPTCkkcHz: query, 50-row packets, then every row read),
-// beside the same query text read in-process with the SQLite C API (first run and best of three),
-// the first packet alone, and the plan SQLite chooses.
+// The stock summary, the customer sales summary and the gross-profit summary over a generated
+// account set (10,000 items, 2,000 customers, 200,000 sales documents with 1,000,000 lines, a
+// 1,000,000-row ledger): each run through a real server by the report's own code (query,
+// 50-row packets, then every row read), beside the same query text read in-process with the
+// SQLite C API (first run and best of three), the first packet alone, and the plan SQLite
+// chooses.
 
 #include "bench/benchserver.h"
 #include "client/data/data.h"
 #include "client/data/global.h"
 #include "client/reports/frmrptckkchz.h"
+#include "client/reports/frmrptxshz.h"
+#include "client/reports/frmrptxsmlhz.h"
 #include "platform/dataset/clientdataset.h"
 #include "server/service/datafolder.h"
 #include "server/storage/connection.h"
+#include "server/storage/jetfunctions.h"
+#include "server/storage/jettranslator.h"
 
 #include <QApplication>
 #include <QDate>
@@ -25,8 +31,69 @@ namespace
 
 int kItems = 10000;
 int kRows = 1000000;
+constexpr int kCustomers = 2000;
+constexpr int kDocuments = 200000;
+constexpr int kLinesPerDocument = 5;
 constexpr int kRuns = 3;
 const QDate kFirstDay(2024, 1, 1);
+
+// Customers in 20 regions (every tenth without one), and sales documents over 900 days: one in
+// twenty a return, the rest deliveries, five lines each, all audited.
+void fillSales(zq::storage::Connection &c)
+{
+    for (const char *table : {"KH", "DQ", "XSKDZB", "XSKD", "XSTHZB", "XSTH"})
+        c.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    c.exec(QStringLiteral("UPDATE HP SET JJ = 1 + ID % 90"));
+    zq::storage::Statement dq = c.prepare(QStringLiteral("INSERT INTO DQ (ID, MC) VALUES (?, ?)"));
+    for (int id = 1; id <= 20; ++id) {
+        dq.bindAll({id, QStringLiteral("地区%1").arg(id)});
+        dq.step();
+        dq.reset();
+    }
+    zq::storage::Statement kh =
+        c.prepare(QStringLiteral("INSERT INTO KH (ID, BH, MC, DQID) VALUES (?, ?, ?, ?)"));
+    for (int id = 1; id <= kCustomers; ++id) {
+        kh.bindAll({id, QStringLiteral("KH%1").arg(id, 5, 10, QLatin1Char('0')),
+                    QStringLiteral("客户%1").arg((id * 7919) % 9973),
+                    id % 10 == 0 ? QVariant() : QVariant(1 + id % 20)});
+        kh.step();
+        kh.reset();
+    }
+    for (const bool returns : {false, true}) {
+        const QString master = returns ? QStringLiteral("XSTHZB") : QStringLiteral("XSKDZB");
+        const QString lines = returns ? QStringLiteral("XSTH") : QStringLiteral("XSKD");
+        const QString kindColumn = returns ? QStringLiteral("THLX") : QStringLiteral("XSLX");
+        zq::storage::Statement m =
+            c.prepare(QStringLiteral("INSERT INTO %1 (ID, DJBH, RQ, KHID, CKID, %2, uFlag, CZY, YWY) VALUES "
+                                     "(?, ?, ?, ?, ?, ?, 1, 'SYS', '业务员')")
+                          .arg(master, kindColumn));
+        zq::storage::Statement d =
+            c.prepare(QStringLiteral("INSERT INTO %1 (ZBID, HH, RQ, DJBH, HPID, SL, DJ, CBDJ, NSL, CKID) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                          .arg(lines));
+        for (int i = 0; i < kDocuments; ++i) {
+            if ((i % 20 == 0) != returns)
+                continue;
+            const QDate day = kFirstDay.addDays(i % 900);
+            const QString number = QStringLiteral("%1%2%3")
+                                       .arg(returns ? QStringLiteral("XT") : QStringLiteral("XS"))
+                                       .arg(day.toString(QStringLiteral("yyyyMM")))
+                                       .arg(i, 6, 10, QLatin1Char('0'));
+            const qint64 key = i + 1;
+            const QString date = day.toString(Qt::ISODate);
+            m.bindAll({key, number, date, 1 + (i * 31) % kCustomers, 1 + i % 5, 1 + i % 2});
+            m.step();
+            m.reset();
+            for (int h = 1; h <= kLinesPerDocument; ++h) {
+                const int item = 1 + (i * 13 + h * 7919) % kItems;
+                d.bindAll({key, h, date, number, item, 1 + (i + h) % 10, 5 + (item % 300) / 4.0,
+                           1 + item % 90, h % 3 == 0 ? 0 : 17, 1 + i % 5});
+                d.step();
+                d.reset();
+            }
+        }
+    }
+}
 
 void fill(const QString &dbPath)
 {
@@ -70,6 +137,7 @@ void fill(const QString &dbPath)
         row.step();
         row.reset();
     }
+    fillSales(c);
     c.commit();
 }
 
@@ -124,7 +192,11 @@ double readRaw(const QString &dbPath, const zq::reports::SqlQuery &q, qint64 *ro
     sqlite3 *db = nullptr;
     sqlite3_open_v2(dbPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_exec(db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
-    const QByteArray sql = ((plan ? QStringLiteral("EXPLAIN QUERY PLAN ") : QString()) + q.text).toUtf8();
+    // The text the server would run: translated, with the same functions on the connection.
+    zq::storage::registerJetFunctions(db);
+    const QByteArray sql =
+        ((plan ? QStringLiteral("EXPLAIN QUERY PLAN ") : QString()) + zq::storage::translateJet(q.text))
+            .toUtf8();
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "raw query refused: %s\n", sqlite3_errmsg(db));
@@ -150,10 +222,11 @@ double readRaw(const QString &dbPath, const zq::reports::SqlQuery &q, qint64 *ro
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-class Summary : public zq::reports::TFrmRPTCkkcHz
+// A report with its query open to the benchmark.
+template <class Report> class Exposed : public Report
 {
 public:
-    zq::reports::SqlQuery query() { return BuildQuery(); }
+    zq::reports::SqlQuery query() { return this->BuildQuery(); }
 };
 
 } // namespace
@@ -172,8 +245,9 @@ int main(int argc, char **argv)
     const QString dbPath = folder.accountDbPath(QStringLiteral("001"));
     stage("filling");
     const double fillMs = timed([&] { fill(dbPath); });
-    std::printf("benchmark account set: %d items, %d ledger rows; filled in %.0f ms\n", kItems, kRows,
-                fillMs);
+    std::printf("benchmark account set: %d items, %d customers, %d sales documents with %d lines,"
+                " %d ledger rows; filled in %.0f ms\n",
+                kItems, kCustomers, kDocuments, kDocuments * kLinesPerDocument, kRows, fillMs);
 
     BenchServer server;
     if (!server.start(dataDir))
@@ -189,16 +263,44 @@ int main(int argc, char **argv)
 
         struct Case {
             const char *name;
+            std::function<std::unique_ptr<zq::reports::TFrmRptModal>()> make;
             QString category;
+            QDate from;
+            QDate to;
         };
-        for (const Case &c :
-             {Case{"stock summary, all items", {}}, Case{"stock summary, one category", "类别007"}}) {
-            Summary report;
-            report.FromDate = QDate(2025, 1, 1);
-            report.ToDate = QDate(2025, 3, 31);
+        using zq::reports::TFrmRptModal;
+        const auto stock = [] {
+            return std::unique_ptr<TFrmRptModal>(new Exposed<zq::reports::TFrmRPTCkkcHz>);
+        };
+        const auto sales = [] {
+            return std::unique_ptr<TFrmRptModal>(new Exposed<zq::reports::TFrmRptXSHZ>);
+        };
+        const auto margin = [] {
+            return std::unique_ptr<TFrmRptModal>(new Exposed<zq::reports::TFrmRptXSMLHZ>);
+        };
+        const QDate q1(2025, 1, 1);
+        const QDate q1End(2025, 3, 31);
+        const QList<Case> cases = {
+            {"stock summary, all items", stock, {}, q1, q1End},
+            {"stock summary, one category", stock, QStringLiteral("类别007"), q1, q1End},
+            {"customer sales summary, a quarter", sales, {}, q1, q1End},
+            {"customer sales summary, a year", sales, {}, QDate(2025, 1, 1), QDate(2025, 12, 31)},
+            {"gross-profit summary, a quarter", margin, {}, q1, q1End},
+            {"gross-profit summary, a year", margin, {}, QDate(2025, 1, 1), QDate(2025, 12, 31)},
+        };
+        for (const Case &c : cases) {
+            std::unique_ptr<TFrmRptModal> report = c.make();
+            report->FromDate = c.from;
+            report->ToDate = c.to;
             if (!c.category.isEmpty())
-                report.setFilter(QStringLiteral("CombItemType"), c.category);
-            const zq::reports::SqlQuery q = report.query();
+                report->setFilter(QStringLiteral("CombItemType"), c.category);
+            zq::reports::SqlQuery q;
+            if (auto *s = dynamic_cast<Exposed<zq::reports::TFrmRPTCkkcHz> *>(report.get()))
+                q = s->query();
+            else if (auto *x = dynamic_cast<Exposed<zq::reports::TFrmRptXSHZ> *>(report.get()))
+                q = x->query();
+            else if (auto *m = dynamic_cast<Exposed<zq::reports::TFrmRptXSMLHZ> *>(report.get()))
+                q = m->query();
             stage(c.name);
             qint64 rawRows = 0;
             readRaw(dbPath, q, &rawRows); // warm the page cache
@@ -208,12 +310,12 @@ int main(int argc, char **argv)
             int rows = 0;
             for (int run = 0; run < kRuns; ++run) {
                 raw.add(run, readRaw(dbPath, q, &rawRows));
-                firstPacket.add(run, timed([&] { report.Run(); }));
+                firstPacket.add(run, timed([&] { report->Run(); }));
                 all.add(run, timed([&] {
-                            report.Run();
-                            report.dataSet().fetchAll();
+                            report->Run();
+                            report->dataSet().fetchAll();
                         }));
-                rows = report.dataSet().recordCount();
+                rows = report->dataSet().recordCount();
             }
             std::printf("%s: %d rows (raw %lld)\n", c.name, rows, static_cast<long long>(rawRows));
             std::printf("  %-34s first %8.1f ms  best %8.1f ms\n", "raw SQLite, in process", raw.first,

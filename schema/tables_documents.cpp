@@ -108,12 +108,16 @@ void addDocumentTables(std::vector<TableDef> &t)
 
     // Lines taken from orders are summed per order line: by the order's ID and item (sales
     // order lines' delivered quantity) and by the order's number and line (received and
-    // delivered quantities of the order windows and reports).
+    // delivered quantities of the order windows and reports). The sales, purchase and order
+    // reports take the lines of a date range.
     for (TableDef &d : t) {
         if (d.name == QLatin1String("CGSH") || d.name == QLatin1String("XSKD")) {
             d.indexes.push_back(plainIndex({"DDID", "HPID"}));
             d.indexes.push_back(plainIndex({"SRCNO", "SRCSEQ"}));
         }
+        for (const char *lines : {"CGSH", "CGTH", "XSKD", "XSTH", "XSDD"})
+            if (d.name == QLatin1String(lines))
+                d.indexes.push_back(plainIndex({"RQ"}));
     }
 
     // Settlement lines: no item, quantity or price; they name the settled document.

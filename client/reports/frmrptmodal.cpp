@@ -4,6 +4,7 @@
 #include "client/data/datahelpers.h"
 #include "client/data/global.h"
 #include "client/data/systemfunctionright.h"
+#include "client/documents/drilldown.h"
 #include "platform/dataset/clientdataset.h"
 
 #include <QHash>
@@ -118,6 +119,15 @@ ReportChart TFrmRptModal::Chart() const
 
 SqlQuery TFrmRptModal::BuildFilterCondition(bool withStartDate) const
 {
+    SqlQuery c = ControlsCondition();
+    if (withStartDate)
+        c += SqlQuery(QStringLiteral(" and M.RQ>=?"), {FromDate});
+    c += SqlQuery(QStringLiteral(" and M.RQ<=?"), {ToDate});
+    return c;
+}
+
+SqlQuery TFrmRptModal::ControlsCondition() const
+{
     SqlQuery c;
     for (const QString &name : m_settings.filters) {
         const FilterValue value = Filters.value(name);
@@ -147,9 +157,6 @@ SqlQuery TFrmRptModal::BuildFilterCondition(bool withStartDate) const
         // The department picker and the drop-downs of vendors, departments, warehouses and
         // employees add nothing here: a report that uses them adds its own condition.
     }
-    if (withStartDate)
-        c += SqlQuery(QStringLiteral(" and M.RQ>=?"), {FromDate});
-    c += SqlQuery(QStringLiteral(" and M.RQ<=?"), {ToDate});
     return c;
 }
 
@@ -165,6 +172,7 @@ void TFrmRptModal::Run()
     ds.setSortFields({});
     m_sortField.clear();
     m_sortMarker = 0;
+    m_monthSums.clear();
     ds.setCommandText(query.text);
     ds.setParams(query.params);
     try {
@@ -235,6 +243,17 @@ int TFrmRptModal::AuditNum() const
     if (m_auditNum <= 0)
         m_auditNum = companyAuditNum();
     return m_auditNum;
+}
+
+void TFrmRptModal::OpenRowDocument(int row, const QString &kindField, const QString &idField, bool idIsBillNo)
+{
+    ClientDataSet &ds = dataSet();
+    if (!ds.isActive() || row < 0 || row >= ds.recordCount())
+        return;
+    const QString kind = ds.displayTextAt(row, ds.fieldByName(kindField).index());
+    const QVariant id = ds.valueAt(row, ds.fieldByName(idField).index());
+    zq::documents::OpenDocumentDrillDown(kind, idIsBillNo ? zq::session::BillNoToId(id.toString())
+                                                          : id.toLongLong());
 }
 
 void TFrmRptModal::FormatFields()
@@ -368,10 +387,39 @@ QList<ChartPoint> TFrmRptModal::ChartMonths(const QString &amountField) const
 {
     QList<ChartPoint> points;
     const QString dateField = Chart().dateField;
-    if (!hasResult() || dateField.isEmpty() || !FromDate.isValid() || !ToDate.isValid())
+    if (!hasResult() || (dateField.isEmpty() && MonthSums.text.isEmpty()) || !FromDate.isValid() ||
+        !ToDate.isValid())
         return points;
     if (FromDate.year() == ToDate.year() && FromDate.month() == ToDate.month())
         return points;
+    // Every month of the range appears, those without rows with 0.
+    QMap<QString, double> sums;
+    for (QDate d(FromDate.year(), FromDate.month(), 1); d <= ToDate; d = d.addMonths(1))
+        sums.insert(d.toString(QStringLiteral("yyyy-MM")), 0);
+    if (dateField.isEmpty()) {
+        if (m_monthSums.isEmpty()) {
+            ClientDataSet &tmp = zq::session::AcquireTempDataSet();
+            tmp.setCommandText(MonthSums.text);
+            tmp.setParams(MonthSums.params);
+            tmp.open();
+            tmp.fetchAll();
+            const zq::dataset::Field *ym = tmp.findField(QStringLiteral("YM"));
+            for (const zq::dataset::Field *f : tmp.fields())
+                for (int r = 0; ym && r < tmp.recordCount(); ++r)
+                    m_monthSums[f->fieldName().toUpper()][tmp.displayTextAt(r, ym->index())] +=
+                        tmp.valueAt(r, f->index()).toDouble();
+            tmp.close();
+        }
+        const QMap<QString, double> months = m_monthSums.value(amountField.toUpper());
+        if (months.isEmpty())
+            return points;
+        for (auto it = months.cbegin(); it != months.cend(); ++it)
+            if (sums.contains(it.key()))
+                sums[it.key()] += it.value();
+        for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+            points << ChartPoint{it.key(), it.value()};
+        return points;
+    }
     ClientDataSet &ds = const_cast<TFrmRptModal *>(this)->dataSet();
     if (!ds.allFetched())
         ds.fetchAll();
@@ -379,10 +427,6 @@ QList<ChartPoint> TFrmRptModal::ChartMonths(const QString &amountField) const
     const zq::dataset::Field *amount = ds.findField(amountField);
     if (!date || !amount)
         return points;
-    // Every month of the range appears, those without rows with 0.
-    QMap<QString, double> sums;
-    for (QDate d(FromDate.year(), FromDate.month(), 1); d <= ToDate; d = d.addMonths(1))
-        sums.insert(d.toString(QStringLiteral("yyyy-MM")), 0);
     for (int r = 0; r < ds.recordCount(); ++r) {
         const QDate d = ds.valueAt(r, date->index()).toDate();
         if (!d.isValid())

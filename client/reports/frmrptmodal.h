@@ -116,6 +116,8 @@ public:
     // start date (when asked) and always the end date, on the rows aliased M. Values travel as
     // parameters; multi-select lists are read as IDs only (anything else is refused).
     SqlQuery BuildFilterCondition(bool withStartDate) const;
+    // The same without any date (for reports the dates take no part in).
+    SqlQuery ControlsCondition() const;
     // "统计": builds the query and opens it; on failure the previous result stays.
     void Run();
     // The result (the shared dataset QryPub, borrowed for the life of the part).
@@ -142,6 +144,12 @@ public:
     QString columnCaption(const QString &fieldName) const;
 
 protected:
+    // A summary without a date column gives here, with BuildQuery, the query of its sums month
+    // by month (column YM "yyyy-MM" and the amount columns) for the chart's line.
+    SqlQuery MonthSums;
+    // The drill-down of a result row: the document its kind column names, by the master ID in
+    // idField (read from a document number when idIsBillNo). Nothing for a row out of range.
+    void OpenRowDocument(int row, const QString &kindField, const QString &idField, bool idIsBillNo = false);
     // Field formats after each run: DJ/JE "#,0.00", SL "#,0.###", other prices and amounts
     // (by caption or PRICE in the name) "0.00".
     void FormatFields();
@@ -152,6 +160,7 @@ private:
     mutable int m_auditNum = 0;
     QString m_sortField;
     int m_sortMarker = 0;
+    mutable QMap<QString, QMap<QString, double>> m_monthSums; // read once per run
 };
 
 } // namespace zq::reports

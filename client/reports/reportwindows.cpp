@@ -11,9 +11,14 @@ void registerReportWindows()
 {
     for (const ReportEntry &entry : reportEntries()) {
         const QString menuName = entry.settings.menuName;
+        const QString className = entry.settings.className;
         zq::session::RegisterWindowClass(
-            entry.settings.className, [menuName](const zq::session::WindowRequest &request) -> QDialog * {
-                return new RptModalView(createReport(menuName, request.mode), request.parent);
+            className, [menuName, className](const zq::session::WindowRequest &request) -> QDialog * {
+                // A class several menu entries open (with their titles) serves the one that asked.
+                const ReportEntry *asked = findReport(request.menuName);
+                const bool ours = asked && asked->settings.className == className;
+                return new RptModalView(createReport(ours ? request.menuName : menuName, request.mode),
+                                        request.parent);
             });
     }
 }

@@ -18,23 +18,10 @@ namespace
 // One name a line, however few remain:
 // clang-format off
 const char *const kNotBuiltYet[] = {
-    "TFrmRPTCkMx",
-    "TFrmRPTCkkcBj",
-    "TFrmRptCGHZ",
-    "TFrmRptCGMX",
-    "TFrmRptCGVentderHZ",
     "TFrmRptRsTx",
     "TFrmRptSzHZ",
     "TFrmRptSzLsz",
     "TFrmRptSzMx",
-    "TFrmRptXSDDHZ",
-    "TFrmRptXSDDMX",
-    "TFrmRptXSHZ",
-    "TFrmRptXSHZHP",
-    "TFrmRptXSMLHZ",
-    "TFrmRptXSMLMX",
-    "TFrmRptXSMX",
-    "TFrmRptXSYJHZ",
     "TFrmRptXjyhHZ",
     "TFrmRptYfkZb",
     "TFrmRptYskZb",
