@@ -9,6 +9,12 @@
 #include "client/documents/frmpurinwork.h"
 #include "client/documents/frmpurout.h"
 #include "client/documents/frmpuroutwork.h"
+#include "client/documents/frmsalin.h"
+#include "client/documents/frmsalinwork.h"
+#include "client/documents/frmsalount.h"
+#include "client/documents/frmsalountwork.h"
+#include "client/documents/frmxsdd.h"
+#include "client/documents/frmxsddzb.h"
 
 namespace zq::documents
 {
@@ -47,6 +53,12 @@ void registerDocumentWindows()
     registerDocument<TfrmPurIn>("TfrmPurIn");
     registerDocument<TfrmPurOut>("TfrmPurOut");
     registerDocument<TfrmCgdd>("TfrmCgdd");
+    registerRegister<TfrmSalOuntWork>("TfrmSalOuntWork");
+    registerRegister<TfrmSalInWork>("TfrmSalInWork");
+    registerRegister<TfrmXsddzb>("TfrmXsddzb");
+    registerDocument<TfrmSalOunt>("TfrmSalOunt");
+    registerDocument<TfrmSalIn>("TfrmSalIn");
+    registerDocument<TfrmXsdd>("TfrmXsdd");
 }
 
 } // namespace zq::documents

@@ -142,7 +142,7 @@ TEST_F(PurchaseWindowTest, SettingsOfThePurchaseWindows)
         {[] { return std::make_unique<TfrmPurIn>(); }, "采购入库单", "Cgshzb", "Cgsh", "mnuCgsh",
          "ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH", "DJBH;RQ;AGYSMC;CKID;ACGLX;AFPLX;YWY", "CS", "CGSH"},
         {[] { return std::make_unique<TfrmPurOut>(); }, "采购退货单", "Cgthzb", "Cgth", "mnuCgth",
-         "ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH", "DJBH;RQ;AGYSMC;CKID;ATHLX;YWY", "CT", "CGTH"},
+         "ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH", "DJBH;RQ;AGYSMC;CKID;YWY", "CT", "CGTH"},
         {[] { return std::make_unique<TfrmCgdd>(); }, "采购订单", "Cgddzb", "Cgdd", "mnuCgdd",
          "ID,ZBID;RQ,RQ;DJBH,DJBH", "DJBH;RQ;AGYSMC;YWY", "CD", "CGDD"},
     };

@@ -63,12 +63,9 @@ const char *const kNotBuiltYet[] = {
     "TfrmSC_cgjhzbWork",
     "TfrmSC_scjhzbWork",
     "TfrmSC_wlxqjhzbWork",
-    "TfrmSalInWork",
-    "TfrmSalOuntWork",
     "TfrmStockLlWork",
     "TfrmStockTlWork",
     "TfrmStockdbWork",
-    "TfrmXsddzb",
 };
 // clang-format on
 
