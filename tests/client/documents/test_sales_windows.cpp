@@ -9,6 +9,7 @@
 #include "client/data/global.h"
 #include "client/data/systemfunctionright.h"
 #include "client/data/windowregistry.h"
+#include "client/documents/comdcview.h"
 #include "client/documents/documenttestsupport.h"
 #include "client/documents/documentwindowfactory.h"
 #include "client/documents/documentwindows.h"
@@ -17,8 +18,11 @@
 #include "client/documents/frmpaymenthistory.h"
 #include "client/documents/frmpurout.h"
 #include "client/documents/frmsalin.h"
+#include "client/documents/frmsalinwork.h"
 #include "client/documents/frmsalount.h"
+#include "client/documents/frmsalountwork.h"
 #include "client/documents/frmxsdd.h"
+#include "client/documents/frmxsddzb.h"
 #include "client/documents/referbasefrm.h"
 #include "client/masterdata/frmkhxx.h"
 #include "client/support/sessionfixture.h"
@@ -208,6 +212,55 @@ TEST_F(SalesWindowTest, RegisteredAndOpenedByTheirRegistersAndDrillDown)
         EXPECT_EQ(shownNo, billNo);
         EXPECT_EQ(mode, QStringLiteral("V"));
         EXPECT_EQ(lines, 1);
+    }
+}
+
+// Each register lists its documents and opens the selected one in its window ("打开": "M").
+TEST_F(SalesWindowTest, RegistersListAndOpenTheirDocuments)
+{
+    zq::session::TGlobal global; // the permission object and company settings
+    zq::documents::registerDocumentWindows();
+    struct Case {
+        std::function<std::unique_ptr<zq::documents::TfrmComDczb>()> make;
+        const char *caption, *master, *lines, *billNo, *windowClass;
+    };
+    const Case cases[] = {
+        {[] { return std::make_unique<zq::documents::TfrmSalOuntWork>(); }, "销售出库单总表", "XSKDZB",
+         "XSKD", "XS2093010001", "TfrmSalOunt"},
+        {[] { return std::make_unique<zq::documents::TfrmSalInWork>(); }, "销售退货单总表", "XSTHZB", "XSTH",
+         "XT2093010001", "TfrmSalIn"},
+        {[] { return std::make_unique<zq::documents::TfrmXsddzb>(); }, "销售订单总表", "XSDDZB", "XSDD",
+         "XD2093010001", "TfrmXsdd"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption);
+        insertDocument(c.master, c.lines, QLatin1String(c.billNo), 0, {{1, 9051, 3, 12}});
+        ScriptedMessages messages;
+        zq::documents::ComDcView view(c.make());
+        view.show();
+        EXPECT_EQ(view.windowTitle(), QString::fromUtf8(c.caption));
+        QApplication::processEvents();
+        ClientDataSet &ds = *view.part().dataSet();
+        ASSERT_TRUE(ds.isActive()) << messages->shownTexts().join(u'|').toStdString();
+        ds.fetchAll();
+        ASSERT_TRUE(ds.locate(QStringLiteral("DJBH"), QLatin1String(c.billNo)));
+        EXPECT_EQ(ds.fieldByName(QStringLiteral("aKHMC")).asString(),
+                  QueryValue(QStringLiteral("select MC from KH where ID = ?"), {kCustomer}).toString());
+        QString shownClass, shownNo, mode;
+        whenModal<QDialog>([&](QDialog *d) {
+            if (auto *w = dynamic_cast<TfrmComDj *>(d)) {
+                shownClass = w->kind().windowClass;
+                shownNo = w->zb()->fieldByName(QStringLiteral("DJBH")).asString();
+                mode = w->FOpenMode;
+            }
+            d->reject();
+        });
+        zq::dataset::runAbortable([&] { view.part().LoadEditForm(QStringLiteral("M")); });
+        EXPECT_EQ(shownClass, QLatin1String(c.windowClass));
+        EXPECT_EQ(shownNo, QLatin1String(c.billNo));
+        EXPECT_EQ(mode, QStringLiteral("M"));
+        EXPECT_TRUE(messages->shown().isEmpty()) << messages->shownTexts().join(u'|').toStdString();
+        view.reject();
     }
 }
 
