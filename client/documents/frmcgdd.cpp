@@ -1,22 +1,9 @@
 #include "client/documents/frmcgdd.h"
 
 #include "client/masterdata/editfields.h"
-#include "platform/dataset/clientdataset.h"
-#include "platform/dataset/field.h"
-
-using zq::dataset::ClientDataSet;
 
 namespace zq::documents
 {
-
-namespace
-{
-
-// Received quantity of an order line: the receipt lines naming the order and the line.
-const char *const kReceived =
-    "Nz((select sum(S.SL) from CGSH S where S.SRCNO = D.DJBH and S.SRCSEQ = D.HH), 0)";
-
-} // namespace
 
 TfrmCgdd::TfrmCgdd(QWidget *parent) : TfrmPurchaseDj(QStringLiteral("CGDD"), "frmCgdd", parent)
 {
@@ -30,19 +17,9 @@ TfrmCgdd::TfrmCgdd(QWidget *parent) : TfrmPurchaseDj(QStringLiteral("CGDD"), "fr
     HeaderFields << salesmanField() << editField("JHRQ", "交货日期", zq::masterdata::EditorKind::Date)
                  << editField("JHDD", "交货地点") << editField("BZ", "备    注")
                  << checkField("ZT", "中止执行");
-    strLinesSelect =
-        QStringLiteral("select D.*, H.BH as aBH, H.PM as aPM, H.DW as aDW, H.GG as aGG, %1 as aSHSL,"
-                       " D.SL - %1 as aMSSL from CGDD D left join HP H on D.HPID=H.ID")
-            .arg(QLatin1String(kReceived));
+    strLinesSelect = orderLinesSelect("CGDD", "CGSH", "aSHSL", "aMSSL", false);
     Columns = itemColumns();
     Columns << readOnlyColumn("aSHSL", "收货数量", 64) << readOnlyColumn("aMSSL", "未收货数量", 64);
-}
-
-void TfrmCgdd::ZbOnNewRecord(ClientDataSet &ds)
-{
-    TfrmPurchaseDj::ZbOnNewRecord(ds);
-    setMasterValue(QStringLiteral("JHRQ"), ds.fieldByName(QStringLiteral("RQ")).value());
-    setMasterValue(QStringLiteral("YWY"), QString());
 }
 
 void TfrmCgdd::aReferExecute()

@@ -14,7 +14,6 @@ class TfrmCgdd : public TfrmPurchaseDj
 public:
     explicit TfrmCgdd(QWidget *parent = nullptr);
 
-    void ZbOnNewRecord(zq::dataset::ClientDataSet &ds) override;
     void aReferExecute() override;
 };
 

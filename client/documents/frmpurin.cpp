@@ -1,6 +1,5 @@
 #include "client/documents/frmpurin.h"
 
-#include "client/data/sessioninfo.h"
 #include "client/masterdata/editfields.h"
 #include "platform/dataset/clientdataset.h"
 
@@ -32,13 +31,9 @@ TfrmPurIn::TfrmPurIn(QWidget *parent) : TfrmPurchaseDj(QStringLiteral("CGSH"), "
 void TfrmPurIn::ZbOnNewRecord(zq::dataset::ClientDataSet &ds)
 {
     TfrmPurchaseDj::ZbOnNewRecord(ds);
-    // The lines of the document shown before are still loaded: nothing here may touch them.
-    setMasterValue(QStringLiteral("CKID"), zq::session::sessionInfo().defaultWarehouseId);
-    setMasterValue(QStringLiteral("SFKFSID"), 0);
-    setMasterValue(QStringLiteral("ZHID"), 0);
+    // A receipt starts as "收据".
     setMasterValue(QStringLiteral("FPLX"), 1);
     setMasterValue(QStringLiteral("aFPLX"), invoiceTypes().first());
-    setMasterValue(QStringLiteral("YWY"), QString());
 }
 
 } // namespace zq::documents

@@ -1,6 +1,5 @@
 #include "client/documents/frmpurout.h"
 
-#include "client/data/sessioninfo.h"
 #include "client/masterdata/editfields.h"
 #include "platform/dataset/clientdataset.h"
 
@@ -22,15 +21,6 @@ TfrmPurOut::TfrmPurOut(QWidget *parent) : TfrmPurchaseDj(QStringLiteral("CGTH"),
                  << editField("PH", "发票号码") << editField("BZ", "摘    要");
     HeaderFields << paymentFields();
     Columns = itemColumns();
-}
-
-void TfrmPurOut::ZbOnNewRecord(zq::dataset::ClientDataSet &ds)
-{
-    TfrmPurchaseDj::ZbOnNewRecord(ds);
-    setMasterValue(QStringLiteral("CKID"), zq::session::sessionInfo().defaultWarehouseId);
-    setMasterValue(QStringLiteral("SFKFSID"), 0);
-    setMasterValue(QStringLiteral("ZHID"), 0);
-    setMasterValue(QStringLiteral("YWY"), QString());
 }
 
 void TfrmPurOut::aReferExecute()

@@ -1,6 +1,5 @@
 #include "client/documents/frmsalin.h"
 
-#include "client/data/sessioninfo.h"
 #include "client/masterdata/editfields.h"
 #include "platform/dataset/clientdataset.h"
 
@@ -22,15 +21,6 @@ TfrmSalIn::TfrmSalIn(QWidget *parent) : TfrmSalesDj(QStringLiteral("XSTH"), "frm
                  << editField("PH", "发票号码") << editField("BZ", "摘    要");
     HeaderFields << paymentFields();
     Columns = itemColumns();
-}
-
-void TfrmSalIn::ZbOnNewRecord(zq::dataset::ClientDataSet &ds)
-{
-    TfrmSalesDj::ZbOnNewRecord(ds);
-    setMasterValue(QStringLiteral("CKID"), zq::session::sessionInfo().defaultWarehouseId);
-    setMasterValue(QStringLiteral("SFKFSID"), 0);
-    setMasterValue(QStringLiteral("ZHID"), 0);
-    setMasterValue(QStringLiteral("YWY"), QString());
 }
 
 void TfrmSalIn::aReferExecute()

@@ -13,7 +13,6 @@ class TfrmSalIn : public TfrmSalesDj
 public:
     explicit TfrmSalIn(QWidget *parent = nullptr);
 
-    void ZbOnNewRecord(zq::dataset::ClientDataSet &ds) override;
     void aReferExecute() override;
 };
 

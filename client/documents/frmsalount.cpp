@@ -1,6 +1,5 @@
 #include "client/documents/frmsalount.h"
 
-#include "client/data/sessioninfo.h"
 #include "client/masterdata/editfields.h"
 #include "platform/dataset/clientdataset.h"
 
@@ -28,15 +27,6 @@ TfrmSalOunt::TfrmSalOunt(QWidget *parent) : TfrmSalesDj(QStringLiteral("XSKD"), 
     Columns << readOnlyColumn("cDDBH", "订单号", 110, false);
     // "选择订单" has no function and is not offered; the receipt history is.
     addHistoryAction(DocumentHistory::Receipts, QStringLiteral("收款过程(&H)"));
-}
-
-void TfrmSalOunt::ZbOnNewRecord(zq::dataset::ClientDataSet &ds)
-{
-    TfrmSalesDj::ZbOnNewRecord(ds);
-    setMasterValue(QStringLiteral("CKID"), zq::session::sessionInfo().defaultWarehouseId);
-    setMasterValue(QStringLiteral("SFKFSID"), 0);
-    setMasterValue(QStringLiteral("ZHID"), 0);
-    setMasterValue(QStringLiteral("YWY"), QString());
 }
 
 } // namespace zq::documents

@@ -13,8 +13,6 @@ class TfrmSalOunt : public TfrmSalesDj
     Q_OBJECT
 public:
     explicit TfrmSalOunt(QWidget *parent = nullptr);
-
-    void ZbOnNewRecord(zq::dataset::ClientDataSet &ds) override;
 };
 
 } // namespace zq::documents

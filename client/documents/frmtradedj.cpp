@@ -2,6 +2,7 @@
 
 #include "client/data/datahelpers.h"
 #include "client/data/gridhelpers.h"
+#include "client/data/sessioninfo.h"
 #include "client/documents/documentrules.h"
 #include "client/documents/ref_ddfrm.h"
 #include "client/documents/referbasefrm.h"
@@ -206,6 +207,19 @@ QList<zq::widgets::GridColumn> TfrmTradeDj::itemColumns()
     return {column("HH", "行号", 36),  column("aBH", "货品编号", 80), column("aPM", "货品名称", 110),
             column("aGG", "规格", 96), column("aDW", "单位", 40),     column("SL", "数量", 64),
             column("DJ", "单价", 64),  column("NSL", "税率", 46),     column("cJE", "价税合计", 130)};
+}
+
+QString TfrmTradeDj::orderLinesSelect(const char *orderLines, const char *takenLines, const char *takenField,
+                                      const char *openField, bool neverBelowZero)
+{
+    const QString taken =
+        QStringLiteral("Nz((select sum(S.SL) from %1 S where S.SRCNO = D.DJBH and S.SRCSEQ = D.HH), 0)")
+            .arg(QLatin1String(takenLines));
+    const QString open = neverBelowZero ? QStringLiteral("iif(D.SL > %1, D.SL - %1, 0)").arg(taken)
+                                        : QStringLiteral("D.SL - %1").arg(taken);
+    return QStringLiteral("select D.*, H.BH as aBH, H.PM as aPM, H.DW as aDW, H.GG as aGG, %1 as %2, %3 as %4"
+                          " from %5 D left join HP H on D.HPID=H.ID")
+        .arg(taken, QLatin1String(takenField), open, QLatin1String(openField), QLatin1String(orderLines));
 }
 
 zq::widgets::GridColumn TfrmTradeDj::readOnlyColumn(const char *field, const char *title, int width,
@@ -570,7 +584,22 @@ void TfrmTradeDj::aSaveExecute()
     TfrmComDj::aSaveExecute();
 }
 
-// ---- lines ----------------------------------------------------------------------------------
+// ---- new documents and lines -------------------------------------------------------------------
+
+void TfrmTradeDj::ZbOnNewRecord(ClientDataSet &ds)
+{
+    TfrmComDj::ZbOnNewRecord(ds);
+    // The lines of the document shown before are still loaded: nothing here may touch them.
+    if (ds.findField(QStringLiteral("CKID")))
+        setMasterValue(QStringLiteral("CKID"), zq::session::sessionInfo().defaultWarehouseId);
+    if (HasImmediatePayment) {
+        setMasterValue(QStringLiteral("SFKFSID"), 0);
+        setMasterValue(QStringLiteral("ZHID"), 0);
+    }
+    if (ds.findField(QStringLiteral("JHRQ")))
+        setMasterValue(QStringLiteral("JHRQ"), ds.fieldByName(QStringLiteral("RQ")).value());
+    setMasterValue(QStringLiteral("YWY"), QString());
+}
 
 void TfrmTradeDj::MxOnNewRecord(ClientDataSet &ds)
 {

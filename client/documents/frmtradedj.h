@@ -83,6 +83,9 @@ public:
     void FieldPicker(const QString &fieldName) override;
     void sZbDataChange(zq::dataset::Field *field) override;
     void sMxDataChange(zq::dataset::Field *field) override;
+    // The defaults every trade document starts with (after the framework's): the session's
+    // warehouse, no payment method or account, no salesman, delivery date = the date.
+    void ZbOnNewRecord(zq::dataset::ClientDataSet &ds) override;
     void MxOnNewRecord(zq::dataset::ClientDataSet &ds) override;
     void TotalField(const QString &kind, const QString &field) override;
     void ZbAfterScroll(zq::dataset::ClientDataSet &ds) override;
@@ -113,6 +116,11 @@ protected:
     QList<HeaderField> paymentFields() const;
     // The common line columns up to the amount.
     static QList<zq::widgets::GridColumn> itemColumns();
+    // The lines query of an order with the quantity taken against each line (takenField: the
+    // lines of takenLines naming the order's number and line) and what is still open
+    // (openField; never below 0 when neverBelowZero).
+    static QString orderLinesSelect(const char *orderLines, const char *takenLines, const char *takenField,
+                                    const char *openField, bool neverBelowZero);
     // A read-only line column computed by the window's query.
     static zq::widgets::GridColumn readOnlyColumn(const char *field, const char *title, int width,
                                                   bool visible = true);

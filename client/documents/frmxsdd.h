@@ -13,8 +13,6 @@ class TfrmXsdd : public TfrmSalesDj
     Q_OBJECT
 public:
     explicit TfrmXsdd(QWidget *parent = nullptr);
-
-    void ZbOnNewRecord(zq::dataset::ClientDataSet &ds) override;
 };
 
 } // namespace zq::documents

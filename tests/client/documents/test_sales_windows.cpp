@@ -7,6 +7,7 @@
 #include "client/data/data.h"
 #include "client/data/datahelpers.h"
 #include "client/data/global.h"
+#include "client/data/sessioninfo.h"
 #include "client/data/systemfunctionright.h"
 #include "client/data/windowregistry.h"
 #include "client/documents/comdcview.h"
@@ -14,8 +15,10 @@
 #include "client/documents/documentwindowfactory.h"
 #include "client/documents/documentwindows.h"
 #include "client/documents/drilldown.h"
+#include "client/documents/frmcgdd.h"
 #include "client/documents/frmcomhelp.h"
 #include "client/documents/frmpaymenthistory.h"
+#include "client/documents/frmpurin.h"
 #include "client/documents/frmpurout.h"
 #include "client/documents/frmsalin.h"
 #include "client/documents/frmsalinwork.h"
@@ -312,6 +315,77 @@ TEST_F(SalesWindowTest, SettingsOfTheSalesWindows)
         } else {
             EXPECT_EQ(history, nullptr);
         }
+    }
+}
+
+// What a new document starts with, on both sides: the session's warehouse, no payment method
+// or account, no salesman, the delivery date of an order = its date; a purchase receipt starts
+// as "收据", a sales out without an invoice type.
+TEST_F(SalesWindowTest, NewDocumentDefaultsOnBothSides)
+{
+    using zq::documents::TfrmTradeDj;
+    using Make = std::function<std::unique_ptr<TfrmTradeDj>(SalesWindowTest &)>;
+    struct Case {
+        Make open;
+        const char *prefix;
+        bool warehouse, payment, delivery;
+        int invoiceType;
+    };
+    const Case cases[] = {
+        {[](SalesWindowTest &t) -> std::unique_ptr<TfrmTradeDj> {
+             return t.open<TfrmSalOunt>(QStringLiteral("A"));
+         },
+         "XS", true, true, false, 0},
+        {[](SalesWindowTest &t) -> std::unique_ptr<TfrmTradeDj> {
+             return t.open<TfrmSalIn>(QStringLiteral("A"));
+         },
+         "XT", true, true, false, -1},
+        {[](SalesWindowTest &t) -> std::unique_ptr<TfrmTradeDj> {
+             return t.open<TfrmXsdd>(QStringLiteral("A"));
+         },
+         "XD", false, false, true, -1},
+        {[](SalesWindowTest &t) -> std::unique_ptr<TfrmTradeDj> {
+             return t.open<zq::documents::TfrmPurIn>(QStringLiteral("A"));
+         },
+         "CS", true, true, false, 1},
+        {[](SalesWindowTest &t) -> std::unique_ptr<TfrmTradeDj> {
+             return t.open<zq::documents::TfrmPurOut>(QStringLiteral("A"));
+         },
+         "CT", true, true, false, -1},
+        {[](SalesWindowTest &t) -> std::unique_ptr<TfrmTradeDj> {
+             return t.open<zq::documents::TfrmCgdd>(QStringLiteral("A"));
+         },
+         "CD", false, false, true, -1},
+    };
+    const qint64 warehouse = zq::session::sessionInfo().defaultWarehouseId;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.prefix);
+        ScriptedMessages messages;
+        auto w = c.open(*this);
+        ClientDataSet &zb = *w->zb();
+        ASSERT_EQ(zb.state(), ClientDataSet::State::Insert);
+        EXPECT_EQ(zb.fieldByName(QStringLiteral("DJBH")).asString().left(2), QLatin1String(c.prefix));
+        EXPECT_EQ(zb.fieldByName(QStringLiteral("RQ")).asDate().toString(QStringLiteral("yyyy-MM-dd")),
+                  zq::session::ServerDate());
+        EXPECT_TRUE(zb.fieldByName(QStringLiteral("YWY")).asString().isEmpty());
+        EXPECT_EQ(zb.findField(QStringLiteral("CKID")) != nullptr, c.warehouse);
+        if (c.warehouse) {
+            EXPECT_EQ(zb.fieldByName(QStringLiteral("CKID")).asInteger(), warehouse);
+        }
+        for (const char *name : {"SFKFSID", "ZHID"})
+            if (c.payment) {
+                EXPECT_FALSE(zb.fieldByName(QLatin1String(name)).isNull()) << name;
+                EXPECT_EQ(zb.fieldByName(QLatin1String(name)).asInteger(), 0) << name;
+            }
+        if (c.delivery) {
+            EXPECT_EQ(zb.fieldByName(QStringLiteral("JHRQ")).asDate(),
+                      zb.fieldByName(QStringLiteral("RQ")).asDate());
+        }
+        if (c.invoiceType >= 0) {
+            EXPECT_EQ(zb.fieldByName(QStringLiteral("FPLX")).asInteger(), c.invoiceType);
+        }
+        w->mx()->cancel();
+        w->aCancelExecute();
     }
 }
 
