@@ -85,31 +85,13 @@ public:
         ensureTestItems();
     }
 
-    // Shows a window on its kind's master dataset; "M" and "V" stand on the document with this
-    // number (the master dataset is opened on it alone).
     template <class W> std::unique_ptr<W> open(const QString &mode, const QString &billNo = {})
     {
-        auto w = std::make_unique<W>();
-        if (!billNo.isEmpty()) {
-            ClientDataSet *zb = m_data->dataSet(w->MasterDataSetName);
-            zb->close();
-            zb->setCommandText(zq::documents::masterListSql(w->kind()) + QStringLiteral(" where Z.DJBH = ?"));
-            zb->setParams({billNo});
-            zb->open();
-        }
-        DocumentWindowRequest request;
-        request.openMode = mode;
-        w->applyRequest(request);
-        w->show();
-        QApplication::processEvents();
-        return w;
+        return showDocumentWindow<W>(*m_data, mode, billNo);
     }
-
     static void setLine(ClientDataSet &mx, const char *field, const QVariant &value)
     {
-        if (!mx.isEditing())
-            mx.edit();
-        mx.fieldByName(QLatin1String(field)).setValue(value);
+        setLineValue(mx, field, value);
     }
     static double number(ClientDataSet &ds, const char *field)
     {
