@@ -105,8 +105,11 @@ public:
     // A header ready to save: customer, salesman, invoice type where the window has one.
     static void fillHeader(TfrmSalesDj &w)
     {
-        ASSERT_TRUE(w.takeCustomerByNumber(QStringLiteral("K009")));
-        w.zb()->fieldByName(QStringLiteral("YWY")).setAsString(QStringLiteral("韩雪"));
+        // Typed numbers: the customer's is looked up, the employee's becomes the name.
+        w.zb()->fieldByName(QStringLiteral("aKHBH")).setAsString(QStringLiteral("K009"));
+        ASSERT_EQ(w.zb()->fieldByName(QStringLiteral("KHID")).asInteger(), kCustomer);
+        w.zb()->fieldByName(QStringLiteral("YWY")).setAsString(QStringLiteral("0003"));
+        ASSERT_EQ(w.zb()->fieldByName(QStringLiteral("YWY")).asString(), QStringLiteral("周海涛"));
         if (w.zb()->findField(QStringLiteral("CKID")))
             w.zb()->fieldByName(QStringLiteral("CKID")).setValue(1);
     }
@@ -558,7 +561,7 @@ TEST_F(SalesWindowTest, MoneyReceivedWithTheDocumentNeedsMethodAndAccountOrClear
         EXPECT_EQ(stored("SFKFSID").toInt(), 0);
         EXPECT_EQ(stored("ZHID").toInt(), 0);
         EXPECT_EQ(stored("KHID").toLongLong(), kCustomer);
-        EXPECT_EQ(stored("YWY").toString(), QStringLiteral("韩雪"));
+        EXPECT_EQ(stored("YWY").toString(), QStringLiteral("周海涛"));
         EXPECT_NEAR(stored("JE").toDouble(), 24.0, 1e-9);
         EXPECT_EQ(stored("uFlag").toInt(), 0);
     }
