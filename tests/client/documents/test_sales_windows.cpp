@@ -127,13 +127,24 @@ public:
     {
         const qint64 id = billNo.mid(2).toLongLong();
         const QString table = QLatin1String(master);
-        const QString extra =
-            table == QLatin1String("XSDDZB") ? QStringLiteral("ZT") : QStringLiteral("CKID");
-        const QVariant extraValue = table == QLatin1String("XSDDZB") ? QVariant(stopped) : QVariant(1);
-        ASSERT_TRUE(RunSql(QStringLiteral("insert into %1 (ID, DJBH, RQ, JE, uFlag, KHID, YWY, %2) values "
-                                          "(?, ?, ?, 0, ?, ?, '韩雪', ?)")
-                               .arg(table, extra),
-                           {id, billNo, QDate::currentDate(), flag, kCustomer, extraValue}));
+        // The columns a kind's header needs beyond the common ones: the order's stop flag, the
+        // warehouse and, for a delivery, the invoice type (增值税发票).
+        QString extra = QStringLiteral("CKID");
+        QVariantList extraValues = {1};
+        if (table == QLatin1String("XSDDZB")) {
+            extra = QStringLiteral("ZT");
+            extraValues = {stopped};
+        } else if (table == QLatin1String("XSKDZB")) {
+            extra = QStringLiteral("CKID, FPLX");
+            extraValues = {1, 3};
+        }
+        QVariantList values = {id, billNo, QDate::currentDate(), flag, kCustomer};
+        values << extraValues;
+        ASSERT_TRUE(
+            RunSql(QStringLiteral("insert into %1 (ID, DJBH, RQ, JE, uFlag, KHID, YWY, %2) values "
+                                  "(?, ?, ?, 0, ?, ?, '韩雪', %3)")
+                       .arg(table, extra, QStringList(extraValues.size(), QStringLiteral("?")).join(u',')),
+                   values));
         for (const Line &l : rows) {
             ASSERT_TRUE(RunSql(QStringLiteral("insert into %1 (ZBID, HH, RQ, HPID, SL, DJ, DJBH, NSL, SRCNO, "
                                               "SRCSEQ) values (?, ?, ?, ?, ?, ?, ?, 17, ?, ?)")
@@ -758,6 +769,67 @@ TEST_F(SalesWindowTest, DeliveryFromAnOrderPostsAndIsTracked)
     EXPECT_EQ(ds.fieldByName(QStringLiteral("aBH")).asString(), QStringLiteral("T951"));
     EXPECT_DOUBLE_EQ(number(ds, "SL"), 4.0);
     EXPECT_NEAR(number(ds, "JE"), 4 * 11.5 * 1.17, 1e-9);
+}
+
+// The final audit posts a delivery out and a return in, with the customer, salesman and
+// warehouse; an order is never posted; un-auditing takes the rows away again.
+TEST_F(SalesWindowTest, AuditPostsDeliveriesOutReturnsInAndOrdersNothing)
+{
+    zq::session::TGlobal global;
+    zq::session::SystemRights().fAuditNum = 1;
+    struct Case {
+        std::function<std::unique_ptr<TfrmSalesDj>(SalesWindowTest &, const QString &)> open;
+        const char *master, *lines, *billNo;
+        int rows, flag;
+    };
+    const Case cases[] = {
+        {[](SalesWindowTest &t, const QString &no) -> std::unique_ptr<TfrmSalesDj> {
+             return t.open<TfrmSalOunt>(QStringLiteral("M"), no);
+         },
+         "XSKDZB", "XSKD", "XS2092010001", 2, -1},
+        {[](SalesWindowTest &t, const QString &no) -> std::unique_ptr<TfrmSalesDj> {
+             return t.open<TfrmSalIn>(QStringLiteral("M"), no);
+         },
+         "XSTHZB", "XSTH", "XT2092010001", 2, 1},
+        {[](SalesWindowTest &t, const QString &no) -> std::unique_ptr<TfrmSalesDj> {
+             return t.open<TfrmXsdd>(QStringLiteral("M"), no);
+         },
+         "XSDDZB", "XSDD", "XD2092010001", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.master);
+        const QString billNo = QLatin1String(c.billNo);
+        insertDocument(c.master, c.lines, billNo, 0, {{1, 9051, 3, 12}, {2, 9052, 5, 3}});
+        const auto ledger = [&](const QString &where) {
+            return QueryValue(QStringLiteral("select count(*) from Inv_Itemlist where DJBH = ?") + where,
+                              {billNo})
+                .toInt();
+        };
+        ScriptedMessages messages;
+        auto w = c.open(*this, billNo);
+        ASSERT_EQ(w->zb()->fieldByName(QStringLiteral("DJBH")).asString(), billNo);
+        ASSERT_TRUE(w->action(QStringLiteral("aAudit"))->isEnabled()) << w->mx()->recordCount();
+        messages->script({QMessageBox::Yes});
+        w->action(QStringLiteral("aAudit"))->trigger();
+        EXPECT_EQ(
+            QueryValue(QStringLiteral("select uFlag from %1 where DJBH = ?").arg(QLatin1String(c.master)),
+                       {billNo})
+                .toInt(),
+            1);
+        EXPECT_EQ(ledger({}), c.rows);
+        EXPECT_EQ(
+            ledger(QStringLiteral(" and Flag = %1 and BillType = '%2' and CustVendID = %3 and CKID = 1 and "
+                                  "Employee = '韩雪'")
+                       .arg(c.flag)
+                       .arg(billNo.left(2))
+                       .arg(kCustomer)),
+            c.rows);
+        messages->script({QMessageBox::Yes});
+        w->action(QStringLiteral("aUnAudit"))->trigger();
+        EXPECT_EQ(ledger({}), 0);
+        EXPECT_EQ(w->statusLabel()->text(), QStringLiteral("草稿"))
+            << messages->shownTexts().join(u'|').toStdString();
+    }
 }
 
 TEST_F(SalesWindowTest, UnknownItemNumberOpensThePickerInEveryWindow)
