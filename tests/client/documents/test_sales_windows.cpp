@@ -1048,4 +1048,21 @@ TEST_F(SalesWindowLookTest, SalesOutWithLinesAndOrderWithItsProgress)
     EXPECT_EQ(history.dataSet().recordCount(), 1);
     EXPECT_EQ(history.grid()->footerText(0), QStringLiteral("合计"));
     ASSERT_TRUE(history.grab().save(shotPath(QStringLiteral("sales-order-deliveries.png"))));
+
+    // A receipt settled part of the delivery.
+    const qint64 deliveryId = billNo.mid(2).toLongLong();
+    ASSERT_TRUE(
+        RunSql(QStringLiteral("insert into XSSKZB (ID, DJBH, RQ, JE, uFlag, KHID, SFKFSID, ZHID) values "
+                              "(2094020001, 'XS2094020001', ?, 300, 1, ?, 1, 1)"),
+               {QDate::currentDate(), kCustomer}));
+    ASSERT_TRUE(
+        RunSql(QStringLiteral("insert into XSSK (ZBID, HH, RQ, DJBH, SRCBillNo, DDID, JE, YSJE, FKJE) values "
+                              "(2094020001, 1, ?, 'XS2094020001', ?, ?, 566.28, 0, 300)"),
+               {QDate::currentDate(), billNo, deliveryId}));
+    TfrmPaymentHistory receipts(DocumentHistory::Receipts, deliveryId, billNo);
+    receipts.show();
+    QApplication::processEvents();
+    EXPECT_EQ(receipts.dataSet().recordCount(), 1);
+    EXPECT_EQ(receipts.windowTitle(), QStringLiteral("收款过程"));
+    ASSERT_TRUE(receipts.grab().save(shotPath(QStringLiteral("sales-out-receipts.png"))));
 }
