@@ -185,8 +185,10 @@ public:
     // "选择单据" / "引入": nothing in the base; windows that take over source documents override.
     virtual void aReferExecute() {}
     virtual void btnReferClick() {}
-    // Leaving a master edit listed in strLookupOnExitFields with an empty text opens its lookup.
-    void DBEditExit(const QString &fieldName);
+    // Leaving a master edit (its value already stored in the field): one listed in
+    // strLookupOnExitFields with an empty text opens its lookup. Windows whose header fields
+    // follow each other when one is left (amount, rate, discount) override and call the base.
+    virtual void DBEditExit(const QString &fieldName);
     // The lookup of a header field (its button, a double-click, F4, or leaving it empty when it
     // is listed in strLookupOnExitFields): the supplier or warehouse picker of the window.
     virtual void FieldPicker(const QString & /*fieldName*/) {}
@@ -226,6 +228,12 @@ public:
     // aBH, ... from <line table> D left join HP H on H.ID = D.HPID"), for IniRecord overrides;
     // the window adds " where D.ZBID = ? order by D.HH" and the master ID as parameter.
     QString LinesSelect() const;
+    // The company's print template (fExportModalFile; a relative name is looked up beside the
+    // program). A template that is set but missing is forgotten for the session: "".
+    QString PrintTemplateFile() const;
+    // Template rows above the output (fExportModalRow) and the page margins (fExcelPageSetup).
+    int PrintTemplateRow() const;
+    QString PrintPageSetup() const;
     // The audit levels (CompanyInfo) and the rights of FObjectName.
     int AuditLevels() const;
     bool Right(const QString &name) const; // "Insert", "Delete", "Auditing", "UnAudit", "Print"
@@ -253,7 +261,8 @@ public:
         std::function<void()> openPricePicker;                // the price picker for the current line's DJ
         std::function<void(const QString &field)> openLookup; // a header field's lookup
         std::function<void()> openFormat;                     // the column layout editor
-        std::function<void()> exportExcel;                    // the grid to Excel
+        std::function<void()> exportExcel;                    // the document to a workbook
+        std::function<void()> printDocument;                  // the document's print preview
         std::function<void()> showCalendar;
     };
     void attachView(QWidget *view, ViewHooks hooks);

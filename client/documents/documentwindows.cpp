@@ -3,8 +3,11 @@
 #include "client/data/windowregistry.h"
 #include "client/documents/comdcview.h"
 #include "client/documents/documentwindowfactory.h"
+#include "client/documents/frmarappurwork.h"
+#include "client/documents/frmarapsalwork.h"
 #include "client/documents/frmcgdd.h"
 #include "client/documents/frmcgddzb.h"
+#include "client/documents/frmcgfk.h"
 #include "client/documents/frmpurin.h"
 #include "client/documents/frmpurinwork.h"
 #include "client/documents/frmpurout.h"
@@ -15,6 +18,7 @@
 #include "client/documents/frmsalountwork.h"
 #include "client/documents/frmxsdd.h"
 #include "client/documents/frmxsddzb.h"
+#include "client/documents/frmxssk.h"
 
 namespace zq::documents
 {
@@ -59,6 +63,10 @@ void registerDocumentWindows()
     registerDocument<TfrmSalOunt>("TfrmSalOunt");
     registerDocument<TfrmSalIn>("TfrmSalIn");
     registerDocument<TfrmXsdd>("TfrmXsdd");
+    registerRegister<TfrmArapSalWork>("TfrmArapSalWork");
+    registerRegister<TfrmArapPurWork>("TfrmArapPurWork");
+    registerDocument<TfrmXssk>("TfrmXssk");
+    registerDocument<TfrmCgfk>("TfrmCgfk");
 }
 
 } // namespace zq::documents

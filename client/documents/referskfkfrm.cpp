@@ -5,6 +5,8 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/cursorguard.h"
 
+#include <QSet>
+
 namespace zq::documents
 {
 
@@ -105,9 +107,16 @@ void TReferSkFkFrm::CopyLines()
     ClientDataSet &target = *FTargetDataSet;
     ClientDataSet &docs = *m_documents;
     const QString settled = sales() ? QStringLiteral("YSJE") : QStringLiteral("YFJE");
+    target.checkBrowseMode();
+    // A document already among the lines is not taken twice: two lines with the same snapshot
+    // of what is open would each take all of it.
+    QSet<QString> present;
+    const int targetNo = target.fieldByName(QStringLiteral("SRCNO")).index();
+    for (int row = 0; row < target.recordCount(); ++row)
+        present.insert(target.valueAt(row, targetNo).toString().trimmed());
     for (docs.first(); !docs.eof(); docs.next()) {
         const QString billNo = docs.fieldByName(QStringLiteral("DJBH")).asString();
-        if (!m_marked.contains(billNo))
+        if (!m_marked.contains(billNo) || present.contains(billNo.trimmed()))
             continue;
         target.checkBrowseMode();
         target.append();

@@ -191,8 +191,9 @@ TEST_F(SettingsTest, TheTypedAddressIsTheOneReadBack)
         EXPECT_EQ(dlg.result(), QDialog::Accepted) << c.file;
         EXPECT_EQ(ClientSettings::readHost(), "typed-host:7000") << c.file;
         EXPECT_EQ(sessionInfo().serverHost, "typed-host") << c.file;
-        if (c.mustKeep)
+        if (c.mustKeep) {
             EXPECT_TRUE(readFile(ClientSettings::sysConfigPath()).contains(c.mustKeep)) << c.file;
+        }
         // The next start shows the typed address.
         TFrmSeverAdress next;
         next.show();

@@ -117,8 +117,9 @@ TEST(HelpWindow, F1OpensTheWindowsOwnPageOrTheContents)
         QFile f(":/manual/" + page.section('#', 0, 0));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
         const QString anchor = page.section('#', 1);
-        if (!anchor.isEmpty())
+        if (!anchor.isEmpty()) {
             EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains("name=\"" + anchor + "\"")) << name;
+        }
     }
     HelpWindow::instance()->close();
 }

@@ -1,0 +1,25 @@
+#include "client/documents/frmarapsalwork.h"
+
+#include "client/masterdata/gridcolumns.h"
+#include "schema/documentkinds.h"
+
+namespace zq::documents
+{
+
+using zq::masterdata::gridColumn;
+
+void TfrmArapSalWork::FormCreate()
+{
+    Caption = QStringLiteral("销售收款单总表");
+    Kind = zq::schema::findDocumentKind(QStringLiteral("XSSK"));
+    Columns = {gridColumn("DJBH", "单号", 120),        gridColumn("RQ", "日期", 90),
+               gridColumn("aKHMC", "客户", 150),       gridColumn("aFKLX", "收款类型", 80),
+               gridColumn("aSFKFSMC", "结算方式", 80), gridColumn("aZHMC", "付款账户", 100),
+               gridColumn("JE", "总金额", 100),        gridColumn("YFJE", "结算金额", 100),
+               gridColumn("FKJE", "实收金额", 100),    gridColumn("ZKJE", "折扣额", 80),
+               gridColumn("PH", "摘要", 120),          gridColumn("uFlag", "审核", 50),
+               gridColumn("CZY", "操作员", 70),        gridColumn("BZ", "备注", 160)};
+    TfrmComDclbzb::FormCreate();
+}
+
+} // namespace zq::documents
