@@ -17,12 +17,18 @@
 #include "client/documents/frmpurout.h"
 #include "client/documents/frmpuroutwork.h"
 #include "client/documents/frmqtkcbd.h"
+#include "client/documents/frmsalin.h"
+#include "client/documents/frmsalinwork.h"
+#include "client/documents/frmsalount.h"
+#include "client/documents/frmsalountwork.h"
 #include "client/documents/frmstockdb.h"
 #include "client/documents/frmstockdbwork.h"
 #include "client/documents/frmstockll.h"
 #include "client/documents/frmstockllwork.h"
 #include "client/documents/frmstocktl.h"
 #include "client/documents/frmstocktlwork.h"
+#include "client/documents/frmxsdd.h"
+#include "client/documents/frmxsddzb.h"
 #include "client/documents/frmxssk.h"
 
 namespace zq::documents
@@ -72,6 +78,12 @@ void registerDocumentWindows()
     registerDocument<TfrmPurIn>("TfrmPurIn");
     registerDocument<TfrmPurOut>("TfrmPurOut");
     registerDocument<TfrmCgdd>("TfrmCgdd");
+    registerRegister<TfrmSalOuntWork>("TfrmSalOuntWork");
+    registerRegister<TfrmSalInWork>("TfrmSalInWork");
+    registerRegister<TfrmXsddzb>("TfrmXsddzb");
+    registerDocument<TfrmSalOunt>("TfrmSalOunt");
+    registerDocument<TfrmSalIn>("TfrmSalIn");
+    registerDocument<TfrmXsdd>("TfrmXsdd");
     registerRegister<TfrmArapSalWork>("TfrmArapSalWork");
     registerRegister<TfrmArapPurWork>("TfrmArapPurWork");
     registerDocument<TfrmXssk>("TfrmXssk");

@@ -14,18 +14,7 @@ class TfrmPurIn : public TfrmPurchaseDj
 public:
     explicit TfrmPurIn(QWidget *parent = nullptr);
 
-    // Tax rate of an invoice type: "收据" 0, "普通发票" 3, "增值税发票" 17.
-    static double taxRateOf(int invoiceType);
-    static const QStringList &invoiceTypes();
-
     void ZbOnNewRecord(zq::dataset::ClientDataSet &ds) override;
-    void MxOnNewRecord(zq::dataset::ClientDataSet &ds) override;
-    void sZbDataChange(zq::dataset::Field *field) override;
-    void aReferExecute() override;
-    // Lines taken over from an order also name it by its ID (DDID).
-    void MxBeforeApplyUpdates() override;
-    // "付款过程(&H)": the payments of this receipt in a small read-only list.
-    void aPayHistoryExecute();
 };
 
 } // namespace zq::documents

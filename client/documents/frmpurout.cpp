@@ -1,6 +1,5 @@
 #include "client/documents/frmpurout.h"
 
-#include "client/data/sessioninfo.h"
 #include "client/masterdata/editfields.h"
 #include "platform/dataset/clientdataset.h"
 
@@ -12,23 +11,16 @@ TfrmPurOut::TfrmPurOut(QWidget *parent) : TfrmPurchaseDj(QStringLiteral("CGTH"),
     using zq::masterdata::editField;
     using zq::masterdata::lookupField;
     strZbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH");
-    strZbRequiredFields = QStringLiteral("DJBH;RQ;AGYSMC;CKID;ATHLX;YWY");
+    // The return type (THLX) is not offered here and stays 0 on new documents, so its shown text
+    // cannot be required: a return could never be saved.
+    strZbRequiredFields = QStringLiteral("DJBH;RQ;AGYSMC;CKID;YWY");
     HasImmediatePayment = true;
     HeaderColumns = 4;
-    HeaderFields = supplierFields();
+    HeaderFields = partnerFields();
     HeaderFields << lookupField("CKID", "退 货 仓", "Ck", "aCKMC") << salesmanField()
                  << editField("PH", "发票号码") << editField("BZ", "摘    要");
-    HeaderFields << paymentFields("付款账户");
+    HeaderFields << paymentFields();
     Columns = itemColumns();
-}
-
-void TfrmPurOut::ZbOnNewRecord(zq::dataset::ClientDataSet &ds)
-{
-    TfrmPurchaseDj::ZbOnNewRecord(ds);
-    setMasterValue(QStringLiteral("CKID"), zq::session::sessionInfo().defaultWarehouseId);
-    setMasterValue(QStringLiteral("SFKFSID"), 0);
-    setMasterValue(QStringLiteral("ZHID"), 0);
-    setMasterValue(QStringLiteral("YWY"), QString());
 }
 
 void TfrmPurOut::aReferExecute()

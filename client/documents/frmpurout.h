@@ -13,7 +13,6 @@ class TfrmPurOut : public TfrmPurchaseDj
 public:
     explicit TfrmPurOut(QWidget *parent = nullptr);
 
-    void ZbOnNewRecord(zq::dataset::ClientDataSet &ds) override;
     void aReferExecute() override;
 };
 

@@ -52,19 +52,6 @@ void ensureTestItem()
     }
 }
 
-// The master query of a register (display columns joined, no row lost for a missing name).
-QString masterSelect(const QString &table)
-{
-    if (table == QLatin1String("CGDDZB"))
-        return QStringLiteral(
-            "select Z.*, iif(Z.ZT,'是','否') as aZT, G.BH as aGYSBH, G.MC as aGYSMC from CGDDZB Z"
-            " left join GYS G on Z.GYSID=G.ID");
-    return QStringLiteral("select Z.*, iif(Z.FPLX=1,'收据',iif(Z.FPLX=2,'普通发票','增值税发票')) as aFPLX,"
-                          " G.BH as aGYSBH, G.MC as aGYSMC, C.MC as aCKMC, S.MC as aSFKFSMC, A.MC as aZHMC"
-                          " from (((CGSHZB Z left join GYS G on Z.GYSID=G.ID) left join CK C on Z.CKID=C.ID)"
-                          " left join SFKFS S on Z.SFKFSID=S.ID) left join ZH A on Z.ZHID=A.ID");
-}
-
 class PurchaseWindowTest : public SysSessionTest
 {
 public:
@@ -76,31 +63,13 @@ public:
         ensureTestItem();
     }
 
-    // Shows a window on its kind's master dataset; "M" and "V" stand on the document with this
-    // number (the master dataset is opened on it alone).
     template <class W> std::unique_ptr<W> open(const QString &mode, const QString &billNo = {})
     {
-        auto w = std::make_unique<W>();
-        if (!billNo.isEmpty()) {
-            ClientDataSet *zb = m_data->dataSet(w->MasterDataSetName);
-            zb->close();
-            zb->setCommandText(masterSelect(w->kind().masterTable) + QStringLiteral(" where Z.DJBH = ?"));
-            zb->setParams({billNo});
-            zb->open();
-        }
-        DocumentWindowRequest request;
-        request.openMode = mode;
-        w->applyRequest(request);
-        w->show();
-        QApplication::processEvents();
-        return w;
+        return showDocumentWindow<W>(*m_data, mode, billNo);
     }
-
     static void setLine(ClientDataSet &mx, const char *field, const QVariant &value)
     {
-        if (!mx.isEditing())
-            mx.edit();
-        mx.fieldByName(QLatin1String(field)).setValue(value);
+        setLineValue(mx, field, value);
     }
     static double number(ClientDataSet &ds, const char *field)
     {
@@ -142,7 +111,7 @@ TEST_F(PurchaseWindowTest, SettingsOfThePurchaseWindows)
         {[] { return std::make_unique<TfrmPurIn>(); }, "采购入库单", "Cgshzb", "Cgsh", "mnuCgsh",
          "ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH", "DJBH;RQ;AGYSMC;CKID;ACGLX;AFPLX;YWY", "CS", "CGSH"},
         {[] { return std::make_unique<TfrmPurOut>(); }, "采购退货单", "Cgthzb", "Cgth", "mnuCgth",
-         "ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH", "DJBH;RQ;AGYSMC;CKID;ATHLX;YWY", "CT", "CGTH"},
+         "ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH", "DJBH;RQ;AGYSMC;CKID;YWY", "CT", "CGTH"},
         {[] { return std::make_unique<TfrmCgdd>(); }, "采购订单", "Cgddzb", "Cgdd", "mnuCgdd",
          "ID,ZBID;RQ,RQ;DJBH,DJBH", "DJBH;RQ;AGYSMC;YWY", "CD", "CGDD"},
     };
@@ -440,7 +409,8 @@ TEST_F(PurchaseWindowLookTest, ReceiptWithLines)
     ASSERT_FALSE(billNo.isEmpty());
     ClientDataSet *zb = m_data->dataSet(QStringLiteral("Cgshzb"));
     zb->close();
-    zb->setCommandText(masterSelect(QStringLiteral("CGSHZB")) + QStringLiteral(" where Z.DJBH = ?"));
+    zb->setCommandText(zq::documents::masterListSql(*zq::schema::findDocumentKind(QStringLiteral("CGSH"))) +
+                       QStringLiteral(" where Z.DJBH = ?"));
     zb->setParams({billNo});
     zb->open();
     TfrmPurIn w;
@@ -572,7 +542,8 @@ TEST_F(PurchaseWindowLookTest, OrderWithItsProgressAndThePaymentHistory)
         QueryValue(QStringLiteral("select min(DJBH) from CGDDZB where uFlag = 1")).toString();
     ClientDataSet *zb = m_data->dataSet(QStringLiteral("Cgddzb"));
     zb->close();
-    zb->setCommandText(masterSelect(QStringLiteral("CGDDZB")) + QStringLiteral(" where Z.DJBH = ?"));
+    zb->setCommandText(zq::documents::masterListSql(*zq::schema::findDocumentKind(QStringLiteral("CGDD"))) +
+                       QStringLiteral(" where Z.DJBH = ?"));
     zb->setParams({orderNo});
     zb->open();
     TfrmCgdd order;

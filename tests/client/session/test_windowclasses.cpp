@@ -45,9 +45,6 @@ const char *const kNotBuiltYet[] = {
     "TfrmSC_cgjhzbWork",
     "TfrmSC_scjhzbWork",
     "TfrmSC_wlxqjhzbWork",
-    "TfrmSalInWork",
-    "TfrmSalOuntWork",
-    "TfrmXsddzb",
 };
 // clang-format on
 
