@@ -30,7 +30,8 @@ TfrmYhckqkEdit::TfrmYhckqkEdit()
               editField("JE", "金    额"),
               wideField("BZ", "备    注")};
     FAssignIdOnPost = true;
-    FRequiredFields = QStringLiteral("RQ;ZCZHID;ZRZHID");
+    // Each name ends in ";": the required check looks for "NAME;", and both accounts must be there.
+    FRequiredFields = QStringLiteral("RQ;ZCZHID;ZRZHID;");
 }
 
 void TfrmYhckqkEdit::FormShow()

@@ -377,9 +377,18 @@ TEST_F(CashWindowTest, BankRecordFromAnAccountToItselfIsRefused)
     EXPECT_TRUE(view.isVisible());
     EXPECT_EQ(QueryValue(QStringLiteral("select count(*) from YHCKQK")).toInt(), before);
 
+    // Without the account the money enters: refused as well.
+    records.fieldByName(QStringLiteral("ZRZHID")).setValue(0);
+    QTest::mouseClick(view.findChild<QPushButton *>(QStringLiteral("btnOk_New")), Qt::LeftButton);
+    ASSERT_EQ(messages->shown().size(), 2) << messages->shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(messages->last().text, QStringLiteral("'转入帐户'未录入, 请继续录入!"));
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_EQ(QueryValue(QStringLiteral("select count(*) from YHCKQK")).toInt(), before);
+
+    records.edit();
     records.fieldByName(QStringLiteral("ZRZHID")).setValue(6);
     QTest::mouseClick(view.findChild<QPushButton *>(QStringLiteral("btnOk_New")), Qt::LeftButton);
-    EXPECT_EQ(messages->shown().size(), 1) << messages->shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(messages->shown().size(), 2) << messages->shownTexts().join(u'|').toStdString();
     EXPECT_FALSE(view.isVisible());
     EXPECT_EQ(
         QueryValue(QStringLiteral("select count(*) from YHCKQK where ZCZHID = 4 and ZRZHID = 6 and JE = 5000 "
