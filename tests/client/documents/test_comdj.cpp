@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <limits>
 
 using zq::dataset::ClientDataSet;
 using zq::dataset::Field;
@@ -274,6 +275,24 @@ TEST_F(ComDjTest, NewDocumentRunningTotalsAndSave)
     EXPECT_FALSE(w.action(QStringLiteral("aUnAudit"))->isEnabled());
     EXPECT_FALSE(w.action(QStringLiteral("aSave"))->isEnabled());
     w.close();
+}
+
+// Past 9,999 documents of a kind in a month the number grows a digit and the ID (the number's
+// digits) grows to eleven: the window saves such a document like any other.
+TEST_F(ComDjTest, TheTenThousandthDocumentOfAMonthSaves)
+{
+    const QString month = zq::session::ServerDate().left(7).remove(QLatin1Char('-'));
+    const QString key = QStringLiteral("CGSH") + month;
+    ASSERT_TRUE(zq::session::RunSql(QStringLiteral("delete from MaxBillNo where TableName = ?"), {key}));
+    ASSERT_TRUE(zq::session::RunSql(
+        QStringLiteral("insert into MaxBillNo (TableName, MaxNo) values (?, 10000)"), {key}));
+    const QString billNo = createReceipt(2);
+    EXPECT_EQ(billNo, QStringLiteral("CS") + month + QStringLiteral("10000"));
+    const qint64 id = zq::session::BillNoToId(billNo);
+    EXPECT_GT(id, qint64(std::numeric_limits<qint32>::max()));
+    EXPECT_EQ(stored(QStringLiteral("select count(*) from CGSHZB where ID = ? and DJBH = ?"), {id, billNo}),
+              1);
+    EXPECT_EQ(stored(QStringLiteral("select count(*) from CGSH where ZBID = ?"), {id}), 2);
 }
 
 // The save's edge cases: an unfinished new line is dropped (and then nothing is left to save),
