@@ -17,13 +17,18 @@
 #include "client/support/sessionfixture.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/dataset/datasetrules.h"
+#include "platform/office/xlsxreader.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/gridexport.h"
 #include "platform/widgets/messageservice.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QTemporaryDir>
 #include <QTest>
 #include <limits>
 
@@ -721,7 +726,7 @@ TEST_F(ComDjTest, UnknownItemNumberOpensThePicker)
 }
 
 // The column layout stored under the window's permission object is applied when it opens;
-// print and the Excel export say plainly that they are not there yet.
+// print previews and the Excel export writes the columns the layout shows.
 TEST_F(ComDjTest, SavedLayoutPrintAndExport)
 {
     position(createReceipt(1));
@@ -733,10 +738,31 @@ TEST_F(ComDjTest, SavedLayoutPrintAndExport)
     zq::widgets::DataGrid *grid = w.grid();
     EXPECT_TRUE(grid->isColumnHidden(grid->findColumn(QStringLiteral("aGG"))));
     EXPECT_EQ(grid->columnWidth(grid->findColumn(QStringLiteral("aPM"))), 222);
+    // Print shows the preview; the export follows the layout: the hidden column is left out.
+    bool previewed = false;
+    whenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog *preview) {
+        previewed = true;
+        preview->reject();
+    });
     trigger(w, "aPrint");
-    EXPECT_EQ(messages->last().text, QStringLiteral("打印功能尚未提供"));
+    EXPECT_TRUE(previewed);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("receipt.xlsx"));
+    zq::widgets::setSaveDialogHook([file](QFileDialog &dialog) {
+        dialog.selectFile(file);
+        return true;
+    });
     w.action(QStringLiteral("Menu_ExportExcel"))->trigger();
-    EXPECT_EQ(messages->last().text, QStringLiteral("导出Excel功能尚未提供"));
+    zq::widgets::setSaveDialogHook({});
+    zq::office::XlsxReader sheet;
+    ASSERT_TRUE(sheet.open(file)) << sheet.error().toStdString();
+    QStringList texts;
+    for (int r = 0; r < sheet.rowCount(); ++r)
+        for (int c = 0; c < sheet.columnCount(); ++c)
+            texts << sheet.cell(r, c).toString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("货品名称")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("规格")));
+    EXPECT_TRUE(messages->shownTexts().isEmpty()) << messages->shownTexts().join(u'|').toStdString();
     EXPECT_TRUE(w.action(QStringLiteral("Menu_Ref"))->isVisible());
     w.close();
     adminSql(QStringLiteral("delete from TableColumns where TableName = 'mnuCgsh'"));

@@ -40,7 +40,6 @@ const char *const kNotBuiltYet[] = {
     "TFrmRptYfkZb",
     "TFrmRptYskZb",
     "TFrmRpt_bmhztz",
-    "TFrmTranExcel",
     "TFrmYfkMx",
     "TFrmYskMx",
     "TGzItemFrm",
