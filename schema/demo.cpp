@@ -270,6 +270,7 @@ QStringList demoAccountStatements()
     appendDemoReferenceData(out);
     // Purchasing over the last two months, so the registers, pickers and stock have history.
     appendDemoPurchaseDocuments(out, QDate::currentDate());
+    appendDemoQuarterDocuments(out, QDate::currentDate());
     return out;
 }
 

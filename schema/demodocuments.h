@@ -14,4 +14,13 @@ namespace zq::schema
 // reference data, whose suppliers, items, warehouses and accounts it uses.
 void appendDemoPurchaseDocuments(QStringList &out, const QDate &today);
 
+// A quarter (the two months before today's and today's month up to today) of the rest of the
+// business: sales orders, deliveries, returns and receipts settling them; material issues of
+// the three kinds, material returns, product receipts of the three kinds, stock counts and
+// adjustments, transfers, other stock changes; expenses, other income and bank records. Most
+// are audited, some drafts; the audited ones of the posting kinds have their ledger rows (from
+// the posting table of the document kinds), stock counts their book quantities, and the stock
+// table follows the whole ledger. Runs after the purchasing, whose receipts it counts.
+void appendDemoQuarterDocuments(QStringList &out, const QDate &today);
+
 } // namespace zq::schema

@@ -1,13 +1,18 @@
 #include "client/documents/documentwindows.h"
 
+#include "client/data/data.h"
 #include "client/data/windowregistry.h"
 #include "client/documents/comdcview.h"
 #include "client/documents/documentwindowfactory.h"
+#include "client/documents/frmarapfykzwork.h"
 #include "client/documents/frmarappurwork.h"
+#include "client/documents/frmarapqtsrwork.h"
 #include "client/documents/frmarapsalwork.h"
+#include "client/documents/frmarapyhck.h"
 #include "client/documents/frmcgdd.h"
 #include "client/documents/frmcgddzb.h"
 #include "client/documents/frmcgfk.h"
+#include "client/documents/frmfykz.h"
 #include "client/documents/frmpd.h"
 #include "client/documents/frmpdwork.h"
 #include "client/documents/frmproductin.h"
@@ -17,6 +22,7 @@
 #include "client/documents/frmpurout.h"
 #include "client/documents/frmpuroutwork.h"
 #include "client/documents/frmqtkcbd.h"
+#include "client/documents/frmqtsr.h"
 #include "client/documents/frmsalin.h"
 #include "client/documents/frmsalinwork.h"
 #include "client/documents/frmsalount.h"
@@ -30,6 +36,9 @@
 #include "client/documents/frmxsdd.h"
 #include "client/documents/frmxsddzb.h"
 #include "client/documents/frmxssk.h"
+#include "client/documents/frmyhckqkck.h"
+#include "client/masterdata/comjbzlview.h"
+#include "platform/dataset/clientdataset.h"
 
 namespace zq::documents
 {
@@ -68,6 +77,28 @@ template <class Window> void registerKindDocument(const char *windowClass)
     });
 }
 
+// Expenses, other income and the bank deposit/drawing records. The bank record view shows the
+// record the drill-down left current in its dataset.
+void registerCashWindows()
+{
+    registerRegister<TfrmArapFykzWork>("TfrmArapFykzWork");
+    registerRegister<TfrmArapQtsrWork>("TfrmArapQtsrWork");
+    registerDocument<TfrmFykz>("TfrmFykz");
+    registerDocument<TfrmQtsr>("TfrmQtsr");
+    zq::session::RegisterWindowClass(QStringLiteral("TfrmArapYhck"), [](const zq::session::WindowRequest &r) {
+        return new zq::masterdata::ComJbzlView(std::make_unique<TfrmArapYhck>(), r.parent);
+    });
+    RegisterDocumentWindow(
+        QStringLiteral("TfrmYhckqkCk"), [](const DocumentWindowRequest &request) -> QDialog * {
+            auto *view = new TfrmYhckqkCk(request.parent);
+            zq::session::TData *data = zq::session::TData::instance();
+            zq::dataset::ClientDataSet *records = data ? data->dataSet(QStringLiteral("Yhckqk")) : nullptr;
+            if (records && records->isActive() && !records->isEmpty())
+                view->load(records->fieldByName(QStringLiteral("ID")).asInteger());
+            return view;
+        });
+}
+
 } // namespace
 
 void registerDocumentWindows()
@@ -99,6 +130,7 @@ void registerDocumentWindows()
     registerKindDocument<TFrmpd>("TFrmpd");
     registerKindDocument<TfrmStockdb>("TfrmStockdb");
     registerDocument<TfrmQtkcbd>("TfrmQtkcbd");
+    registerCashWindows();
 }
 
 } // namespace zq::documents

@@ -142,7 +142,15 @@ TEST_F(PurchaseDemoTest, LedgerHoldsExactlyTheAuditedReceiptsAndReturns)
                       .arg(m)),
             0);
     }
-    EXPECT_EQ(count("select count(*) from Inv_Itemlist where BillType not in ('CS', 'CT')"), 0);
+    // The purchase kinds' rows are the receipts' and returns' own (the other kinds' rows are
+    // checked with the rest of the demo's business).
+    EXPECT_EQ(count("select count(*) from Inv_Itemlist where (BillType = 'CS' and DJBH not in (select DJBH "
+                    "from CGSHZB)) or (BillType = 'CT' and DJBH not in (select DJBH from CGTHZB))"),
+              0);
+    EXPECT_EQ(
+        count("select count(*) from Inv_Itemlist where BillType not in ('CS', 'CT') and (DJBH in (select "
+              "DJBH from CGSHZB) or DJBH in (select DJBH from CGTHZB))"),
+        0);
 }
 
 TEST_F(PurchaseDemoTest, StockTableFollowsTheLedger)
