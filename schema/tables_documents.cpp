@@ -2,6 +2,8 @@
 
 #include "schema/tables_builder.h"
 
+#include <algorithm>
+
 namespace zq::schema::detail
 {
 
@@ -113,6 +115,18 @@ void addDocumentTables(std::vector<TableDef> &t)
         if (d.name == QLatin1String("CGSH") || d.name == QLatin1String("XSKD")) {
             d.indexes.push_back(plainIndex({"DDID", "HPID"}));
             d.indexes.push_back(plainIndex({"SRCNO", "SRCSEQ"}));
+        }
+    }
+
+    // The account ledgers read one partner's or one account's documents by date.
+    for (TableDef &d : t) {
+        for (const char *partner : {"KHID", "GYSID", "ZHID"}) {
+            static const QStringList ledgerMasters = {"XSKDZB", "XSTHZB", "XSSKZB", "CGSHZB",
+                                                      "CGTHZB", "CGFKZB", "FYKZZB", "QTSRZB"};
+            if (ledgerMasters.contains(d.name) &&
+                std::any_of(d.columns.begin(), d.columns.end(),
+                            [&](const ColumnDef &c) { return c.name == QLatin1String(partner); }))
+                d.indexes.push_back(plainIndex({partner, "RQ"}));
         }
     }
 

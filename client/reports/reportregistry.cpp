@@ -2,6 +2,7 @@
 
 #include "client/reports/frmrptckkchz.h"
 #include "client/reports/frmrptygchart.h"
+#include "client/reports/ledgerreports.h"
 
 namespace zq::reports
 {
@@ -21,6 +22,15 @@ const QList<ReportEntry> &reportEntries()
     static const QList<ReportEntry> entries = {
         entry<TFrmRPTCkkcHz>(),
         entry<TFrmRptYgChart>(),
+        // The account ledgers.
+        entry<TFrmRptYskZb>(),
+        entry<TFrmYskMx>(),
+        entry<TFrmRptYfkZb>(),
+        entry<TFrmYfkMx>(),
+        entry<TFrmRptXjyhHZ>(),
+        entry<TFrmRptSzLsz>(),
+        entry<TFrmRptSzHZ>(),
+        entry<TFrmRptSzMx>(),
     };
     return entries;
 }
