@@ -47,12 +47,13 @@ void fill(const QString &dbPath)
     for (int id = 1; id <= 5; ++id)
         c.exec(QStringLiteral("INSERT INTO ZH (ID, MC, QCJE) VALUES (%1, '帐户%1', 1000)").arg(id));
     // Six deliveries, one return and three receipts in ten documents.
-    zq::storage::Statement out = c.prepare(
-        QStringLiteral("INSERT INTO XSKDZB (ID, DJBH, RQ, JE, XSJE, KHID, ZHID, uFlag) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    zq::storage::Statement back = c.prepare(
-        QStringLiteral("INSERT INTO XSTHZB (ID, DJBH, RQ, JE, XSJE, KHID, ZHID, uFlag) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    zq::storage::Statement in = c.prepare(QStringLiteral(
-        "INSERT INTO XSSKZB (ID, DJBH, RQ, JE, FKJE, YFJE, KHID, ZHID, uFlag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    zq::storage::Statement out = c.prepare(QStringLiteral(
+        "INSERT INTO XSKDZB (ID, DJBH, RQ, JE, XSJE, KHID, ZHID, uFlag) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    zq::storage::Statement back = c.prepare(QStringLiteral(
+        "INSERT INTO XSTHZB (ID, DJBH, RQ, JE, XSJE, KHID, ZHID, uFlag) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    zq::storage::Statement in =
+        c.prepare(QStringLiteral("INSERT INTO XSSKZB (ID, DJBH, RQ, JE, FKJE, YFJE, KHID, ZHID, uFlag) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (int i = 0; i < kDocuments; ++i) {
         const QString day = kFirstDay.addDays(i % 900).toString(Qt::ISODate);
         const int customer = 1 + (i * 7919) % kCustomers;
@@ -71,8 +72,8 @@ void fill(const QString &dbPath)
             back.step();
             back.reset();
         } else {
-            in.bindAll({i + 1, QStringLiteral("XK%1").arg(i, 10, 10, QLatin1Char('0')), day, je, je, je, customer,
-                        account, flag});
+            in.bindAll({i + 1, QStringLiteral("XK%1").arg(i, 10, 10, QLatin1Char('0')), day, je, je, je,
+                        customer, account, flag});
             in.step();
             in.reset();
         }
@@ -206,8 +207,8 @@ int main(int argc, char **argv)
     const QString dbPath = folder.accountDbPath(QStringLiteral("001"));
     stage("filling");
     const double fillMs = timed([&] { fill(dbPath); });
-    std::printf("benchmark account set: %d customers, %d receivable documents; filled in %.0f ms\n", kCustomers,
-                kDocuments, fillMs);
+    std::printf("benchmark account set: %d customers, %d receivable documents; filled in %.0f ms\n",
+                kCustomers, kDocuments, fillMs);
 
     BenchServer server;
     if (!server.start(dataDir))
@@ -215,7 +216,8 @@ int main(int argc, char **argv)
     try {
         zq::session::TData data;
         data.connectServer(QStringLiteral("127.0.0.1"), server.port);
-        data.cn().call(QStringLiteral("ConnectAct"), {QString(), QStringLiteral("001"), QString(), QString()});
+        data.cn().call(QStringLiteral("ConnectAct"),
+                       {QString(), QStringLiteral("001"), QString(), QString()});
         data.cn().call(QStringLiteral("Login"), {QStringLiteral("SYS"), QString()});
         zq::session::TGlobal global;
         global.rights().LoadCompanySettings();
@@ -283,8 +285,9 @@ int main(int argc, char **argv)
                 rows = list.dataSet().recordCount();
                 closing = list.Closing();
             }
-            std::printf("one customer's ledger list (opening, every row, running balances): %d rows, closing %.2f\n",
-                        rows, closing);
+            std::printf(
+                "one customer's ledger list (opening, every row, running balances): %d rows, closing %.2f\n",
+                rows, closing);
             print("through the server", open, nullptr, 300);
         }
     } catch (const std::exception &e) {

@@ -47,7 +47,8 @@ QString money(double value)
 
 } // namespace
 
-ComMxView::ComMxView(std::unique_ptr<TfrmComMx> part, QWidget *parent) : QDialog(parent), m_part(std::move(part))
+ComMxView::ComMxView(std::unique_ptr<TfrmComMx> part, QWidget *parent)
+    : QDialog(parent), m_part(std::move(part))
 {
     setObjectName(QStringLiteral("frmComMx"));
     setWindowTitle(m_part->Caption);
@@ -59,8 +60,8 @@ ComMxView::ComMxView(std::unique_ptr<TfrmComMx> part, QWidget *parent) : QDialog
     toolBar->setMovable(false);
     QAction *aPrint = addAction("aPrint", QStringLiteral("打印(&P)"), icon(StandardAction::Print),
                                 QKeySequence(Qt::CTRL | Qt::Key_P), [this] { printPreview(); });
-    QAction *aView = addAction("aView", QStringLiteral("查看单据(&E)"), icon(StandardAction::Open), QKeySequence(),
-                               [this] { viewDocument(); });
+    QAction *aView = addAction("aView", QStringLiteral("查看单据(&E)"), icon(StandardAction::Open),
+                               QKeySequence(), [this] { viewDocument(); });
     QAction *aAll = addAction("aAll", QStringLiteral("全部(&L)"), icon(StandardAction::Refresh),
                               QKeySequence(Qt::CTRL | Qt::Key_A), [this] { showAll(); });
     QAction *aFind = addAction("aFind", QStringLiteral("查找(&F)"), icon(StandardAction::Find),
@@ -84,8 +85,8 @@ ComMxView::ComMxView(std::unique_ptr<TfrmComMx> part, QWidget *parent) : QDialog
         }
         messages().warning(QStringLiteral("没有找到计算器程序。"), windowTitle(), this);
     });
-    QAction *aReturn = addAction("aReturn", QStringLiteral("返回"), icon(StandardAction::Exit), QKeySequence(),
-                                 [this] { reject(); });
+    QAction *aReturn = addAction("aReturn", QStringLiteral("返回"), icon(StandardAction::Exit),
+                                 QKeySequence(), [this] { reject(); });
     addAction("aExit", QStringLiteral("退出"), QIcon(), QKeySequence(), [this] { reject(); });
     toolBar->addAction(aPrint);
     toolBar->addAction(aView);
@@ -142,7 +143,8 @@ ComMxView::ComMxView(std::unique_ptr<TfrmComMx> part, QWidget *parent) : QDialog
     layout->setSpacing(0);
     layout->addWidget(toolBar);
     auto *body = new QVBoxLayout;
-    body->setContentsMargins(look::kWindowMargin, look::kGroupMargin, look::kWindowMargin, look::kWindowMargin);
+    body->setContentsMargins(look::kWindowMargin, look::kGroupMargin, look::kWindowMargin,
+                             look::kWindowMargin);
     body->setSpacing(look::kSpacing);
     body->addWidget(m_title);
     body->addWidget(m_header);
@@ -169,8 +171,8 @@ QColor ComMxView::rowColor(int row)
     return row % 2 == 0 ? QColor(Qt::white) : QColor(239, 251, 255);
 }
 
-QAction *ComMxView::addAction(const char *name, const QString &text, const QIcon &icon, const QKeySequence &key,
-                              const std::function<void()> &action)
+QAction *ComMxView::addAction(const char *name, const QString &text, const QIcon &icon,
+                              const QKeySequence &key, const std::function<void()> &action)
 {
     auto *a = new QAction(icon, text, this);
     a->setObjectName(QLatin1String(name));
@@ -218,7 +220,8 @@ void ComMxView::refreshHeader()
     QStringList lines;
     run([&] { lines = m_part->HeaderLines(); });
     for (int i = 0; i < lines.size(); ++i)
-        grid->addWidget(label(QStringLiteral("lblHeader%1").arg(i), lines.at(i), i == 0), i, 0, Qt::AlignLeft);
+        grid->addWidget(label(QStringLiteral("lblHeader%1").arg(i), lines.at(i), i == 0), i, 0,
+                        Qt::AlignLeft);
     int column = 1;
     const bool open = m_part->dataSet().isActive();
     for (const ComMxTotal &t : m_part->Totals) {
@@ -227,10 +230,12 @@ void ComMxView::refreshHeader()
                         0, column++, Qt::AlignRight);
     }
     if (m_part->hasBalance()) {
-        grid->addWidget(label(QStringLiteral("lblOpening"), QStringLiteral("期初余额:") + money(m_part->Opening()), true),
-                        1, 1, Qt::AlignRight);
+        grid->addWidget(
+            label(QStringLiteral("lblOpening"), QStringLiteral("期初余额:") + money(m_part->Opening()), true),
+            1, 1, Qt::AlignRight);
         grid->addWidget(label(QStringLiteral("lblClosing"),
-                              QStringLiteral("期末余额:") + (open ? money(m_part->Closing()) : QString()), true),
+                              QStringLiteral("期末余额:") + (open ? money(m_part->Closing()) : QString()),
+                              true),
                         1, 2, Qt::AlignRight);
     }
     grid->setColumnStretch(0, 1);
@@ -313,7 +318,8 @@ bool ComMxView::eventFilter(QObject *watched, QEvent *event)
     // Left and right scroll the rows sideways.
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() == Qt::NoModifier && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
+        if (key->modifiers() == Qt::NoModifier &&
+            (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
             QScrollBar *bar = m_grid->horizontalScrollBar();
             bar->setValue(bar->value() + (key->key() == Qt::Key_Left ? -1 : 1) * bar->singleStep() * 4);
             return true;
@@ -345,9 +351,9 @@ void OpenRowDocument(TFrmRptModal &report, int row, const QString &idField)
     zq::dataset::ClientDataSet &ds = report.dataSet();
     if (!ds.isActive() || row < 0 || row >= ds.recordCount())
         return;
-    zq::documents::OpenDocumentDrillDown(ds.valueAt(row, ds.fieldByName(QStringLiteral("LX")).index()).toString(),
-                                         ds.valueAt(row, ds.fieldByName(idField).index()).toLongLong(),
-                                         QApplication::activeWindow());
+    zq::documents::OpenDocumentDrillDown(
+        ds.valueAt(row, ds.fieldByName(QStringLiteral("LX")).index()).toString(),
+        ds.valueAt(row, ds.fieldByName(idField).index()).toLongLong(), QApplication::activeWindow());
 }
 
 } // namespace zq::reports

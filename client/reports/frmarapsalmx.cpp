@@ -14,7 +14,8 @@ TfrmArapSalmx::TfrmArapSalmx() : TfrmComMx(QStringLiteral("应付款明细帐"),
     Columns = {gridColumn("RQ", "记帐日期", 90),   gridColumn("LX", "业务类型", 90),
                gridColumn("DJBH", "单号", 120),    gridColumn("JEA", "应付金额", 110),
                gridColumn("JEB", "付款金额", 110), gridColumn("JYJE", "期末结余金额", 110, false)};
-    Totals = {{QStringLiteral("应付金额:"), QStringLiteral("JEA")}, {QStringLiteral("付款金额:"), QStringLiteral("JEB")}};
+    Totals = {{QStringLiteral("应付金额:"), QStringLiteral("JEA")},
+              {QStringLiteral("付款金额:"), QStringLiteral("JEB")}};
     BalanceField = QStringLiteral("JYJE");
 }
 
@@ -31,7 +32,8 @@ SqlQuery TfrmArapSalmx::OpeningQuery() const
 
 QStringList TfrmArapSalmx::HeaderLines() const
 {
-    return {RecordLine(QStringLiteral("供应商:"), QStringLiteral("select BH, MC from GYS where ID=?"), FID), PeriodLine()};
+    return {RecordLine(QStringLiteral("供应商:"), QStringLiteral("select BH, MC from GYS where ID=?"), FID),
+            PeriodLine()};
 }
 
 } // namespace zq::reports

@@ -8,12 +8,12 @@ namespace zq::reports
 
 using zq::masterdata::gridColumn;
 
-TfrmBbSzMx::TfrmBbSzMx()
-    : TfrmComMx(QStringLiteral("费用开支及其它收入明细表"), QStringLiteral("SzMx"))
+TfrmBbSzMx::TfrmBbSzMx() : TfrmComMx(QStringLiteral("费用开支及其它收入明细表"), QStringLiteral("SzMx"))
 {
     ClassName = QStringLiteral("TfrmBbSzMx");
-    Columns = {gridColumn("RQ", "记帐日期", 90), gridColumn("LX", "业务类型", 90), gridColumn("DJBH", "单号", 120),
-               gridColumn("JEB", "收入金额", 110), gridColumn("JEA", "支出金额", 110)};
+    Columns = {gridColumn("RQ", "记帐日期", 90), gridColumn("LX", "业务类型", 90),
+               gridColumn("DJBH", "单号", 120), gridColumn("JEB", "收入金额", 110),
+               gridColumn("JEA", "支出金额", 110)};
 }
 
 SqlQuery TfrmBbSzMx::BuildQuery()

@@ -14,7 +14,8 @@ TfrmBbYskMx::TfrmBbYskMx() : TfrmComMx(QStringLiteral("应收款明细帐"), QSt
     Columns = {gridColumn("RQ", "记帐日期", 90),   gridColumn("LX", "业务类型", 90),
                gridColumn("DJBH", "单号", 120),    gridColumn("JEA", "应收金额", 110),
                gridColumn("JEB", "收款金额", 110), gridColumn("JYJE", "期末结余金额", 110, false)};
-    Totals = {{QStringLiteral("应收金额:"), QStringLiteral("JEA")}, {QStringLiteral("收款金额:"), QStringLiteral("JEB")}};
+    Totals = {{QStringLiteral("应收金额:"), QStringLiteral("JEA")},
+              {QStringLiteral("收款金额:"), QStringLiteral("JEB")}};
     BalanceField = QStringLiteral("JYJE");
 }
 
@@ -31,7 +32,8 @@ SqlQuery TfrmBbYskMx::OpeningQuery() const
 
 QStringList TfrmBbYskMx::HeaderLines() const
 {
-    return {RecordLine(QStringLiteral("客户:"), QStringLiteral("select BH, MC from KH where ID=?"), FID), PeriodLine()};
+    return {RecordLine(QStringLiteral("客户:"), QStringLiteral("select BH, MC from KH where ID=?"), FID),
+            PeriodLine()};
 }
 
 } // namespace zq::reports

@@ -199,7 +199,8 @@ void TfrmComMx::computeBalances()
     double running = m_opening;
     try {
         for (int r = 0; r < ds.recordCount(); ++r) {
-            running += round2(ds.valueAt(r, jea.index()).toDouble()) - round2(ds.valueAt(r, jeb.index()).toDouble());
+            running +=
+                round2(ds.valueAt(r, jea.index()).toDouble()) - round2(ds.valueAt(r, jeb.index()).toDouble());
             ds.setCurrentRow(r);
             ds.edit();
             balance.setValue(round2(running));
@@ -291,9 +292,9 @@ void TfrmComMx::ViewDocument(int row)
 
 QStringList ComMxFilterOperators()
 {
-    return {QStringLiteral("等于"),   QStringLiteral("不等于"),     QStringLiteral("大于"),
-            QStringLiteral("大于或等于"), QStringLiteral("小于"), QStringLiteral("小于或等于"),
-            QStringLiteral("包含"),   QStringLiteral("始于")};
+    return {QStringLiteral("等于"),       QStringLiteral("不等于"), QStringLiteral("大于"),
+            QStringLiteral("大于或等于"), QStringLiteral("小于"),   QStringLiteral("小于或等于"),
+            QStringLiteral("包含"),       QStringLiteral("始于")};
 }
 
 QString ComMxFilterExpression(const Field &field, const QString &op, const QString &value)
@@ -306,7 +307,9 @@ QString ComMxFilterExpression(const Field &field, const QString &op, const QStri
     const QString name = QLatin1Char('[') + field.fieldName() + QLatin1Char(']');
     const QString text = value.trimmed();
     const QString label = field.displayLabel();
-    auto quoted = [](QString s) { return QLatin1Char('\'') + s.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); };
+    auto quoted = [](QString s) {
+        return QLatin1Char('\'') + s.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    };
     if (index >= 6) {
         // Matched literally: the pattern characters of the value are no patterns.
         QString literal = value;

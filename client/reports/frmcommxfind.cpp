@@ -3,8 +3,8 @@
 #include "client/reports/frmcommx.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/actionrunner.h"
-#include "platform/widgets/dialogbuttons.h"
 #include "platform/widgets/datagridmodel.h"
+#include "platform/widgets/dialogbuttons.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -45,9 +45,9 @@ void TfrmComMxFind::accept()
     if (i < 0 || i >= m_fields.size())
         return;
     const bool built = zq::widgets::ActionResult::Done == zq::widgets::runAction(this, [&] {
-        m_expression = ComMxFilterExpression(m_dataSet.fieldByName(m_fields.at(i)), m_operator->currentText(),
-                                             m_value->text());
-    });
+                           m_expression = ComMxFilterExpression(m_dataSet.fieldByName(m_fields.at(i)),
+                                                                m_operator->currentText(), m_value->text());
+                       });
     if (built)
         QDialog::accept();
 }

@@ -30,7 +30,8 @@ SqlQuery TFrmRptSzHZ::BuildQuery()
     return QStringLiteral("select S.SRZCLBID as ID, C.BH, C.MC, S.JEB, S.JEA from (select L.SRZCLBID,"
                           " sum(L.JEA) as JEA, sum(L.JEB) as JEB from (") +
            IncomeExpenseQuery(0, FromDate, ToDate, AuditNum()) +
-           QStringLiteral(") L group by L.SRZCLBID) S left join SRZCLB C on C.ID=S.SRZCLBID order by C.BH, S.SRZCLBID");
+           QStringLiteral(
+               ") L group by L.SRZCLBID) S left join SRZCLB C on C.ID=S.SRZCLBID order by C.BH, S.SRZCLBID");
 }
 
 void TFrmRptSzHZ::DbClick(int row)

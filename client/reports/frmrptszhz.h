@@ -5,7 +5,8 @@
 namespace zq::reports
 {
 
-// "费用开支及其它收入汇总表": expenses and other income per category over the period; a double click opens the category's rows.
+// "费用开支及其它收入汇总表": expenses and other income per category over the period; a double click opens
+// the category's rows.
 class TFrmRptSzHZ : public TFrmRptModal
 {
 public:

@@ -15,9 +15,12 @@ ReportSettings TFrmRptSzLsz::Settings()
     s.menuName = QStringLiteral("mnuBbSzLsz");
     s.className = QStringLiteral("TFrmRptSzLsz");
     s.caption = QStringLiteral("现金银行明细帐");
-    s.columns = {gridColumn("ZHMC", "结算账户", 140), gridColumn("LX", "业务类型", 90),
-                 gridColumn("RQ", "开单日期", 90),    gridColumn("DH", "单号", 120),
-                 gridColumn("JEA", "收入", 110),      gridColumn("JEB", "支出", 110),
+    s.columns = {gridColumn("ZHMC", "结算账户", 140),
+                 gridColumn("LX", "业务类型", 90),
+                 gridColumn("RQ", "开单日期", 90),
+                 gridColumn("DH", "单号", 120),
+                 gridColumn("JEA", "收入", 110),
+                 gridColumn("JEB", "支出", 110),
                  gridColumn("SFKFSMC", "收款/付款方式", 100, false)};
     return s;
 }

@@ -18,8 +18,9 @@ ReportSettings TFrmRptSzMx::Settings()
     s.className = QStringLiteral("TFrmRptSzMx");
     s.caption = QStringLiteral("费用开支及其它收入明细表");
     s.filters = {QStringLiteral("CombSzlb")};
-    s.columns = {gridColumn("RQ", "记帐日期", 90), gridColumn("LX", "业务类型", 90), gridColumn("DJBH", "单号", 120),
-                 gridColumn("JEB", "收入金额", 110), gridColumn("JEA", "支出金额", 110)};
+    s.columns = {gridColumn("RQ", "记帐日期", 90), gridColumn("LX", "业务类型", 90),
+                 gridColumn("DJBH", "单号", 120), gridColumn("JEB", "收入金额", 110),
+                 gridColumn("JEA", "支出金额", 110)};
     return s;
 }
 
@@ -31,8 +32,9 @@ SqlQuery TFrmRptSzMx::BuildQuery()
     const QString name = FilterText(QStringLiteral("CombSzlb"));
     if (!name.isEmpty()) {
         // An unknown category must not widen the report to every category.
-        category = zq::session::QueryValue(QStringLiteral("select ID from SRZCLB where MC=? order by ID"), {name})
-                       .toLongLong();
+        category =
+            zq::session::QueryValue(QStringLiteral("select ID from SRZCLB where MC=? order by ID"), {name})
+                .toLongLong();
         if (category == 0)
             throw zq::dataset::DataSetError(QStringLiteral("没有这个收支类别：%1").arg(name));
     }

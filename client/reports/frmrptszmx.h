@@ -5,7 +5,8 @@
 namespace zq::reports
 {
 
-// "费用开支及其它收入明细表": expense and other income rows over the period, of every category or the one chosen; a double click opens the document.
+// "费用开支及其它收入明细表": expense and other income rows over the period, of every category or the one
+// chosen; a double click opens the document.
 class TFrmRptSzMx : public TFrmRptModal
 {
 public:

@@ -5,7 +5,8 @@
 namespace zq::reports
 {
 
-// "现金银行总帐": per account the opening balance, money in and out and the closing balance; a double click opens the account's ledger.
+// "现金银行总帐": per account the opening balance, money in and out and the closing balance; a double click
+// opens the account's ledger.
 class TFrmRptXjyhHZ : public TFrmRptModal
 {
 public:

@@ -30,7 +30,8 @@ TFrmRptYskZb::TFrmRptYskZb() : TFrmRptModal(Settings()) {}
 SqlQuery TFrmRptYskZb::BuildQuery()
 {
     return PartnerLedgerSummaryQuery(ReceivableLedgerQuery(0, {}, ToDate, AuditNum()), QStringLiteral("KHID"),
-                                     QStringLiteral("KH"), FromDate, FilterText(QStringLiteral("CombCustomer")));
+                                     QStringLiteral("KH"), FromDate,
+                                     FilterText(QStringLiteral("CombCustomer")));
 }
 
 void TFrmRptYskZb::DbClick(int row)

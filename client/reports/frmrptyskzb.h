@@ -5,7 +5,8 @@
 namespace zq::reports
 {
 
-// "应收款总帐": per customer the opening receivable, the increase and decrease of the period and the closing receivable; a double click opens the customer's ledger.
+// "应收款总帐": per customer the opening receivable, the increase and decrease of the period and the closing
+// receivable; a double click opens the customer's ledger.
 class TFrmRptYskZb : public TFrmRptModal
 {
 public:

@@ -16,9 +16,9 @@ ReportSettings TFrmYfkMx::Settings()
     s.className = QStringLiteral("TFrmYfkMx");
     s.caption = QStringLiteral("应付款明细帐");
     s.filters = {QStringLiteral("CombVendor")};
-    s.columns = {gridColumn("BH", "供应商编号", 90),  gridColumn("MC", "供应商名称", 160),
-                 gridColumn("RQ", "单据日期", 90),  gridColumn("LX", "业务类型", 90),
-                 gridColumn("DH", "单号", 120),     gridColumn("JEA", "应付增加", 110),
+    s.columns = {gridColumn("BH", "供应商编号", 90), gridColumn("MC", "供应商名称", 160),
+                 gridColumn("RQ", "单据日期", 90),   gridColumn("LX", "业务类型", 90),
+                 gridColumn("DH", "单号", 120),      gridColumn("JEA", "应付增加", 110),
                  gridColumn("JEB", "应付减少", 110)};
     return s;
 }
@@ -28,8 +28,7 @@ TFrmYfkMx::TFrmYfkMx() : TFrmRptModal(Settings()) {}
 SqlQuery TFrmYfkMx::BuildQuery()
 {
     // Up to the end date: the start date takes no part.
-    return PartnerLedgerDetailQuery(PayableLedgerQuery(0, {}, ToDate, AuditNum()), QStringLiteral("GYSID"),
-                                    QStringLiteral("GYS"), FilterText(QStringLiteral("CombVendor")));
+    return PayableDetailQuery(FilterText(QStringLiteral("CombVendor")), ToDate, AuditNum());
 }
 
 void TFrmYfkMx::DbClick(int row)

@@ -28,8 +28,7 @@ TFrmYskMx::TFrmYskMx() : TFrmRptModal(Settings()) {}
 SqlQuery TFrmYskMx::BuildQuery()
 {
     // Up to the end date: the start date takes no part.
-    return PartnerLedgerDetailQuery(ReceivableLedgerQuery(0, {}, ToDate, AuditNum()), QStringLiteral("KHID"),
-                                    QStringLiteral("KH"), FilterText(QStringLiteral("CombCustomer")));
+    return ReceivableDetailQuery(FilterText(QStringLiteral("CombCustomer")), ToDate, AuditNum());
 }
 
 void TFrmYskMx::DbClick(int row)

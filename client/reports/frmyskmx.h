@@ -5,7 +5,8 @@
 namespace zq::reports
 {
 
-// "应收款明细帐": every receivable movement up to the end date, by customer; a double click opens the document.
+// "应收款明细帐": every receivable movement up to the end date, by customer; a double click opens the
+// document.
 class TFrmYskMx : public TFrmRptModal
 {
 public:

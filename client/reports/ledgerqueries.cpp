@@ -24,8 +24,10 @@ SqlQuery period(const QString &dateField, const QDate &from, const QDate &to, bo
 {
     if (from.isValid())
         return SqlQuery(QStringLiteral(" and %1>=? and %1<=?").arg(dateField), {from, to});
+    // An undated row compares as empty text, before every date. (Read so, the table is read
+    // once; "is null or" would walk the date index twice and fetch every row through it.)
     if (keepUndated)
-        return SqlQuery(QStringLiteral(" and (%1 is null or %1<=?)").arg(dateField), {to});
+        return SqlQuery(QStringLiteral(" and nz(%1,'')<=?").arg(dateField), {to});
     return SqlQuery(QStringLiteral(" and %1<=?").arg(dateField), {to});
 }
 
@@ -50,15 +52,69 @@ SqlQuery movements(const QList<Movement> &parts, const QString &columns, const Q
     return q;
 }
 
-} // namespace
-
 // A return lowers the balance by its total less what was refunded at once (the cash of a
 // return is kept as a positive amount, as the settlement of returns reads it).
+const QList<Movement> &receivables()
+{
+    static const QList<Movement> parts = {
+        {"销售出库", "XSKDZB", "nz(Z.JE,0)-nz(Z.XSJE,0)", "0.0", "nz(Z.JE,0)-nz(Z.XSJE,0)"},
+        {"销售退货", "XSTHZB", "nz(Z.XSJE,0)-nz(Z.JE,0)", "0.0", "nz(Z.XSJE,0)-nz(Z.JE,0)"},
+        {"销售收款", "XSSKZB", "0.0", "nz(Z.YFJE,0)", "nz(Z.YFJE,0)"}};
+    return parts;
+}
+
+const QList<Movement> &payables()
+{
+    static const QList<Movement> parts = {
+        {"采购收货", "CGSHZB", "nz(Z.JE,0)-nz(Z.XFJE,0)", "0.0", "nz(Z.JE,0)-nz(Z.XFJE,0)"},
+        {"采购退货", "CGTHZB", "nz(Z.XFJE,0)-nz(Z.JE,0)", "0.0", "nz(Z.XFJE,0)-nz(Z.JE,0)"},
+        {"采购付款", "CGFKZB", "0.0", "nz(Z.YFJE,0)", "nz(Z.YFJE,0)"}};
+    return parts;
+}
+
+// Every movement of every partner up to the end date with the partner's number and name, by
+// number, date and document number. Each part walks the partners by number and their documents
+// by date through the indexes, so the rows merge in order and the first ones come at once
+// instead of after a sort of all. Documents whose partner is missing from its table come in
+// parts of their own (number and name empty).
+SqlQuery partnerDetail(const QList<Movement> &parts, const QString &partnerField, const QString &partnerTable,
+                       const QString &name, const QDate &to, int auditNum)
+{
+    SqlQuery q;
+    for (const Movement &m : parts) {
+        const QString columns =
+            QStringLiteral("Z.RQ, '%1' as LX, Z.DJBH as DH, %2 as JEA, %3 as JEB, Z.ID as ZBID")
+                .arg(QString::fromUtf8(m.kind), QLatin1String(m.jea), QLatin1String(m.jeb));
+        if (!q.text.isEmpty())
+            q += QStringLiteral(" union all");
+        q += SqlQuery(
+            QStringLiteral(" select P.BH, P.MC, %1 from %2 P inner join %3 Z on Z.%4=P.ID where Z.uFlag=?")
+                    .arg(columns, partnerTable, QLatin1String(m.table), partnerField) +
+                QLatin1String(m.only),
+            {auditNum});
+        if (!name.isEmpty())
+            q += SqlQuery(QStringLiteral(" and P.MC=?"), {name});
+        q += period(QStringLiteral("Z.RQ"), {}, to, true);
+        if (!name.isEmpty())
+            continue;
+        q += SqlQuery(
+            QStringLiteral(" union all select null as BH, null as MC, %1 from %2 Z where Z.uFlag=?")
+                    .arg(columns, QLatin1String(m.table)) +
+                QLatin1String(m.only) +
+                QStringLiteral(" and (Z.%1 is null or Z.%1 in (select distinct %1 from %2 where %1 not in"
+                               " (select ID from %3)))")
+                    .arg(partnerField, QLatin1String(m.table), partnerTable),
+            {auditNum});
+        q += period(QStringLiteral("Z.RQ"), {}, to, true);
+    }
+    return q + QStringLiteral(" order by BH, RQ, DH");
+}
+
+} // namespace
+
 SqlQuery ReceivableLedgerQuery(qint64 customerId, const QDate &from, const QDate &to, int auditNum)
 {
-    return movements({{"销售出库", "XSKDZB", "nz(Z.JE,0)-nz(Z.XSJE,0)", "0.0", "nz(Z.JE,0)-nz(Z.XSJE,0)"},
-                      {"销售退货", "XSTHZB", "nz(Z.XSJE,0)-nz(Z.JE,0)", "0.0", "nz(Z.XSJE,0)-nz(Z.JE,0)"},
-                      {"销售收款", "XSSKZB", "0.0", "nz(Z.YFJE,0)", "nz(Z.YFJE,0)"}},
+    return movements(receivables(),
                      QStringLiteral("'%1' as LX, Z.RQ, Z.ID as ZBID, Z.DJBH, Z.KHID, %2 as JEA, %3 as JEB,"
                                     " %4 as JYJE"),
                      QStringLiteral("KHID"), customerId, from, to, auditNum, true);
@@ -66,9 +122,7 @@ SqlQuery ReceivableLedgerQuery(qint64 customerId, const QDate &from, const QDate
 
 SqlQuery PayableLedgerQuery(qint64 supplierId, const QDate &from, const QDate &to, int auditNum)
 {
-    return movements({{"采购收货", "CGSHZB", "nz(Z.JE,0)-nz(Z.XFJE,0)", "0.0", "nz(Z.JE,0)-nz(Z.XFJE,0)"},
-                      {"采购退货", "CGTHZB", "nz(Z.XFJE,0)-nz(Z.JE,0)", "0.0", "nz(Z.XFJE,0)-nz(Z.JE,0)"},
-                      {"采购付款", "CGFKZB", "0.0", "nz(Z.YFJE,0)", "nz(Z.YFJE,0)"}},
+    return movements(payables(),
                      QStringLiteral("'%1' as LX, Z.RQ, Z.ID, Z.ID as ZBID, Z.DJBH, Z.GYSID, Z.JE, %2 as JEA,"
                                     " %3 as JEB, %4 as JYJE"),
                      QStringLiteral("GYSID"), supplierId, from, to, auditNum, true);
@@ -89,11 +143,12 @@ SqlQuery CashLedgerQuery(qint64 accountId, const QDate &from, const QDate &to, i
         QStringLiteral("'%1' as LX, Z.ZHID, Z.SFKFSID, Z.RQ, Z.ID, Z.DJBH, %2 as JEA, %3 as JEB, %4 as JYJE"),
         QStringLiteral("ZHID"), accountId, from, to, auditNum, false);
     // Transfers between accounts are no documents: they count as soon as they are written.
-    for (const auto &[kind, account, in, out] :
-         {std::tuple{"帐户转入", "ZRZHID", "nz(Z.JE,0)", "0.0"}, std::tuple{"帐户转出", "ZCZHID", "0.0", "nz(Z.JE,0)"}}) {
-        q += QStringLiteral(" union all select '%1' as LX, Z.%2 as ZHID, 0 as SFKFSID, Z.RQ, Z.ID, '' as DJBH,"
-                            " %3 as JEA, %4 as JEB, nz(Z.JE,0) as JYJE from YHCKQK Z where 1=1")
-                 .arg(QString::fromUtf8(kind), QLatin1String(account), QLatin1String(in), QLatin1String(out));
+    for (const auto &[kind, account, in, out] : {std::tuple{"帐户转入", "ZRZHID", "nz(Z.JE,0)", "0.0"},
+                                                 std::tuple{"帐户转出", "ZCZHID", "0.0", "nz(Z.JE,0)"}}) {
+        q +=
+            QStringLiteral(" union all select '%1' as LX, Z.%2 as ZHID, 0 as SFKFSID, Z.RQ, Z.ID, '' as DJBH,"
+                           " %3 as JEA, %4 as JEB, nz(Z.JE,0) as JYJE from YHCKQK Z where 1=1")
+                .arg(QString::fromUtf8(kind), QLatin1String(account), QLatin1String(in), QLatin1String(out));
         if (accountId != 0)
             q += SqlQuery(QStringLiteral(" and Z.%1=?").arg(QLatin1String(account)), {accountId});
         q += period(QStringLiteral("Z.RQ"), from, to, false);
@@ -109,11 +164,12 @@ SqlQuery IncomeExpenseQuery(qint64 categoryId, const QDate &from, const QDate &t
           std::tuple{"其它收入", "QTSRZB", "QTSR", "0.0", "nz(M.JE,0)"}}) {
         if (!q.text.isEmpty())
             q += QStringLiteral(" union all");
-        q += SqlQuery(QStringLiteral(" select '%1' as LX, Z.RQ, M.ZBID, Z.DJBH, M.SRZCLBID, %4 as JEA, %5 as JEB"
-                                     " from %2 Z inner join %3 M on M.ZBID=Z.ID where Z.uFlag=?")
-                          .arg(QString::fromUtf8(kind), QLatin1String(master), QLatin1String(lines),
-                               QLatin1String(jea), QLatin1String(jeb)),
-                      {auditNum});
+        q += SqlQuery(
+            QStringLiteral(" select '%1' as LX, Z.RQ, M.ZBID, Z.DJBH, M.SRZCLBID, %4 as JEA, %5 as JEB"
+                           " from %2 Z inner join %3 M on M.ZBID=Z.ID where Z.uFlag=?")
+                .arg(QString::fromUtf8(kind), QLatin1String(master), QLatin1String(lines), QLatin1String(jea),
+                     QLatin1String(jeb)),
+            {auditNum});
         if (categoryId != 0)
             q += SqlQuery(QStringLiteral(" and M.SRZCLBID=?"), {categoryId});
         q += period(QStringLiteral("Z.RQ"), from, to, false);
@@ -125,27 +181,29 @@ SqlQuery PartnerLedgerSummaryQuery(const SqlQuery &ledger, const QString &partne
                                    const QString &partnerTable, const QDate &from, const QString &name)
 {
     // A row of a partner missing from its table still counts: the name shows empty.
-    SqlQuery q(QStringLiteral("select S.PID as ID, P.BH, P.MC, S.JEA, S.JEB, S.JEC, S.JEA+S.JEB-S.JEC as JED from"
-                              " (select L.%1 as PID, sum(iif(L.RQ is null or L.RQ<?, L.JEA-L.JEB, 0.0)) as JEA,"
-                              " sum(iif(L.RQ>=?, L.JEA, 0.0)) as JEB, sum(iif(L.RQ>=?, L.JEB, 0.0)) as JEC from (")
-                   .arg(partnerField),
-               {from, from, from});
+    SqlQuery q(
+        QStringLiteral("select S.PID as ID, P.BH, P.MC, S.JEA, S.JEB, S.JEC, S.JEA+S.JEB-S.JEC as JED from"
+                       " (select L.%1 as PID, sum(iif(L.RQ is null or L.RQ<?, L.JEA-L.JEB, 0.0)) as JEA,"
+                       " sum(iif(L.RQ>=?, L.JEA, 0.0)) as JEB, sum(iif(L.RQ>=?, L.JEB, 0.0)) as JEC from (")
+            .arg(partnerField),
+        {from, from, from});
     q += ledger;
-    q += QStringLiteral(") L group by L.%1) S left join %2 P on P.ID=S.PID where round(S.JEA+S.JEB-S.JEC,2)<>0")
+    q += QStringLiteral(
+             ") L group by L.%1) S left join %2 P on P.ID=S.PID where round(S.JEA+S.JEB-S.JEC,2)<>0")
              .arg(partnerField, partnerTable);
     if (!name.isEmpty())
         q += SqlQuery(QStringLiteral(" and P.MC=?"), {name});
     return q + QStringLiteral(" order by P.BH, S.PID");
 }
 
-SqlQuery PartnerLedgerDetailQuery(const SqlQuery &ledger, const QString &partnerField,
-                                  const QString &partnerTable, const QString &name)
+SqlQuery ReceivableDetailQuery(const QString &name, const QDate &to, int auditNum)
 {
-    SqlQuery q = QStringLiteral("select P.BH, P.MC, L.RQ, L.LX, L.DJBH as DH, L.JEA, L.JEB, L.ZBID from (") + ledger +
-                 QStringLiteral(") L left join %1 P on P.ID=L.%2").arg(partnerTable, partnerField);
-    if (!name.isEmpty())
-        q += SqlQuery(QStringLiteral(" where P.MC=?"), {name});
-    return q + QStringLiteral(" order by P.BH, L.RQ, L.DJBH");
+    return partnerDetail(receivables(), QStringLiteral("KHID"), QStringLiteral("KH"), name, to, auditNum);
+}
+
+SqlQuery PayableDetailQuery(const QString &name, const QDate &to, int auditNum)
+{
+    return partnerDetail(payables(), QStringLiteral("GYSID"), QStringLiteral("GYS"), name, to, auditNum);
 }
 
 SqlQuery LedgerBalanceQuery(const SqlQuery &ledger)

@@ -35,10 +35,11 @@ SqlQuery IncomeExpenseQuery(qint64 categoryId, const QDate &from, const QDate &t
 // non-zero closing balance, only the one named when a name is given; by partner number.
 SqlQuery PartnerLedgerSummaryQuery(const SqlQuery &ledger, const QString &partnerField,
                                    const QString &partnerTable, const QDate &from, const QString &name);
-// The rows of a ledger with the partner's BH and MC: BH, MC, RQ, LX, DH (number), JEA, JEB,
-// ZBID; only the partner named when a name is given; by partner number, date and number.
-SqlQuery PartnerLedgerDetailQuery(const SqlQuery &ledger, const QString &partnerField,
-                                  const QString &partnerTable, const QString &name);
+// Every receivable (payable) movement up to the end date with the customer's (supplier's)
+// number and name: BH, MC, RQ, LX, DH (number), JEA, JEB, ZBID; only the partner named when a
+// name is given; by partner number, date and number, documents of a missing partner first.
+SqlQuery ReceivableDetailQuery(const QString &name, const QDate &to, int auditNum);
+SqlQuery PayableDetailQuery(const QString &name, const QDate &to, int auditNum);
 
 // Σ (JEA − JEB) of a ledger query, each row rounded to two decimals: the balance it makes.
 SqlQuery LedgerBalanceQuery(const SqlQuery &ledger);

@@ -11,8 +11,9 @@ void LedgerTest::SetUp()
     m_global->rights().LoadCompanySettings();
     m_global->rights().fAuditNum = 1;
     QStringList statements;
-    for (const char *table : {"XSKDZB", "XSKD", "XSTHZB", "XSTH", "XSSKZB", "XSSK", "CGSHZB", "CGSH", "CGTHZB",
-                              "CGTH", "CGFKZB", "CGFK", "FYKZZB", "FYKZ", "QTSRZB", "QTSR", "YHCKQK"})
+    for (const char *table :
+         {"XSKDZB", "XSKD", "XSTHZB", "XSTH", "XSSKZB", "XSSK", "CGSHZB", "CGSH", "CGTHZB", "CGTH", "CGFKZB",
+          "CGFK", "FYKZZB", "FYKZ", "QTSRZB", "QTSR", "YHCKQK"})
         statements << QStringLiteral("delete from %1").arg(QLatin1String(table));
     statements << QStringLiteral("delete from KH where ID between 9801 and 9899")
                << QStringLiteral("delete from GYS where ID between 9801 and 9899")
@@ -44,8 +45,9 @@ void LedgerTest::SetUp()
                                  " (2001, 'CS2026010001', '2026-01-08', 500, 100, 9801, 9802, 1)")
                << QStringLiteral("insert into CGTHZB (ID, DJBH, RQ, JE, XFJE, GYSID, uFlag) values"
                                  " (2002, 'CT2026020001', '2026-02-03', 50, 0, 9801, 1)")
-               << QStringLiteral("insert into CGFKZB (ID, DJBH, RQ, JE, FKJE, YFJE, GYSID, ZHID, uFlag) values"
-                                 " (2003, 'CF2026020001', '2026-02-15', 200, 200, 200, 9801, 9802, 1)")
+               << QStringLiteral(
+                      "insert into CGFKZB (ID, DJBH, RQ, JE, FKJE, YFJE, GYSID, ZHID, uFlag) values"
+                      " (2003, 'CF2026020001', '2026-02-15', 200, 200, 200, 9801, 9802, 1)")
                << QStringLiteral("insert into FYKZZB (ID, DJBH, RQ, JE, ZHID, uFlag) values"
                                  " (3001, 'FY2026020001', '2026-02-12', 120, 9801, 1),"
                                  " (3003, 'FY2026020002', '2026-02-14', 30, 9801, 0)")

@@ -10,10 +10,10 @@
 #include "client/reports/frmbbxjyhmx.h"
 #include "client/reports/frmbbyskmx.h"
 #include "client/reports/ledgerreports.h"
+#include "ledgerfixture.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/scriptedmessages.h"
-#include "ledgerfixture.h"
 
 #include <QAction>
 #include <QLabel>
@@ -72,8 +72,14 @@ TEST_F(LedgerListTest, OpeningClosingAndRunningBalances)
          200,
          {{"2026-01-10", "销售出库", "XS2026010001", "700.00", "0.00", "900.00"}},
          900},
-        {"customer, a period without movements", maker<TfrmBbYskMx>(), 9801, QDate(2026, 4, 1),
-         QDate(2026, 4, 30), 330, {}, 330},
+        {"customer, a period without movements",
+         maker<TfrmBbYskMx>(),
+         9801,
+         QDate(2026, 4, 1),
+         QDate(2026, 4, 30),
+         330,
+         {},
+         330},
         {"supplier, February",
          maker<TfrmArapSalmx>(),
          9801,
@@ -202,7 +208,9 @@ TEST_F(LedgerListTest, FindShowsOnlyMatchingRowsAndAllShowsThemAgain)
         // The sums follow the rows shown.
         double jeb = 0;
         for (int r = 0; r < part.dataSet().recordCount(); ++r)
-            jeb += part.dataSet().valueAt(r, part.dataSet().fieldByName(QStringLiteral("JEB")).index()).toDouble();
+            jeb += part.dataSet()
+                       .valueAt(r, part.dataSet().fieldByName(QStringLiteral("JEB")).index())
+                       .toDouble();
         EXPECT_DOUBLE_EQ(part.LabelSum(QStringLiteral("JEB")), jeb);
     }
     part.ShowAll();
@@ -265,7 +273,8 @@ TEST_F(LedgerListTest, TheWindowShowsTheBalancesAndOpensTheDocumentOfARow)
     EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("lblTitle"))->text(),
               QStringLiteral("应  付  款  明  细  帐  "));
     EXPECT_EQ(view.labelText(QStringLiteral("lblHeader0")), QStringLiteral("供应商:LG01  账测供应商甲"));
-    EXPECT_EQ(view.labelText(QStringLiteral("lblHeader1")), QStringLiteral("查看日期:2026-02-01 至 2026-02-28"));
+    EXPECT_EQ(view.labelText(QStringLiteral("lblHeader1")),
+              QStringLiteral("查看日期:2026-02-01 至 2026-02-28"));
     EXPECT_EQ(view.labelText(QStringLiteral("lblTotal_JEA")), QStringLiteral("应付金额:-50.00"));
     EXPECT_EQ(view.labelText(QStringLiteral("lblTotal_JEB")), QStringLiteral("付款金额:200.00"));
     EXPECT_EQ(view.labelText(QStringLiteral("lblOpening")), QStringLiteral("期初余额:400.00"));
@@ -333,6 +342,7 @@ TEST_F(LedgerShotsTest, ReceivableLedgerWithRunningBalances)
     QTest::qWait(50);
     // The running balance is no amount to add up.
     EXPECT_EQ(view.grid()->footerText(view.grid()->findColumn(QStringLiteral("JYJE"))), QString());
-    EXPECT_EQ(view.grid()->footerText(view.grid()->findColumn(QStringLiteral("JEA"))), QStringLiteral("630.00"));
+    EXPECT_EQ(view.grid()->footerText(view.grid()->findColumn(QStringLiteral("JEA"))),
+              QStringLiteral("630.00"));
     EXPECT_TRUE(view.grab().save(screenshotPath(QStringLiteral("ledger-receivable-detail.png"))));
 }

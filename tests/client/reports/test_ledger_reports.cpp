@@ -6,10 +6,10 @@
 #include "client/reports/ledgerreports.h"
 #include "client/reports/reportregistry.h"
 #include "client/reports/rptmodalview.h"
+#include "ledgerfixture.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/office/xlsxreader.h"
 #include "platform/widgets/datagrid.h"
-#include "ledgerfixture.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -77,9 +77,15 @@ TEST_F(LedgerReportTest, ReceivableSummaryPerCustomer)
          QDate(2026, 1, 31),
          {},
          {{"LK01", "账测客户甲", "200.00", "700.00", "0.00", "900.00"}}},
-        {"a name with a quote chosen", kFeb1, kFeb28, QStringLiteral("账测客户'丙"),
+        {"a name with a quote chosen",
+         kFeb1,
+         kFeb28,
+         QStringLiteral("账测客户'丙"),
          {{"LK03", "账测客户'丙", "0.00", "80.00", "0.00", "80.00"}}},
-        {"所有 restricts nothing", kFeb1, kFeb28, QStringLiteral("所有"),
+        {"所有 restricts nothing",
+         kFeb1,
+         kFeb28,
+         QStringLiteral("所有"),
          {{"", "", "0.00", "60.00", "0.00", "60.00"},
           {"LK01", "账测客户甲", "900.00", "-70.00", "500.00", "330.00"},
           {"LK03", "账测客户'丙", "0.00", "80.00", "0.00", "80.00"}}},
@@ -114,7 +120,10 @@ TEST_F(LedgerReportTest, PayableAndCashSummaries)
          {},
          {{"账测现金", "", "1,550.50", "15.00", "320.00", "1,245.50"},
           {"账测银行", "6222-01", "400.00", "680.00", "200.00", "880.00"}}},
-        {"January", QDate(2026, 1, 1), QDate(2026, 1, 31), {},
+        {"January",
+         QDate(2026, 1, 1),
+         QDate(2026, 1, 31),
+         {},
          {{"账测现金", "", "1,000.00", "550.50", "0.00", "1,550.50"},
           {"账测银行", "6222-01", "500.00", "0.00", "100.00", "400.00"}}},
     };
@@ -134,11 +143,17 @@ TEST_F(LedgerReportTest, IncomeAndExpenseSummaryAndDetail)
     }
     const QStringList fields = {"RQ", "LX", "DJBH", "JEB", "JEA"};
     const Case cases[] = {
-        {"every category; the draft expense does not count", kFeb1, kFeb28, {},
+        {"every category; the draft expense does not count",
+         kFeb1,
+         kFeb28,
+         {},
          {{"2026-02-12", "费用开支", "FY2026020001", "0.00", "50.00"},
           {"2026-02-12", "费用开支", "FY2026020001", "0.00", "70.00"},
           {"2026-02-18", "其它收入", "SR2026020001", "45.00", "0.00"}}},
-        {"one category", kFeb1, kFeb28, QStringLiteral("账测利息收入"),
+        {"one category",
+         kFeb1,
+         kFeb28,
+         QStringLiteral("账测利息收入"),
          {{"2026-02-18", "其它收入", "SR2026020001", "45.00", "0.00"}}},
         {"before the period", QDate(2026, 1, 1), QDate(2026, 1, 31), {}, {}},
     };
@@ -164,7 +179,10 @@ TEST_F(LedgerReportTest, DetailLedgersOfTheMenu)
 {
     const QStringList fields = {"BH", "MC", "RQ", "LX", "DH", "JEA", "JEB"};
     const Case receivable[] = {
-        {"up to the end date, the start date takes no part", QDate(2026, 2, 15), kFeb28, {},
+        {"up to the end date, the start date takes no part",
+         QDate(2026, 2, 15),
+         kFeb28,
+         {},
          {{"", "", "2026-02-11", "销售出库", "XS2026020004", "60.00", "0.00"},
           {"LK01", "账测客户甲", "", "销售出库", "XS2026000001", "200.00", "0.00"},
           {"LK01", "账测客户甲", "2026-01-10", "销售出库", "XS2026010001", "700.00", "0.00"},
@@ -173,7 +191,10 @@ TEST_F(LedgerReportTest, DetailLedgersOfTheMenu)
           {"LK02", "账测客户乙", "2026-01-15", "销售出库", "XS2026010002", "250.50", "0.00"},
           {"LK02", "账测客户乙", "2026-01-25", "销售收款", "XK2026010003", "0.00", "250.50"},
           {"LK03", "账测客户'丙", "2026-02-10", "销售出库", "XS2026020003", "80.00", "0.00"}}},
-        {"one customer by a name with a quote", kFeb1, kFeb28, QStringLiteral("账测客户'丙"),
+        {"one customer by a name with a quote",
+         kFeb1,
+         kFeb28,
+         QStringLiteral("账测客户'丙"),
          {{"LK03", "账测客户'丙", "2026-02-10", "销售出库", "XS2026020003", "80.00", "0.00"}}},
     };
     for (const Case &c : receivable) {
@@ -183,20 +204,22 @@ TEST_F(LedgerReportTest, DetailLedgersOfTheMenu)
     }
     {
         TFrmYfkMx report;
-        EXPECT_EQ(run(report, {"payables", kFeb1, kFeb28, {}, {}}, fields),
-                  (Rows{{"LG01", "账测供应商甲", "2026-01-08", "采购收货", "CS2026010001", "400.00", "0.00"},
-                        {"LG01", "账测供应商甲", "2026-02-03", "采购退货", "CT2026020001", "-50.00", "0.00"},
-                        {"LG01", "账测供应商甲", "2026-02-15", "采购付款", "CF2026020001", "0.00", "200.00"}}));
+        EXPECT_EQ(
+            run(report, {"payables", kFeb1, kFeb28, {}, {}}, fields),
+            (Rows{{"LG01", "账测供应商甲", "2026-01-08", "采购收货", "CS2026010001", "400.00", "0.00"},
+                  {"LG01", "账测供应商甲", "2026-02-03", "采购退货", "CT2026020001", "-50.00", "0.00"},
+                  {"LG01", "账测供应商甲", "2026-02-15", "采购付款", "CF2026020001", "0.00", "200.00"}}));
     }
     TFrmRptSzLsz cash;
-    EXPECT_EQ(run(cash, {"cash of February", kFeb1, kFeb28, {}, {}}, {"ZHMC", "LX", "RQ", "DH", "JEA", "JEB"}),
-              (Rows{{"账测现金", "销售退货", "2026-02-05", "XT2026020001", "-30.00", "0.00"},
-                    {"账测现金", "费用开支", "2026-02-12", "FY2026020001", "0.00", "120.00"},
-                    {"账测现金", "其它收入", "2026-02-18", "SR2026020001", "45.00", "0.00"},
-                    {"账测现金", "帐户转出", "2026-02-25", "", "0.00", "200.00"},
-                    {"账测银行", "采购付款", "2026-02-15", "CF2026020001", "0.00", "200.00"},
-                    {"账测银行", "销售收款", "2026-02-20", "XK2026020002", "480.00", "0.00"},
-                    {"账测银行", "帐户转入", "2026-02-25", "", "200.00", "0.00"}}));
+    EXPECT_EQ(
+        run(cash, {"cash of February", kFeb1, kFeb28, {}, {}}, {"ZHMC", "LX", "RQ", "DH", "JEA", "JEB"}),
+        (Rows{{"账测现金", "销售退货", "2026-02-05", "XT2026020001", "-30.00", "0.00"},
+              {"账测现金", "费用开支", "2026-02-12", "FY2026020001", "0.00", "120.00"},
+              {"账测现金", "其它收入", "2026-02-18", "SR2026020001", "45.00", "0.00"},
+              {"账测现金", "帐户转出", "2026-02-25", "", "0.00", "200.00"},
+              {"账测银行", "采购付款", "2026-02-15", "CF2026020001", "0.00", "200.00"},
+              {"账测银行", "销售收款", "2026-02-20", "XK2026020002", "480.00", "0.00"},
+              {"账测银行", "帐户转入", "2026-02-25", "", "200.00", "0.00"}}));
 }
 
 // With two audit levels a document counts only at level 2, in every ledger alike.
@@ -226,9 +249,9 @@ TEST_F(LedgerReportTest, TwoAuditLevelsCountOnlyFullyAuditedDocuments)
 TEST_F(LedgerReportTest, EveryLedgerOfTheMenuIsInTheReportTable)
 {
     const QList<QPair<const char *, const char *>> menus = {
-        {"mnuBbYskZb", "TFrmRptYskZb"},   {"mnuBbYskMx", "TFrmYskMx"},   {"mnuBbYfkZb", "TFrmRptYfkZb"},
-        {"mnuBbYfkMx", "TFrmYfkMx"},      {"mnuXjyhBb", "TFrmRptXjyhHZ"}, {"mnuBbSzLsz", "TFrmRptSzLsz"},
-        {"mnuBbSzHz", "TFrmRptSzHZ"},     {"mnuBbSzMx", "TFrmRptSzMx"}};
+        {"mnuBbYskZb", "TFrmRptYskZb"}, {"mnuBbYskMx", "TFrmYskMx"},    {"mnuBbYfkZb", "TFrmRptYfkZb"},
+        {"mnuBbYfkMx", "TFrmYfkMx"},    {"mnuXjyhBb", "TFrmRptXjyhHZ"}, {"mnuBbSzLsz", "TFrmRptSzLsz"},
+        {"mnuBbSzHz", "TFrmRptSzHZ"},   {"mnuBbSzMx", "TFrmRptSzMx"}};
     for (const auto &[menu, cls] : menus) {
         const ReportEntry *e = findReport(QLatin1String(menu));
         ASSERT_NE(e, nullptr) << menu;
@@ -296,7 +319,8 @@ TEST_F(LedgerReportTest, ZqReportWritesTheLedgerTheWindowShows)
                 else if (date.isValid())
                     EXPECT_EQ(v.toDate(), date) << r << "," << c;
                 else if (v.typeId() == QMetaType::Double)
-                    EXPECT_DOUBLE_EQ(v.toDouble(), QString(shown).remove(QLatin1Char(',')).toDouble()) << r << "," << c;
+                    EXPECT_DOUBLE_EQ(v.toDouble(), QString(shown).remove(QLatin1Char(',')).toDouble())
+                        << r << "," << c;
                 else
                     EXPECT_EQ(v.toString(), shown) << r << "," << c;
             }
