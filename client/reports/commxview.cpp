@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -210,12 +211,26 @@ void ComMxView::refreshHeader()
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(look::kSpacing * 3);
     grid->setVerticalSpacing(look::kFormRowSpacing);
-    auto label = [this](const QString &name, const QString &text, bool underline) {
+    // A label, with a one-pixel line in the text colour beneath it where it is underlined.
+    auto label = [this](const QString &name, const QString &text, bool underline) -> QWidget * {
         auto *l = new QLabel(text, m_header);
         l->setObjectName(name);
-        if (underline)
-            l->setStyleSheet(QStringLiteral("QLabel { border-bottom: 1px solid palette(text); }"));
-        return l;
+        if (!underline)
+            return l;
+        auto *box = new QWidget(m_header);
+        auto *column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(1);
+        column->addWidget(l);
+        auto *line = new QFrame(box);
+        line->setFixedHeight(1);
+        line->setFrameShape(QFrame::NoFrame);
+        line->setAutoFillBackground(true);
+        QPalette palette = line->palette();
+        palette.setColor(QPalette::Window, palette.color(QPalette::WindowText));
+        line->setPalette(palette);
+        column->addWidget(line);
+        return box;
     };
     QStringList lines;
     run([&] { lines = m_part->HeaderLines(); });

@@ -10,13 +10,16 @@
 #include "client/reports/frmbbxjyhmx.h"
 #include "client/reports/frmbbyskmx.h"
 #include "client/reports/ledgerreports.h"
+#include "client/reports/rptmodalview.h"
 #include "ledgerfixture.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/scriptedmessages.h"
 
 #include <QAction>
+#include <QDateEdit>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -345,4 +348,22 @@ TEST_F(LedgerShotsTest, ReceivableLedgerWithRunningBalances)
     EXPECT_EQ(view.grid()->footerText(view.grid()->findColumn(QStringLiteral("JEA"))),
               QStringLiteral("630.00"));
     EXPECT_TRUE(view.grab().save(screenshotPath(QStringLiteral("ledger-receivable-detail.png"))));
+}
+
+TEST_F(LedgerShotsTest, CashSummaryAndItsChart)
+{
+    ScreenshotLook look;
+    RptModalView view(std::make_unique<TFrmRptXjyhHZ>());
+    view.resize(1000, 520);
+    view.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.findChild<QDateEdit *>(QStringLiteral("dtpBegin"))->setDate(kFeb1);
+    view.findChild<QDateEdit *>(QStringLiteral("dtpEnd"))->setDate(kFeb28);
+    view.action(QStringLiteral("aTotal"))->trigger();
+    QTest::qWait(50);
+    ASSERT_EQ(view.part().dataSet().recordCount(), 2);
+    EXPECT_TRUE(view.grab().save(screenshotPath(QStringLiteral("ledger-cash-summary.png"))));
+    view.pages()->setCurrentIndex(1);
+    QTest::qWait(50);
+    EXPECT_TRUE(view.grab().save(screenshotPath(QStringLiteral("ledger-cash-summary-chart.png"))));
 }
