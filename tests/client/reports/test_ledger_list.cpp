@@ -9,6 +9,8 @@
 #include "client/reports/frmbbszmx.h"
 #include "client/reports/frmbbxjyhmx.h"
 #include "client/reports/frmbbyskmx.h"
+#include "client/reports/frmcommxfind.h"
+#include "client/reports/frmcommxsort.h"
 #include "client/reports/ledgerreports.h"
 #include "client/reports/rptmodalview.h"
 #include "ledgerfixture.h"
@@ -17,13 +19,17 @@
 #include "platform/widgets/scriptedmessages.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
 using namespace zq::reports;
+using zq::widgets::ScriptedMessages;
 
 namespace
 {
@@ -366,4 +372,94 @@ TEST_F(LedgerShotsTest, CashSummaryAndItsChart)
     view.pages()->setCurrentIndex(1);
     QTest::qWait(50);
     EXPECT_TRUE(view.grab().save(screenshotPath(QStringLiteral("ledger-cash-summary-chart.png"))));
+}
+
+// The pop-up menu's dialogs drive the same operations: "查找" builds the expression the server
+// filters by, "全部" clears it, "数据排序" sorts in the client.
+TEST_F(LedgerListTest, FindAndSortDialogsOfTheWindow)
+{
+    auto part = std::make_unique<TfrmBbXjyhMx>();
+    part->FID = 9801;
+    part->FromDate = kFeb1;
+    part->ToDate = kFeb28;
+    ComMxView view(std::move(part));
+    view.openRows();
+    ASSERT_EQ(view.part().dataSet().recordCount(), 4);
+
+    whenModal<TfrmComMxFind>([](TfrmComMxFind *find) {
+        auto *field = find->findChild<QComboBox *>(QStringLiteral("cbField"));
+        field->setCurrentIndex(field->findText(QStringLiteral("支出金额")));
+        auto *op = find->findChild<QComboBox *>(QStringLiteral("cbOperator"));
+        op->setCurrentIndex(op->findText(QStringLiteral("大于")));
+        find->findChild<QLineEdit *>(QStringLiteral("edValue"))->setText(QStringLiteral("100"));
+        find->accept();
+    });
+    view.action(QStringLiteral("aFind"))->trigger();
+    EXPECT_EQ(view.part().filterExpression(), QStringLiteral("[JEB]>100"));
+    EXPECT_EQ(rowsOf(view.part().dataSet(), {"LX"}), (Rows{{"费用开支"}, {"帐户转出"}}));
+    EXPECT_EQ(view.labelText(QStringLiteral("lblTotal_JEB")), QStringLiteral("支出金额:320.00"));
+    // The opening balance stays; the closing follows the rows shown.
+    EXPECT_EQ(view.labelText(QStringLiteral("lblOpening")), QStringLiteral("期初余额:1,550.50"));
+    EXPECT_EQ(view.labelText(QStringLiteral("lblClosing")), QStringLiteral("期末余额:1,230.50"));
+
+    // A value the column cannot hold: the message, the dialog stays, nothing changes.
+    {
+        ScriptedMessages messages;
+        whenModal<TfrmComMxFind>([](TfrmComMxFind *find) {
+            auto *field = find->findChild<QComboBox *>(QStringLiteral("cbField"));
+            field->setCurrentIndex(field->findText(QStringLiteral("收入金额")));
+            find->findChild<QLineEdit *>(QStringLiteral("edValue"))->setText(QStringLiteral("很多"));
+            find->accept();
+            EXPECT_TRUE(find->isVisible());
+            find->reject();
+        });
+        view.action(QStringLiteral("aFind"))->trigger();
+        ASSERT_EQ(messages->shown().size(), 1);
+        EXPECT_TRUE(messages->shown().at(0).text.contains(QStringLiteral("要填数字")));
+        EXPECT_EQ(view.part().dataSet().recordCount(), 2);
+    }
+
+    view.action(QStringLiteral("aAll"))->trigger();
+    EXPECT_EQ(view.part().filterExpression(), QString());
+    EXPECT_EQ(view.part().dataSet().recordCount(), 4);
+    EXPECT_EQ(view.labelText(QStringLiteral("lblClosing")), QStringLiteral("期末余额:1,245.50"));
+
+    whenModal<TfrmComMxSort>([](TfrmComMxSort *sort) {
+        auto *field = sort->findChild<QComboBox *>(QStringLiteral("cbField"));
+        field->setCurrentIndex(field->findText(QStringLiteral("收入金额")));
+        sort->findChild<QRadioButton *>(QStringLiteral("rbDescending"))->setChecked(true);
+        sort->accept();
+    });
+    view.action(QStringLiteral("aSort"))->trigger();
+    EXPECT_EQ(rowsOf(view.part().dataSet(), {"LX"}).first(), QStringList{QStringLiteral("其它收入")});
+}
+
+// A row of the detail of the menu opens its document.
+TEST_F(LedgerListTest, DetailRowsOpenTheirDocuments)
+{
+    auto opened = std::make_shared<QList<zq::documents::DocumentWindowRequest>>();
+    for (const char *cls : {"TfrmSalIn", "TfrmFykz"}) {
+        zq::documents::RegisterDocumentWindow(QLatin1String(cls),
+                                              [opened](const zq::documents::DocumentWindowRequest &r) {
+                                                  opened->append(r);
+                                                  auto *d = new QDialog(r.parent);
+                                                  QTimer::singleShot(0, d, &QDialog::reject);
+                                                  return d;
+                                              });
+    }
+    TFrmYskMx receivables;
+    receivables.ToDate = kFeb28;
+    receivables.Run();
+    ASSERT_TRUE(receivables.dataSet().locate(QStringLiteral("DH"), QStringLiteral("XT2026020001")));
+    receivables.DbClick(receivables.dataSet().currentRow());
+    TFrmRptSzLsz cash;
+    cash.FromDate = kFeb1;
+    cash.ToDate = kFeb28;
+    cash.Run();
+    ASSERT_TRUE(cash.dataSet().locate(QStringLiteral("DH"), QStringLiteral("FY2026020001")));
+    cash.DbClick(cash.dataSet().currentRow());
+    ASSERT_EQ(opened->size(), 2);
+    EXPECT_EQ(opened->at(0).windowClass, QStringLiteral("TfrmSalIn"));
+    EXPECT_EQ(opened->at(1).windowClass, QStringLiteral("TfrmFykz"));
+    zq::documents::registerDocumentWindows();
 }
