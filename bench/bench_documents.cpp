@@ -25,14 +25,17 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <mutex>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -229,6 +232,29 @@ private:
     QHash<QString, QString> m_translations;
 };
 
+// CPU time, load-insensitive where wall time is not: the server process's (from /proc, in
+// clock ticks) and this thread's.
+double processCpuMs(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = f.readAll();
+    // Fields after the command name (which may hold spaces) in parentheses.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    const double ticks = fields.at(11).toDouble() + fields.at(12).toDouble(); // utime, stime
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 double percentile(std::vector<double> v, double p)
 {
     if (v.empty())
@@ -289,19 +315,26 @@ int main(int argc, char **argv)
     for (int round = 0; round < rounds; ++round) {
         const QString month = monthText(2090 + round / 12, round % 12 + 1);
         QElapsedTimer t;
+        const double serverCpu0 = processCpuMs(server.proc.processId()), clientCpu0 = threadCpuMs();
         t.start();
         for (int i = 0; i < perRound; ++i)
             one.enterAndAudit(month, i);
         const double clientRate = perRound / (double(t.nsecsElapsed()) / 1e9);
+        const double serverCpu = (processCpuMs(server.proc.processId()) - serverCpu0) / perRound;
+        const double clientCpu = (threadCpuMs() - clientCpu0) / perRound;
         t.restart();
+        const double rawCpu0 = threadCpuMs();
         for (int i = 0; i < perRound; ++i)
             store.enterAndAudit(month, i);
         const double rawRate = perRound / (double(t.nsecsElapsed()) / 1e9);
+        const double rawCpu = (threadCpuMs() - rawCpu0) / perRound;
         const double ratio = rawRate / clientRate;
         const auto phases = one.takePhases();
         std::printf("%-6d %14.0f %14.0f %8.2f   per document: number %.2f ms, save %.2f ms, audit %.2f ms\n",
                     round + 1, clientRate, rawRate, ratio, double(phases[0]) / 1e6 / perRound,
                     double(phases[1]) / 1e6 / perRound, double(phases[2]) / 1e6 / perRound);
+        std::printf("       CPU per document: server %.3f ms, client %.3f ms, raw %.3f ms\n", serverCpu,
+                    clientCpu, rawCpu);
         if (round == 0) {
             firstClient = clientRate;
             firstRaw = rawRate;

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <cmath>
+#include <optional>
 
 namespace zq::service
 {
@@ -108,6 +109,28 @@ public:
         const QString name = updateTargetTable(text);
         if (name.isEmpty())
             throw RemoteError(QStringLiteral("数据集“%1”的查询语句中没有可以更新的表").arg(ds.def->name));
+        // A table's columns change only with the schema, whose version every file keeps: each
+        // connection thread remembers what it read per file and table, and reads it again when
+        // the version moved (this was a tenth of a document save).
+        struct Cached {
+            qint64 schemaVersion = -1;
+            Target target;
+        };
+        static thread_local QHash<QString, Cached> cache;
+        const qint64 version =
+            m_db.scalar(QStringLiteral("SELECT schema_version FROM pragma_schema_version")).toLongLong();
+        const QString key = m_db.path() + QLatin1Char('\n') + name.toLower();
+        if (auto it = cache.constFind(key); it != cache.constEnd() && it->schemaVersion == version)
+            return it->target;
+        Target t = readTarget(name);
+        if (cache.size() > 4096)
+            cache.clear();
+        cache.insert(key, Cached{version, t});
+        return t;
+    }
+
+    Target readTarget(const QString &name)
+    {
         Target t;
         storage::Statement st = m_db.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
         st.bind(0, name);
@@ -135,7 +158,17 @@ public:
         bool known = true; // false: the provider has no field of that name
     };
 
+    // What a field name means for this change set, computed once per name: a change set repeats
+    // the same names on every row, and working it out walks the provider's fields.
     FieldInfo fieldInfo(const ProviderDataset &ds, const Target &t, const QString &name) const
+    {
+        auto it = m_fieldInfos.constFind(name);
+        if (it == m_fieldInfos.constEnd())
+            it = m_fieldInfos.insert(name, resolveField(ds, t, name));
+        return it.value();
+    }
+
+    FieldInfo resolveField(const ProviderDataset &ds, const Target &t, const QString &name) const
     {
         FieldInfo fi;
         if (isPasswordName(name))
@@ -384,27 +417,40 @@ public:
                              currentRow(ds, t, rc.oldValues)};
     }
 
-    // Applies inside the caller's transaction. Each row runs in a savepoint of its own.
-    // Stops once more than maxErrors rows failed (maxErrors < 0: never).
+    // Applies inside the caller's transaction. When failed rows may be skipped (maxErrors not
+    // 0), each row runs in a savepoint of its own so that a failed one leaves nothing behind.
+    // With maxErrors 0 the first failure ends the change set and the caller undoes all of it:
+    // savepoints would only cost time (their journal of every page a row touches goes to a
+    // temporary file once a document's rows outgrow memory). Stops once more than maxErrors
+    // rows failed (maxErrors < 0: never).
     wire::ApplyResult apply(const ProviderDataset &ds, const wire::ChangeSet &changes, int maxErrors)
     {
         wire::ApplyResult result;
         const Target t = target(ds);
+        m_fieldInfos.clear();
         storage::Connection &conn = m_db;
+        const bool rowSavepoints = maxErrors != 0;
         for (int i = 0; i < changes.size(); ++i) {
-            ServerTransaction row(conn);
+            std::optional<ServerTransaction> row;
+            if (rowSavepoints)
+                row.emplace(conn);
+            auto undoRow = [&row] {
+                if (row)
+                    row->rollback();
+            };
             try {
                 applyRow(ds, t, changes.at(i));
-                row.commit();
+                if (row)
+                    row->commit();
             } catch (const RowFailure &f) {
-                row.rollback();
+                undoRow();
                 result.errors << wire::RowError{i, f.message, f.current, f.code};
             } catch (const storage::StorageError &) {
-                row.rollback();
+                undoRow();
                 const RemoteError e = clientError(std::current_exception());
                 result.errors << wire::RowError{i, e.message(), {}, e.code()};
             } catch (const RemoteError &e) {
-                row.rollback();
+                undoRow();
                 result.errors << wire::RowError{i, e.message(), {}, e.code()};
             }
             result.errorCount = int(result.errors.size());
@@ -423,6 +469,8 @@ private:
 
     storage::Connection &m_db;
     const std::function<void(const QString &)> &m_guard;
+    // Valid for the one dataset and target this writer applies to (see apply).
+    mutable QHash<QString, FieldInfo> m_fieldInfos;
 };
 
 } // namespace

@@ -119,6 +119,9 @@ storage::AccessDecision clientAccess(storage::Access access, const char *a, cons
             if (a && qstricmp(a, p) == 0) // these only read; their argument is a name
                 return AccessDecision::Allow;
         }
+        // Reading the schema's version (never setting it: b is the value to set).
+        if (a && !b && qstricmp(a, "schema_version") == 0)
+            return AccessDecision::Allow;
         return AccessDecision::Deny;
     }
     case Access::Other:

@@ -25,7 +25,8 @@ void StatementLog::append(const QString &statement, bool refused)
             m_entries.pop_back();
         }
     }
-    Q_EMIT changed();
+    if (!m_unseen.exchange(true))
+        Q_EMIT changed();
 }
 
 void StatementLog::clear()
@@ -35,12 +36,15 @@ void StatementLog::clear()
         m_entries.clear();
         m_chars = 0;
     }
-    Q_EMIT changed();
+    if (!m_unseen.exchange(true))
+        Q_EMIT changed();
 }
 
 QString StatementLog::text() const
 {
     std::lock_guard lock(m_mutex);
+    // Cleared under the lock: an append after this point notifies again.
+    m_unseen.store(false);
     QString out;
     out.reserve(qMin<qsizetype>(m_chars, kMaxChars));
     for (const QString &e : m_entries) {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -20,13 +21,18 @@ public:
     void clear();
     QString text() const;
 Q_SIGNALS:
-    void changed(); // emitted from the appending thread; connect queued for UI
+    // Emitted from the appending thread (connect queued for UI) at the first change after the
+    // last text(): a burst of statements costs one notification, not one cross-thread wake-up
+    // of the receiver per statement (a document's save runs dozens).
+    void changed();
+
 private:
     mutable std::mutex m_mutex; // NOLINT
     // Entries newest first, each with its separator; only as many as the text can show.
     // Appending is cheap (sessions append inside their write turn); text() joins them.
     std::deque<QString> m_entries;
     qsizetype m_chars = 0;
+    mutable std::atomic<bool> m_unseen{false}; // a change text() has not returned yet
 };
 
 } // namespace zq::service

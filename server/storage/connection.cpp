@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtGlobal>
 #include <sqlite3.h>
 #include <utility>
 
@@ -26,12 +27,30 @@ constexpr int kEmptyLogFrames = 4096;
 constexpr qint64 kLogSizeLimit = 4 * 1024 * 1024;
 // Address space each connection may map of its database file (pages are shared, not copied).
 constexpr qint64 kMapSize = 256 * 1024 * 1024;
+// A statement inside a transaction journals the pages it changes so that it can be undone
+// alone. SQLite keeps that journal in memory up to 64 KB and then moves it to a new temporary
+// file: a document's posting (its ledger rows, their indexes and the stock rows) passes that
+// mark, and creating, writing and removing the file cost more than the statement. Journals up
+// to this size stay in memory.
+constexpr int kStatementJournalInMemory = 4 * 1024 * 1024;
+
+// Set before SQLite's first use in the process (it refuses configuration afterwards).
+void configureEngineOnce()
+{
+    static const bool configured = [] {
+        if (sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kStatementJournalInMemory) != SQLITE_OK)
+            qWarning("SQLite was initialised before the statement journal size could be set");
+        return true;
+    }();
+    (void)configured;
+}
 
 } // namespace
 
 Connection::Connection(const QString &path, bool create, int busyTimeoutMs)
     : m_path(path), m_cache(std::make_shared<StatementCache>())
 {
+    configureEngineOnce();
     if (path.isEmpty())
         throw StorageError(QStringLiteral("no database file given"));
     if (!create && !QFileInfo::exists(path))

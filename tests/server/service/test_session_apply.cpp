@@ -239,6 +239,30 @@ TEST_F(ApplyTest, MaxErrorsExceededUndoesTheWholeChangeSet)
     EXPECT_EQ(value(QStringLiteral("SELECT MC FROM DQ WHERE ID = 1")).toString(), QStringLiteral("A"));
 }
 
+// The server remembers a table's columns between change sets; a column added since (an
+// upgraded account set) must be written, not dropped as unknown to the table.
+TEST_F(ApplyTest, ColumnAddedSinceTheLastChangeSetIsWritten)
+{
+    const QString select = QStringLiteral("select * from DQ");
+    m_s->open(Module::Main, QStringLiteral("pTmp"), select, {}, -1);
+    EXPECT_EQ(m_s->apply(Module::Main, QStringLiteral("pTmp"),
+                         {change(Kind::Insert, {}, {{"ID", 7}, {"MC", QStringLiteral("华北")}})}, 0)
+                  .errorCount,
+              0);
+    db()->exec(QStringLiteral("ALTER TABLE DQ ADD COLUMN Note TEXT"));
+    // A new session in the same thread (the remembered columns are per thread and file).
+    auto other = loggedIn();
+    other->open(Module::Main, QStringLiteral("pTmp"), select, {}, -1);
+    const wire::ApplyResult r =
+        other->apply(Module::Main, QStringLiteral("pTmp"),
+                     {change(Kind::Insert, {},
+                             {{"ID", 8}, {"MC", QStringLiteral("东北")}, {"Note", QStringLiteral("新")}})},
+                     0);
+    EXPECT_EQ(r.errorCount, 0) << (r.errors.isEmpty() ? std::string()
+                                                      : r.errors.first().message.toStdString());
+    EXPECT_EQ(value(QStringLiteral("SELECT Note FROM DQ WHERE ID = 8")).toString(), QStringLiteral("新"));
+}
+
 TEST_F(ApplyTest, EngineErrorIsThatRowsError)
 {
     m_s->open(Module::Main, QStringLiteral("pDq"), {}, {}, -1);
@@ -346,7 +370,8 @@ TEST_F(ApplyTest, ExecuteReturnsRowsAffected)
         EXPECT_FALSE(QFileInfo::exists(outside)) << sql.toStdString();
     }
     for (const char *sql : {"select fts3_tokenizer('simple')", "select load_extension('libc.so.6')",
-                            "pragma writable_schema = 1"})
+                            "pragma writable_schema = 1", "pragma schema_version = 1",
+                            "select * from pragma_schema_version(1)"})
         EXPECT_THROW(m_s->open(Module::Main, QStringLiteral("pTmp"), QString::fromLatin1(sql), {}, -1),
                      wire::RemoteError)
             << sql;

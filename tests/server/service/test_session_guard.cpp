@@ -99,13 +99,20 @@ TEST(StatementLogTest, KeepsTheNewest10240CharactersNewestFirst)
         statements << s;
         log.append(s, i % 50 == 0);
     }
-    EXPECT_EQ(spy.count(), 200);
+    // A burst notifies once; the next change after a read notifies again.
+    EXPECT_EQ(spy.count(), 1);
     const QString text = log.text();
     EXPECT_EQ(text.size(), service::StatementLog::kMaxChars);
     QString expected;
     for (int i = 199; i >= 0 && expected.size() < service::StatementLog::kMaxChars; --i)
         expected += (i % 50 == 0 ? QStringLiteral("Not Execute: ") : QString()) + statements.at(i) + kSep;
     EXPECT_EQ(text, expected.left(service::StatementLog::kMaxChars));
+    log.append(QStringLiteral("select 1"), false);
+    log.append(QStringLiteral("select 2"), false);
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_TRUE(log.text().startsWith(QStringLiteral("select 2") + kSep + QStringLiteral("select 1")));
+    log.clear();
+    EXPECT_EQ(spy.count(), 3);
 }
 
 TEST(StatementLogTest, ConcurrentAppendsLoseNothing)
