@@ -240,8 +240,11 @@ void ComMxView::refreshHeader()
     int column = 1;
     const bool open = m_part->dataSet().isActive();
     for (const ComMxTotal &t : m_part->Totals) {
+        // A caption without its own colon keeps a space before the figure.
+        const QString caption =
+            t.caption.endsWith(QLatin1Char(':')) ? t.caption : t.caption + QLatin1Char(' ');
         grid->addWidget(label(QStringLiteral("lblTotal_") + t.field,
-                              t.caption + (open ? money(m_part->LabelSum(t.field)) : QString()), true),
+                              caption + (open ? money(m_part->LabelSum(t.field)) : QString()), true),
                         0, column++, Qt::AlignRight);
     }
     if (m_part->hasBalance()) {

@@ -15,8 +15,8 @@ TfrmBbXjyhMx::TfrmBbXjyhMx() : TfrmComMx(QStringLiteral("现金银行明细帐")
     Columns = {gridColumn("RQ", "开单日期", 90),   gridColumn("LX", "业务类型", 90),
                gridColumn("DJBH", "单号", 120),    gridColumn("JEA", "收入金额", 110),
                gridColumn("JEB", "支出金额", 110), gridColumn("JYJE", "余额", 110)};
-    Totals = {{QStringLiteral("收入金额:"), QStringLiteral("JEA")},
-              {QStringLiteral("支出金额:"), QStringLiteral("JEB")}};
+    Totals = {{QStringLiteral("收入金额"), QStringLiteral("JEA")},
+              {QStringLiteral("支出金额"), QStringLiteral("JEB")}};
     BalanceField = QStringLiteral("JYJE");
     IdField = QStringLiteral("ID");
 }

@@ -39,12 +39,13 @@ class ClientDataSet;
 //  transfer    4001                   2026-02-25  200 from 现金 to 银行
 class LedgerTest : public SysSessionTest
 {
+public:
+    // The rows of a dataset as display texts of the given fields, in view order.
+    static QList<QStringList> rowsOf(zq::dataset::ClientDataSet &ds, const QStringList &fields);
+
 protected:
     void SetUp() override;
     void TearDown() override;
-
-    // The rows of a dataset as display texts of the given fields, in view order.
-    static QList<QStringList> rowsOf(zq::dataset::ClientDataSet &ds, const QStringList &fields);
 
     std::unique_ptr<zq::session::TGlobal> m_global;
 };

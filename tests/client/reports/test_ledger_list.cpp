@@ -397,7 +397,7 @@ TEST_F(LedgerListTest, FindAndSortDialogsOfTheWindow)
     view.action(QStringLiteral("aFind"))->trigger();
     EXPECT_EQ(view.part().filterExpression(), QStringLiteral("[JEB]>100"));
     EXPECT_EQ(rowsOf(view.part().dataSet(), {"LX"}), (Rows{{"费用开支"}, {"帐户转出"}}));
-    EXPECT_EQ(view.labelText(QStringLiteral("lblTotal_JEB")), QStringLiteral("支出金额:320.00"));
+    EXPECT_EQ(view.labelText(QStringLiteral("lblTotal_JEB")), QStringLiteral("支出金额 320.00"));
     // The opening balance stays; the closing follows the rows shown.
     EXPECT_EQ(view.labelText(QStringLiteral("lblOpening")), QStringLiteral("期初余额:1,550.50"));
     EXPECT_EQ(view.labelText(QStringLiteral("lblClosing")), QStringLiteral("期末余额:1,230.50"));

@@ -41,16 +41,7 @@ Rows run(TFrmRptModal &report, const Case &c, const QStringList &fields)
     if (!report.settings().filters.isEmpty())
         report.setFilter(report.settings().filters.first(), c.filter);
     report.Run();
-    Rows rows;
-    zq::dataset::ClientDataSet &ds = report.dataSet();
-    ds.fetchAll();
-    for (int r = 0; r < ds.recordCount(); ++r) {
-        QStringList row;
-        for (const QString &f : fields)
-            row << ds.displayTextAt(r, ds.fieldByName(f).index());
-        rows << row;
-    }
-    return rows;
+    return LedgerTest::rowsOf(report.dataSet(), fields);
 }
 
 const QStringList kSummaryFields = {"BH", "MC", "JEA", "JEB", "JEC", "JED"};
