@@ -233,6 +233,13 @@ TEST_F(LedgerListTest, FindShowsOnlyMatchingRowsAndAllShowsThemAgain)
     EXPECT_THROW(ComMxFilterExpression(field("LX"), QStringLiteral("包含"), QStringLiteral("a%")),
                  zq::dataset::DataSetError);
 
+    // An expression the server refuses changes nothing.
+    part.Find(QStringLiteral("[LX]='销售收款'"));
+    EXPECT_THROW(part.Find(QStringLiteral("[NOSUCH]=1")), std::exception);
+    EXPECT_EQ(part.filterExpression(), QStringLiteral("[LX]='销售收款'"));
+    EXPECT_EQ(part.dataSet().recordCount(), 1);
+    part.ShowAll();
+
     // The server keeps no filter for the next window once this one is gone.
     {
         TfrmBbYskMx filtered;
