@@ -319,3 +319,22 @@ TEST_F(LedgerReportTest, ZqReportWritesTheLedgerTheWindowShows)
         }
     }
 }
+
+// The drop-downs of the ledgers offer "所有" and then the names of their table.
+TEST_F(LedgerReportTest, TheDropDownsOfferTheirNames)
+{
+    TFrmRptYskZb customers;
+    const QStringList c = customers.FilterChoices(QStringLiteral("CombCustomer"));
+    ASSERT_FALSE(c.isEmpty());
+    EXPECT_EQ(c.first(), QStringLiteral("所有"));
+    EXPECT_TRUE(c.contains(QStringLiteral("账测客户'丙")));
+    EXPECT_FALSE(c.contains(QStringLiteral("账测供应商甲")));
+    TFrmRptYfkZb suppliers;
+    EXPECT_TRUE(
+        suppliers.FilterChoices(QStringLiteral("CombVendor")).contains(QStringLiteral("账测供应商甲")));
+    TFrmRptSzMx categories;
+    const QStringList k = categories.FilterChoices(QStringLiteral("CombSzlb"));
+    EXPECT_EQ(k.first(), QStringLiteral("所有"));
+    EXPECT_TRUE(k.contains(QStringLiteral("账测差旅费")));
+    EXPECT_TRUE(k.contains(QStringLiteral("账测利息收入")));
+}
