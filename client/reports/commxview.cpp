@@ -89,6 +89,9 @@ ComMxView::ComMxView(std::unique_ptr<TfrmComMx> part, QWidget *parent)
     QAction *aReturn = addAction("aReturn", QStringLiteral("返回"), icon(StandardAction::Exit),
                                  QKeySequence(), [this] { reject(); });
     addAction("aExit", QStringLiteral("退出"), QIcon(), QKeySequence(), [this] { reject(); });
+    // The tool bar shows the short captions; the menus keep their accelerators.
+    aPrint->setIconText(QStringLiteral("打印"));
+    aView->setIconText(QStringLiteral("查看单据"));
     toolBar->addAction(aPrint);
     toolBar->addAction(aView);
     toolBar->addSeparator();
