@@ -4,6 +4,7 @@
 
 #include "client/documents/documentwindowfactory.h"
 #include "client/documents/documentwindows.h"
+#include "client/masterdata/comeditview.h"
 #include "client/reports/commxview.h"
 #include "client/reports/frmarapsalmx.h"
 #include "client/reports/frmbbszmx.h"
@@ -23,6 +24,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
@@ -469,4 +471,37 @@ TEST_F(LedgerListTest, DetailRowsOpenTheirDocuments)
     EXPECT_EQ(opened->at(0).windowClass, QStringLiteral("TfrmSalIn"));
     EXPECT_EQ(opened->at(1).windowClass, QStringLiteral("TfrmFykz"));
     zq::documents::registerDocumentWindows();
+}
+
+// "栏目布局" is the grid layout editor: a column hidden there is hidden at once and in every
+// later opening of the same ledger list.
+TEST_F(LedgerListTest, ColumnLayoutHidesAColumnNowAndLater)
+{
+    auto open = [] {
+        auto part = std::make_unique<TfrmBbXjyhMx>();
+        part->FID = 9801;
+        part->FromDate = kFeb1;
+        part->ToDate = kFeb28;
+        return std::make_unique<ComMxView>(std::move(part));
+    };
+    auto view = open();
+    view->openRows();
+    const int number = view->grid()->findColumn(QStringLiteral("DJBH"));
+    ASSERT_FALSE(view->grid()->isColumnHidden(number));
+    ScriptedMessages messages;
+    whenModal<zq::masterdata::ComEditView>([](zq::masterdata::ComEditView *editor) {
+        zq::dataset::ClientDataSet &ds = zq::session::TData::instance()->ds(QStringLiteral("TableColumns"));
+        ASSERT_TRUE(ds.locate(QStringLiteral("ColumnName"), QStringLiteral("单号")));
+        ds.edit();
+        ds.fieldByName(QStringLiteral("IsShow")).setAsBoolean(false);
+        ds.post();
+        editor->findChild<QPushButton *>(QStringLiteral("btnOk_New"))->click();
+    });
+    view->action(QStringLiteral("aLayout"))->trigger();
+    EXPECT_TRUE(view->grid()->isColumnHidden(number));
+    view.reset();
+    auto again = open();
+    again->openRows();
+    EXPECT_TRUE(again->grid()->isColumnHidden(again->grid()->findColumn(QStringLiteral("DJBH"))));
+    EXPECT_FALSE(again->grid()->isColumnHidden(again->grid()->findColumn(QStringLiteral("JEA"))));
 }
