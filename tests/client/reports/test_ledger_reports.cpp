@@ -338,3 +338,15 @@ TEST_F(LedgerReportTest, TheDropDownsOfferTheirNames)
     EXPECT_TRUE(k.contains(QStringLiteral("账测差旅费")));
     EXPECT_TRUE(k.contains(QStringLiteral("账测利息收入")));
 }
+
+// Money received at once on a delivery without an account still counts: its row shows no name.
+TEST_F(LedgerReportTest, CashWithoutAnAccountIsStillReported)
+{
+    adminSql(QStringLiteral("insert into XSKDZB (ID, DJBH, RQ, JE, XSJE, KHID, ZHID, uFlag) values"
+                            " (1010, 'XS2026020005', '2026-02-03', 50, 50, 9802, null, 1)"));
+    TFrmRptXjyhHZ report;
+    EXPECT_EQ(run(report, {"February", kFeb1, kFeb28, {}, {}}, {"MC", "JEA", "JEB", "JEC", "JED"}),
+              (Rows{{"", "0.00", "50.00", "0.00", "50.00"},
+                    {"账测现金", "1,550.50", "15.00", "320.00", "1,245.50"},
+                    {"账测银行", "400.00", "680.00", "200.00", "880.00"}}));
+}
