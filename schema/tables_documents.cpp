@@ -119,12 +119,13 @@ void addDocumentTables(std::vector<TableDef> &t)
     }
 
     // The account ledgers read one partner's or one account's documents by date.
+    const QStringList ledgerMasters = {"XSKDZB", "XSTHZB", "XSSKZB", "CGSHZB",
+                                       "CGTHZB", "CGFKZB", "FYKZZB", "QTSRZB"};
     for (TableDef &d : t) {
+        if (!ledgerMasters.contains(d.name))
+            continue;
         for (const char *partner : {"KHID", "GYSID", "ZHID"}) {
-            static const QStringList ledgerMasters = {"XSKDZB", "XSTHZB", "XSSKZB", "CGSHZB",
-                                                      "CGTHZB", "CGFKZB", "FYKZZB", "QTSRZB"};
-            if (ledgerMasters.contains(d.name) &&
-                std::any_of(d.columns.begin(), d.columns.end(),
+            if (std::any_of(d.columns.begin(), d.columns.end(),
                             [&](const ColumnDef &c) { return c.name == QLatin1String(partner); }))
                 d.indexes.push_back(plainIndex({partner, "RQ"}));
         }
