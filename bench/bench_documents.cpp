@@ -373,6 +373,9 @@ int main(int argc, char **argv)
                 } catch (const zq::wire::RemoteError &e) {
                     std::fprintf(stderr, "client %d: %s\n", c, qPrintable(e.message()));
                     ++failures;
+                } catch (const std::exception &e) {
+                    std::fprintf(stderr, "client %d: %s\n", c, e.what());
+                    ++failures;
                 }
             }));
             threads.back()->start();

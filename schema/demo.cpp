@@ -74,6 +74,11 @@ QString demoCompanyName()
     return QStringLiteral("杭州恒达机电有限公司");
 }
 
+QString demoPrintTemplateFile()
+{
+    return QStringLiteral("打印模板.xlsx");
+}
+
 QStringList demoAccountStatements()
 {
     QStringList out;
@@ -82,11 +87,13 @@ QStringList demoAccountStatements()
                "UPDATE CompanyInfo SET fCompanyName = %1, fLawMan = %2, fAddress = %3, fWhich = '310012',"
                " fTel = '0571-88812345', fPostCode = '0571-88812346', fHomePage = 'office@hengda-jd.cn',"
                " fEnglishName = 'Hangzhou Hengda Electromechanical Co., Ltd.', fBank = %4,"
-               " fBankAccount = '1202020109900012345', fTaxAccout = '330106704201234'"
+               " fBankAccount = '1202020109900012345', fTaxAccout = '330106704201234',"
+               " fExportModalFile = %5, fExportModalRow = %6"
                " WHERE fAccountID = 1")
                .arg(sqlText(demoCompanyName()), sqlText(QStringLiteral("陈建国")),
                     sqlText(QStringLiteral("杭州市西湖区文三路 388 号")),
-                    sqlText(QStringLiteral("中国工商银行杭州文三路支行")));
+                    sqlText(QStringLiteral("中国工商银行杭州文三路支行")), sqlText(demoPrintTemplateFile()))
+               .arg(kDemoPrintTemplateRows);
 
     // Regions
     insertRows(out, "DQ", "ID,MC", {"1|本地", "2|华东", "3|华南", "4|华北", "5|西南"});

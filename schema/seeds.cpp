@@ -350,27 +350,28 @@ void addZcLists(QStringList &out)
     }
 }
 
-// Columns offered by the spreadsheet import of items (system "vtx", table "hp"); the first
-// is the key column.
+// Columns offered by the spreadsheet import of items (system "vtx", table "hp").
 void addItemImportColumns(QStringList &out)
 {
-    struct Col {
-        const char *code, *name, *type;
-    };
-    static const Col cols[] = {
-        {"BH", "货品编号", "S"}, {"PM", "品名", "S"},     {"GG", "规格", "S"},     {"DW", "单位", "S"},
-        {"JJ", "最近进价", "F"}, {"SX", "最低库存", "F"}, {"XX", "最高库存", "F"}, {"BARCODE", "条码", "S"},
-    };
     int order = 0;
-    for (const Col &c : cols) {
+    for (const ImportColumn &c : itemImportColumns()) {
         out << QStringLiteral("INSERT INTO ExportCompTable (Code, Name, DataType, Type, ZQSystem, OrderIndex)"
                               " VALUES (%1, %2, %3, 'hp', 'vtx', %4)")
-                   .arg(q(c.code), q(c.name), q(c.type))
+                   .arg(q(c.code), q(c.name), q(c.dataType))
                    .arg(++order);
     }
 }
 
 } // namespace
+
+const std::vector<ImportColumn> &itemImportColumns()
+{
+    static const std::vector<ImportColumn> columns = {
+        {"BH", "货品编号", "S"}, {"PM", "品名", "S"},     {"GG", "规格", "S"},     {"DW", "单位", "S"},
+        {"JJ", "最近进价", "F"}, {"SX", "最低库存", "F"}, {"XX", "最高库存", "F"}, {"BARCODE", "条码", "S"},
+    };
+    return columns;
+}
 
 QString grantNodesStatement(const QString &group, const QStringList &objectNames)
 {

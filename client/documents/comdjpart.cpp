@@ -14,6 +14,9 @@
 #include "platform/widgets/reconciledialog.h"
 #include "wire/remoteerror.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QWidget>
 #include <cmath>
@@ -1347,16 +1350,45 @@ void ComDjPart::aPrintExecute()
     if (!m_mx || !m_mx->isActive() || m_mx->isEmpty())
         zq::dataset::abortSilently();
     SetPrintParam();
-    // Printing fills the company's Excel template; until the office functions are in place the
-    // window says so rather than pretending to print.
-    messages().information(QStringLiteral("打印功能尚未提供"), {}, m_view);
+    // The writer lays the document out (in the company's template when there is one) and the
+    // preview shows it with the company's margins; the preview prints or saves a PDF.
+    if (m_hooks.printDocument)
+        m_hooks.printDocument();
 }
 
 void ComDjPart::Menu_ExportExcelClick()
 {
     if (!m_mx || !m_mx->isActive() || m_mx->isEmpty())
         zq::dataset::abortSilently();
-    messages().information(QStringLiteral("导出Excel功能尚未提供"), {}, m_view);
+    if (m_hooks.exportExcel)
+        m_hooks.exportExcel();
+}
+
+QString ComDjPart::PrintTemplateFile() const
+{
+    zq::session::TSystemFunctionRight *rights = TGlobalRights();
+    if (!rights || rights->fExportModalFile.trimmed().isEmpty())
+        return {};
+    const QString name = rights->fExportModalFile.trimmed();
+    const QString file =
+        QFileInfo(name).isAbsolute() ? name : QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    if (!QFileInfo::exists(file)) {
+        rights->fExportModalFile.clear();
+        return {};
+    }
+    return file;
+}
+
+int ComDjPart::PrintTemplateRow() const
+{
+    zq::session::TSystemFunctionRight *rights = TGlobalRights();
+    return rights ? std::max(0, rights->fExportModalRow) : 0;
+}
+
+QString ComDjPart::PrintPageSetup() const
+{
+    zq::session::TSystemFunctionRight *rights = TGlobalRights();
+    return rights ? rights->fExcelPageSetup : QString();
 }
 
 void ComDjPart::aFormatExecute()

@@ -226,6 +226,12 @@ public:
     // aBH, ... from <line table> D left join HP H on H.ID = D.HPID"), for IniRecord overrides;
     // the window adds " where D.ZBID = ? order by D.HH" and the master ID as parameter.
     QString LinesSelect() const;
+    // The company's print template (fExportModalFile; a relative name is looked up beside the
+    // program). A template that is set but missing is forgotten for the session: "".
+    QString PrintTemplateFile() const;
+    // Template rows above the output (fExportModalRow) and the page margins (fExcelPageSetup).
+    int PrintTemplateRow() const;
+    QString PrintPageSetup() const;
     // The audit levels (CompanyInfo) and the rights of FObjectName.
     int AuditLevels() const;
     bool Right(const QString &name) const; // "Insert", "Delete", "Auditing", "UnAudit", "Print"
@@ -253,7 +259,8 @@ public:
         std::function<void()> openPricePicker;                // the price picker for the current line's DJ
         std::function<void(const QString &field)> openLookup; // a header field's lookup
         std::function<void()> openFormat;                     // the column layout editor
-        std::function<void()> exportExcel;                    // the grid to Excel
+        std::function<void()> exportExcel;                    // the document to a workbook
+        std::function<void()> printDocument;                  // the document's print preview
         std::function<void()> showCalendar;
     };
     void attachView(QWidget *view, ViewHooks hooks);

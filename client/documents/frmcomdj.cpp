@@ -14,17 +14,25 @@
 #include "client/masterdata/gridcolumns.h"
 #include "client/masterdata/tablecolumnlayout.h"
 #include "platform/dataset/clientdataset.h"
+#include "platform/office/sheetprinter.h"
 #include "platform/widgets/actionrunner.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbedits.h"
 #include "platform/widgets/dbradiogroup.h"
+#include "platform/widgets/gridexport.h"
 #include "platform/widgets/icons.h"
+#include "platform/widgets/messageservice.h"
 #include "platform/widgets/visualsystem.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -323,6 +331,8 @@ TfrmComDj::TfrmComDj(const zq::schema::DocumentKind &kind, QWidget *parent) : QD
     hooks.openItemPicker = [this](const QString &field, const QString &text) { openItemPicker(field, text); };
     hooks.openPricePicker = [this] { openPricePicker(); };
     hooks.showCalendar = [this] { showCalendar(); };
+    hooks.printDocument = [this] { printDocument(); };
+    hooks.exportExcel = [this] { exportDocument(); };
     attachView(this, hooks);
 }
 
@@ -659,6 +669,158 @@ void TfrmComDj::showCalendar()
         widget->setSelectedDate(QDate::currentDate());
     calendar->show();
     calendar->raise();
+}
+
+// ---- print and export ------------------------------------------------------------------------
+
+namespace
+{
+
+// The text a header control shows; false for controls that show none (check boxes, radios).
+bool shownText(const QWidget *w, QString *text, bool *isLabel)
+{
+    *isLabel = false;
+    if (const auto *label = qobject_cast<const QLabel *>(w)) {
+        *text = label->text().remove(QLatin1Char('&'));
+        *isLabel = true;
+        return true;
+    }
+    if (const auto *combo = qobject_cast<const QComboBox *>(w)) {
+        *text = combo->currentText();
+        return true;
+    }
+    if (const auto *edit = qobject_cast<const QLineEdit *>(w)) {
+        *text = edit->text();
+        return true;
+    }
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(w)) {
+        *text = spin->text();
+        return true;
+    }
+    if (qobject_cast<const QAbstractButton *>(w))
+        return false;
+    if (const auto *inner = w->findChild<QLineEdit *>()) { // an edit with a button
+        *text = inner->text();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QList<zq::office::TCell> TfrmComDj::headerCells() const
+{
+    using zq::office::TCell;
+    QList<TCell> cells;
+    // The date and the number first: a printed document names itself.
+    cells << TCell{0, -1, QStringLiteral("日期"), true} << TCell{1, -1, m_billDate->text(), false}
+          << TCell{2, -1, QStringLiteral("单号"), true} << TCell{3, -1, m_billNo->text(), false};
+    // Panel3 by position: the layout row is the top, the layout column the left.
+    for (int i = 0; i < m_headerLayout->count(); ++i) {
+        QWidget *w = m_headerLayout->itemAt(i)->widget();
+        if (!w || w == m_status || w->isHidden())
+            continue;
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        m_headerLayout->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        TCell cell{column, row, {}, false};
+        if (shownText(w, &cell.Text, &cell.IsLabel))
+            cells << cell;
+    }
+    return cells;
+}
+
+zq::office::ReportGrid TfrmComDj::reportGrid() const
+{
+    zq::office::ReportGrid out;
+    zq::dataset::ClientDataSet *ds = m_grid->dataSet();
+    out.active = ds && ds->isActive();
+    if (!out.active)
+        return out;
+    if (!ds->allFetched())
+        ds->fetchAll();
+    QList<int> shown; // grid columns in their shown order
+    const QHeaderView *header = m_grid->horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (c >= 0 && c < m_grid->columnCount() && !m_grid->isColumnHidden(c))
+            shown << c;
+    }
+    QList<const zq::dataset::Field *> fields;
+    for (int c : std::as_const(shown)) {
+        const GridColumn column = m_grid->columnAt(c);
+        const zq::dataset::Field *field = ds->findField(column.fieldName);
+        fields << field;
+        out.columns << zq::office::ReportColumn{
+            column.title.isEmpty() && field ? field->displayLabel() : column.title, column.fieldName};
+    }
+    const DataGridModel *model = m_grid->gridModel();
+    for (int r = 0, rows = ds->recordCount(); r < rows; ++r) {
+        QVariantList line;
+        for (int i = 0; i < shown.size(); ++i) {
+            const zq::dataset::Field *field = fields.at(i);
+            if (field && field->isNumeric())
+                line << ds->valueAt(r, field->index());
+            else
+                line << model->data(model->index(r, shown.at(i)), Qt::DisplayRole);
+        }
+        out.rows << line;
+    }
+    if (m_grid->isFooterVisible())
+        for (int c : std::as_const(shown))
+            out.footer << m_grid->footerText(c);
+    return out;
+}
+
+zq::office::TContainerIterator TfrmComDj::reportWriter() const
+{
+    zq::office::TContainerIterator writer;
+    writer.FTitle = Caption.trimmed();
+    writer.FTemplateFile = PrintTemplateFile();
+    writer.FStartRow = writer.FTemplateFile.isEmpty() ? 1 : PrintTemplateRow();
+    writer.FPageSetup = zq::office::TExcelPageSetup::fromList(PrintPageSetup());
+    writer.FHeaderRows = zq::office::TContainerIterator::ArrangeHeader(headerCells());
+    writer.FGrid = reportGrid();
+    return writer;
+}
+
+void TfrmComDj::printDocument()
+{
+    zq::office::TContainerIterator writer = reportWriter();
+    QString error;
+    if (!writer.Build(&error)) {
+        messages().information(error, QStringLiteral("打印"), this);
+        zq::dataset::abortSilently();
+    }
+    zq::office::SheetPrinter(writer.sheet()).preview(this, Caption.trimmed());
+}
+
+void TfrmComDj::exportDocument()
+{
+    QFileDialog dialog(this, QStringLiteral("导出Excel"));
+    dialog.setObjectName(QStringLiteral("exportDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("Excel文件 (*.xlsx)")});
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    QString start = Caption.trimmed();
+    for (const QChar bad : QStringLiteral("\\/:*?\"<>|"))
+        start.replace(bad, QLatin1Char('_'));
+    dialog.selectFile(start);
+    if (!execSaveDialog(dialog) || dialog.selectedFiles().isEmpty() ||
+        dialog.selectedFiles().first().isEmpty())
+        return;
+    const QString fileName = exportFileName(dialog.selectedFiles().first(), ExportFormat::Excel);
+    zq::office::TContainerIterator writer = reportWriter();
+    QString error;
+    if (!writer.Build(&error)) {
+        messages().information(error, QStringLiteral("导出Excel"), this);
+        zq::dataset::abortSilently();
+    }
+    if (!writer.SaveAs(fileName, &error)) {
+        messages().information(QStringLiteral("生成文件时发生错误，请确保文件路径正确且没被锁定!"),
+                               QStringLiteral("提示"), this);
+        zq::dataset::abortSilently();
+    }
 }
 
 void TfrmComDj::done(int result)

@@ -2,6 +2,7 @@
 
 #include "client/documents/comdjpart.h"
 #include "client/documents/documentwindowfactory.h"
+#include "platform/office/containeriterator.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -58,6 +59,12 @@ public:
     ItemQuickEntry *quickEntry() const { return m_quickEntry; }
     // Brings buttons, captions, status and editability in line with the part.
     void syncState();
+    // The document laid out for print and export: the cells of the title and header panels,
+    // the grid's shown columns with its lines and footer, the window caption as title, and the
+    // company's template, its start row and page margins.
+    zq::office::TContainerIterator reportWriter() const;
+    QList<zq::office::TCell> headerCells() const;
+    zq::office::ReportGrid reportGrid() const;
     void done(int result) override;
 
 protected:
@@ -78,6 +85,8 @@ private:
     void openItemPicker(const QString &field, const QString &text);
     void openPricePicker();
     void showCalendar();
+    void printDocument();
+    void exportDocument();
 
     QHash<QString, QAction *> m_actions;
     QHash<QString, QPointer<QWidget>> m_controls; // by upper-case field name

@@ -95,11 +95,18 @@ void TfrmItemEdit::dsOnNewRecord(ClientDataSet &ds)
 {
     TfrmComEdit::dsOnNewRecord(ds);
     m_openingChanged = false;
-    ds.fieldByName(QStringLiteral("HPHSFFID")).setAsInteger(1);
-    ds.fieldByName(QStringLiteral("ZT")).setAsBoolean(true);
-    for (const char *flag : {"IsMaterial", "IsProduct"})
-        if (Field *f = ds.findField(QLatin1String(flag)))
-            f->setAsBoolean(true);
+    const QVariantMap values = NewItemValues();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (Field *f = ds.findField(it.key()))
+            f->setValue(it.value());
+}
+
+QVariantMap TfrmItemEdit::NewItemValues()
+{
+    return {{QStringLiteral("HPHSFFID"), qint64(1)},
+            {QStringLiteral("ZT"), true},
+            {QStringLiteral("IsMaterial"), true},
+            {QStringLiteral("IsProduct"), true}};
 }
 
 void TfrmItemEdit::sDataChange(Field *field)

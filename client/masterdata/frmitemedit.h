@@ -2,6 +2,8 @@
 
 #include "client/masterdata/frmcomedit.h"
 
+#include <QVariantMap>
+
 namespace zq::masterdata
 {
 
@@ -14,6 +16,9 @@ public:
     TfrmItemEdit();
     void FormShow() override;
     void dsOnNewRecord(zq::dataset::ClientDataSet &ds) override;
+    // What a new item holds before anything is typed: in use, material and product, accounting
+    // method 1 (its attribute follows the method). The spreadsheet import gives its rows the same.
+    static QVariantMap NewItemValues();
     void sDataChange(zq::dataset::Field *field) override;
     void MyAfterApplyUpdates() override;
     void FieldPicker(const QString &fieldName) override;

@@ -13,6 +13,7 @@
 #include "client/masterdata/frmhp.h"
 #include "client/masterdata/frmqtkcbdlx.h"
 #include "client/masterdata/frmstockcode.h"
+#include "client/masterdata/frmtranexcel.h"
 #include "client/masterdata/frmvendcust.h"
 #include "client/masterdata/itemtypefrm.h"
 #include "client/masterdata/pub_projectfrm.h"
@@ -59,6 +60,11 @@ void registerMasterDataWindows()
     registerList<TfrmArapType>("TfrmArapType");
     registerList<TfrmArapZcLb>("TfrmArapZcLb");
     registerList<TfrmQtkcbdlx>("TfrmQtkcbdlx");
+    // The spreadsheet import; the menu's mode names the table, the items' import numbers rows.
+    zq::session::RegisterWindowClass(
+        QStringLiteral("TFrmTranExcel"), [](const zq::session::WindowRequest &r) {
+            return CreateTranExcel(QStringLiteral("vtx"), r.mode, true, r.parent);
+        });
 }
 
 } // namespace zq::masterdata

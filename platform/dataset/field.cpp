@@ -417,8 +417,12 @@ QVariant Field::convert(const QVariant &in) const
             if (!ok)
                 throw bad(QStringLiteral("整数"));
         }
-        const qint64 lo = m_type == FieldType::SmallInt ? -32768 : std::numeric_limits<qint32>::min();
-        const qint64 hi = m_type == FieldType::SmallInt ? 32767 : std::numeric_limits<qint32>::max();
+        // An integer column holds 64 bits: a document's ID is its number's digits, eleven of
+        // them once a month passes 9,999 documents of a kind.
+        if (m_type != FieldType::SmallInt)
+            return v;
+        const qint64 lo = -32768;
+        const qint64 hi = 32767;
         if (v < lo || v > hi)
             throw DataSetError(QStringLiteral("%1 超出字段 '%2' 的范围 (%3 到 %4)")
                                    .arg(v)

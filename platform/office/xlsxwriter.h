@@ -45,6 +45,13 @@ public:
     // Writes the file; false (with error()) when it could not be written.
     bool close();
 
+    // The workbook and sheet underneath, for writers of richer sheets (formats, merges, page
+    // set-up) that still want the safe replace of the file; null when not valid.
+    lxw_workbook *workbook() const { return m_workbook; }
+    lxw_worksheet *worksheet() const { return m_sheet; }
+    // Records a failed call on the workbook; close() then refuses to leave the file.
+    void noteResult(int result) { note(result); }
+
 private:
     lxw_format *format(const QString &numberFormat, bool bold = false);
     void note(int result);

@@ -432,6 +432,11 @@ void setSaveDialogHook(SaveDialogHook hook)
     dialogHook() = std::move(hook);
 }
 
+bool execSaveDialog(QFileDialog &dialog)
+{
+    return dialogHook() ? dialogHook()(dialog) : dialog.exec() == QDialog::Accepted;
+}
+
 void setExportProgressThreshold(int rows)
 {
     progressThreshold() = std::max(0, rows);
@@ -460,7 +465,7 @@ QString exportGrid(DataGrid &grid, QWidget *parent, const QString &title)
     for (const QChar bad : QStringLiteral("\\/:*?\"<>|"))
         start.replace(bad, QLatin1Char('_'));
     dialog.selectFile(start);
-    const bool accepted = dialogHook() ? dialogHook()(dialog) : dialog.exec() == QDialog::Accepted;
+    const bool accepted = execSaveDialog(dialog);
     // The name as chosen; the extension rule below decides what is appended.
     dialog.setDefaultSuffix(QString());
     if (!accepted || dialog.selectedFiles().isEmpty() || dialog.selectedFiles().first().isEmpty())

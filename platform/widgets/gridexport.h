@@ -50,6 +50,8 @@ QString exportGrid(DataGrid &grid, QWidget *parent, const QString &title);
 // returns true for "save" (after choosing a file and type on it) or false for cancel.
 using SaveDialogHook = std::function<bool(QFileDialog &dialog)>;
 void setSaveDialogHook(SaveDialogHook hook);
+// Shows a prepared save dialog (or hands it to the tests' hook); true for "save".
+bool execSaveDialog(QFileDialog &dialog);
 // Rows from which an export shows its progress dialog (tests lower it).
 void setExportProgressThreshold(int rows);
 

@@ -17,14 +17,20 @@
 #include "client/support/sessionfixture.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/dataset/datasetrules.h"
+#include "platform/office/xlsxreader.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/gridexport.h"
 #include "platform/widgets/messageservice.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 
 using zq::dataset::ClientDataSet;
 using zq::dataset::Field;
@@ -274,6 +280,24 @@ TEST_F(ComDjTest, NewDocumentRunningTotalsAndSave)
     EXPECT_FALSE(w.action(QStringLiteral("aUnAudit"))->isEnabled());
     EXPECT_FALSE(w.action(QStringLiteral("aSave"))->isEnabled());
     w.close();
+}
+
+// Past 9,999 documents of a kind in a month the number grows a digit and the ID (the number's
+// digits) grows to eleven: the window saves such a document like any other.
+TEST_F(ComDjTest, TheTenThousandthDocumentOfAMonthSaves)
+{
+    const QString month = zq::session::ServerDate().left(7).remove(QLatin1Char('-'));
+    const QString key = QStringLiteral("CGSH") + month;
+    ASSERT_TRUE(zq::session::RunSql(QStringLiteral("delete from MaxBillNo where TableName = ?"), {key}));
+    ASSERT_TRUE(zq::session::RunSql(
+        QStringLiteral("insert into MaxBillNo (TableName, MaxNo) values (?, 10000)"), {key}));
+    const QString billNo = createReceipt(2);
+    EXPECT_EQ(billNo, QStringLiteral("CS") + month + QStringLiteral("10000"));
+    const qint64 id = zq::session::BillNoToId(billNo);
+    EXPECT_GT(id, qint64(std::numeric_limits<qint32>::max()));
+    EXPECT_EQ(stored(QStringLiteral("select count(*) from CGSHZB where ID = ? and DJBH = ?"), {id, billNo}),
+              1);
+    EXPECT_EQ(stored(QStringLiteral("select count(*) from CGSH where ZBID = ?"), {id}), 2);
 }
 
 // The save's edge cases: an unfinished new line is dropped (and then nothing is left to save),
@@ -702,7 +726,7 @@ TEST_F(ComDjTest, UnknownItemNumberOpensThePicker)
 }
 
 // The column layout stored under the window's permission object is applied when it opens;
-// print and the Excel export say plainly that they are not there yet.
+// print previews and the Excel export writes the columns the layout shows.
 TEST_F(ComDjTest, SavedLayoutPrintAndExport)
 {
     position(createReceipt(1));
@@ -714,10 +738,31 @@ TEST_F(ComDjTest, SavedLayoutPrintAndExport)
     zq::widgets::DataGrid *grid = w.grid();
     EXPECT_TRUE(grid->isColumnHidden(grid->findColumn(QStringLiteral("aGG"))));
     EXPECT_EQ(grid->columnWidth(grid->findColumn(QStringLiteral("aPM"))), 222);
+    // Print shows the preview; the export follows the layout: the hidden column is left out.
+    bool previewed = false;
+    whenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog *preview) {
+        previewed = true;
+        preview->reject();
+    });
     trigger(w, "aPrint");
-    EXPECT_EQ(messages->last().text, QStringLiteral("打印功能尚未提供"));
+    EXPECT_TRUE(previewed);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("receipt.xlsx"));
+    zq::widgets::setSaveDialogHook([file](QFileDialog &dialog) {
+        dialog.selectFile(file);
+        return true;
+    });
     w.action(QStringLiteral("Menu_ExportExcel"))->trigger();
-    EXPECT_EQ(messages->last().text, QStringLiteral("导出Excel功能尚未提供"));
+    zq::widgets::setSaveDialogHook({});
+    zq::office::XlsxReader sheet;
+    ASSERT_TRUE(sheet.open(file)) << sheet.error().toStdString();
+    QStringList texts;
+    for (int r = 0; r < sheet.rowCount(); ++r)
+        for (int c = 0; c < sheet.columnCount(); ++c)
+            texts << sheet.cell(r, c).toString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("货品名称")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("规格")));
+    EXPECT_TRUE(messages->shownTexts().isEmpty()) << messages->shownTexts().join(u'|').toStdString();
     EXPECT_TRUE(w.action(QStringLiteral("Menu_Ref"))->isVisible());
     w.close();
     adminSql(QStringLiteral("delete from TableColumns where TableName = 'mnuCgsh'"));

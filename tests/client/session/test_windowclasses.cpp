@@ -34,7 +34,6 @@ const char *const kNotBuiltYet[] = {
     "TFrmRptXSMX",
     "TFrmRptXSYJHZ",
     "TFrmRpt_bmhztz",
-    "TFrmTranExcel",
     "TGzItemFrm",
     "TRs_DDFrm",
     "TRs_JCFrm",

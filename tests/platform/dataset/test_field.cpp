@@ -53,7 +53,10 @@ TEST(FieldConversion, SettingTextAndValuesPerType)
         {FieldType::Integer, 0, QStringLiteral("12.6"), qint64(13)},
         {FieldType::Integer, 0, QStringLiteral(""), QVariant()},
         {FieldType::Integer, 0, QStringLiteral("abc"), QVariant(), true},
-        {FieldType::Integer, 0, QStringLiteral("3000000000"), QVariant(), true},
+        // 64 bits: the ID of a month's 10,000th document has eleven digits.
+        {FieldType::Integer, 0, QStringLiteral("20261210000"), qint64(20261210000)},
+        {FieldType::Integer, 0, qint64(20261210000), qint64(20261210000)},
+        {FieldType::Integer, 0, QStringLiteral("99999999999999999999"), QVariant(), true},
         {FieldType::SmallInt, 0, 40000, QVariant(), true},
         {FieldType::Integer, 0, 7.4, qint64(7)},
         {FieldType::Float, 0, QStringLiteral("￥1,234.5"), 1234.5},
