@@ -2,6 +2,8 @@
 
 #include "schema/tables_builder.h"
 
+#include <algorithm>
+
 namespace zq::schema::detail
 {
 
@@ -118,6 +120,19 @@ void addDocumentTables(std::vector<TableDef> &t)
         for (const char *lines : {"CGSH", "CGTH", "XSKD", "XSTH", "XSDD"})
             if (d.name == QLatin1String(lines))
                 d.indexes.push_back(plainIndex({"RQ"}));
+    }
+
+    // The account ledgers read one partner's or one account's documents by date.
+    const QStringList ledgerMasters = {"XSKDZB", "XSTHZB", "XSSKZB", "CGSHZB",
+                                       "CGTHZB", "CGFKZB", "FYKZZB", "QTSRZB"};
+    for (TableDef &d : t) {
+        if (!ledgerMasters.contains(d.name))
+            continue;
+        for (const char *partner : {"KHID", "GYSID", "ZHID"}) {
+            if (std::any_of(d.columns.begin(), d.columns.end(),
+                            [&](const ColumnDef &c) { return c.name == QLatin1String(partner); }))
+                d.indexes.push_back(plainIndex({partner, "RQ"}));
+        }
     }
 
     // Settlement lines: no item, quantity or price; they name the settled document.

@@ -107,6 +107,12 @@ void TFrmRptModal::setFilter(const QString &name, const QString &text, const QSt
     Filters.insert(name, FilterValue{text, hint});
 }
 
+QString TFrmRptModal::FilterText(const QString &name) const
+{
+    const FilterValue value = Filters.value(name);
+    return restricts(value) ? value.text.trimmed() : QString();
+}
+
 void TFrmRptModal::DbClick(int row)
 {
     Q_UNUSED(row);
@@ -312,6 +318,10 @@ QString TFrmRptModal::FilterChoicesSql(const QString &controlName)
         return QStringLiteral("select PM from HP order by PM");
     if (key == QLatin1String("combvendor"))
         return QStringLiteral("select MC from GYS  order by MC");
+    if (key == QLatin1String("combcustomer"))
+        return QStringLiteral("select MC from KH  order by MC");
+    if (key == QLatin1String("combszlb"))
+        return QStringLiteral("select MC from SRZCLB order by MC ");
     auto *global = zq::session::TGlobal::instance();
     zq::session::TSystemFunctionRight defaults;
     const zq::session::TSystemFunctionRight &rights = global ? global->rights() : defaults;

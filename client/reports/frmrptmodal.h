@@ -98,6 +98,8 @@ public:
     // Filter values by control name; a missing, empty or "所有" value restricts nothing.
     QMap<QString, FilterValue> Filters;
     void setFilter(const QString &name, const QString &text, const QString &hint = {});
+    // The text of a filter that restricts (empty for an empty box or "所有").
+    QString FilterText(const QString &name) const;
     // The chosen entry of each radio group by its name (0 when not set).
     QMap<QString, int> Options;
 

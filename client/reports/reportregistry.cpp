@@ -15,6 +15,7 @@
 #include "client/reports/frmrptxsmx.h"
 #include "client/reports/frmrptxsyjhz.h"
 #include "client/reports/frmrptygchart.h"
+#include "client/reports/ledgerreports.h"
 
 namespace zq::reports
 {
@@ -57,6 +58,15 @@ const QList<ReportEntry> &reportEntries()
         entry<TFrmRPTCkMx>(),
         entry<TFrmRPTCkkcBj>(),
         entry<TFrmRptYgChart>(),
+        // The account ledgers.
+        entry<TFrmRptYskZb>(),
+        entry<TFrmYskMx>(),
+        entry<TFrmRptYfkZb>(),
+        entry<TFrmYfkMx>(),
+        entry<TFrmRptXjyhHZ>(),
+        entry<TFrmRptSzLsz>(),
+        entry<TFrmRptSzHZ>(),
+        entry<TFrmRptSzMx>(),
     };
     return entries;
 }

@@ -88,6 +88,8 @@ QString filterLabel(const QString &name)
         {QStringLiteral("combitemtype"), QStringLiteral("货品类别")},
         {QStringLiteral("combitem"), QStringLiteral("货品名称")},
         {QStringLiteral("combvendor"), QStringLiteral("供应商")},
+        {QStringLiteral("combcustomer"), QStringLiteral("客户")},
+        {QStringLiteral("combszlb"), QStringLiteral("收支类别")},
         {QStringLiteral("combdept"), QStringLiteral("部门")},
         {QStringLiteral("combstock"), QStringLiteral("仓库")},
         {QStringLiteral("combemp"), QStringLiteral("职员")},

@@ -19,15 +19,7 @@ namespace
 // clang-format off
 const char *const kNotBuiltYet[] = {
     "TFrmRptRsTx",
-    "TFrmRptSzHZ",
-    "TFrmRptSzLsz",
-    "TFrmRptSzMx",
-    "TFrmRptXjyhHZ",
-    "TFrmRptYfkZb",
-    "TFrmRptYskZb",
     "TFrmRpt_bmhztz",
-    "TFrmYfkMx",
-    "TFrmYskMx",
     "TGzItemFrm",
     "TRs_DDFrm",
     "TRs_JCFrm",
