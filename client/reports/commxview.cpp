@@ -367,14 +367,4 @@ void ShowComMxOfRow(TFrmRptModal &report, int row, std::unique_ptr<TfrmComMx> pa
     ShowComMx(std::move(part));
 }
 
-void OpenRowDocument(TFrmRptModal &report, int row, const QString &idField)
-{
-    zq::dataset::ClientDataSet &ds = report.dataSet();
-    if (!ds.isActive() || row < 0 || row >= ds.recordCount())
-        return;
-    zq::documents::OpenDocumentDrillDown(
-        ds.valueAt(row, ds.fieldByName(QStringLiteral("LX")).index()).toString(),
-        ds.valueAt(row, ds.fieldByName(idField).index()).toLongLong(), QApplication::activeWindow());
-}
-
 } // namespace zq::reports

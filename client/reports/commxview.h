@@ -70,7 +70,5 @@ private:
 void ShowComMx(std::unique_ptr<TfrmComMx> part, QWidget *parent = nullptr);
 // From a row of a summary report: the ledger list of the row's ID with the report's dates.
 void ShowComMxOfRow(TFrmRptModal &report, int row, std::unique_ptr<TfrmComMx> part);
-// From a row of a detail report: the document of the row's kind LX and the given ID column.
-void OpenRowDocument(TFrmRptModal &report, int row, const QString &idField);
 
 } // namespace zq::reports

@@ -38,7 +38,7 @@ SqlQuery TFrmRptSzLsz::BuildQuery()
 
 void TFrmRptSzLsz::DbClick(int row)
 {
-    OpenRowDocument(*this, row, QStringLiteral("ID"));
+    OpenRowDocument(row, QStringLiteral("LX"), QStringLiteral("ID"));
 }
 
 } // namespace zq::reports

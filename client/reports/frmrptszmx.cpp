@@ -44,7 +44,7 @@ SqlQuery TFrmRptSzMx::BuildQuery()
 
 void TFrmRptSzMx::DbClick(int row)
 {
-    OpenRowDocument(*this, row, QStringLiteral("ZBID"));
+    OpenRowDocument(row, QStringLiteral("LX"), QStringLiteral("ZBID"));
 }
 
 } // namespace zq::reports

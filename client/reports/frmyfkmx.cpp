@@ -33,7 +33,7 @@ SqlQuery TFrmYfkMx::BuildQuery()
 
 void TFrmYfkMx::DbClick(int row)
 {
-    OpenRowDocument(*this, row, QStringLiteral("ZBID"));
+    OpenRowDocument(row, QStringLiteral("LX"), QStringLiteral("ZBID"));
 }
 
 } // namespace zq::reports

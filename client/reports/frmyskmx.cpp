@@ -33,7 +33,7 @@ SqlQuery TFrmYskMx::BuildQuery()
 
 void TFrmYskMx::DbClick(int row)
 {
-    OpenRowDocument(*this, row, QStringLiteral("ZBID"));
+    OpenRowDocument(row, QStringLiteral("LX"), QStringLiteral("ZBID"));
 }
 
 } // namespace zq::reports

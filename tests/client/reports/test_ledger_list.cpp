@@ -133,8 +133,9 @@ TEST_F(LedgerListTest, OpeningClosingAndRunningBalances)
         EXPECT_EQ(rowsOf(part->dataSet(), {"RQ", "LX", "DJBH", "JEA", "JEB", "JYJE"}), c.rows);
         EXPECT_DOUBLE_EQ(part->Closing(), c.closing);
         // The running balance of the last row is the closing balance.
-        if (!c.rows.isEmpty())
+        if (!c.rows.isEmpty()) {
             EXPECT_EQ(c.rows.last().last(), zq::dataset::formatFloat(QStringLiteral("#,0.00"), c.closing));
+        }
         // Nothing of the running balance is a change to send back.
         EXPECT_EQ(part->dataSet().changeCount(), 0);
     }
