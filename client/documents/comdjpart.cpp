@@ -1571,4 +1571,49 @@ void ComDjPart::Menu_CopyBillClick()
     enterDraft();
 }
 
+// ---- helpers for concrete windows ----------------------------------------------------------
+
+void ComDjPart::setMasterValue(const QString &fieldName, const QVariant &value)
+{
+    ClientDataSet *ds = zb();
+    zq::dataset::Field *f = ds ? ds->findField(fieldName) : nullptr;
+    if (!f)
+        return;
+    if (!ds->isEditing())
+        ds->edit();
+    asMasterSetting([&] { f->setValue(value); });
+}
+
+void ComDjPart::asMasterSetting(const std::function<void()> &f)
+{
+    const bool was = std::exchange(m_settingMaster, true);
+    struct Restore {
+        bool &flag;
+        bool was;
+        ~Restore() { flag = was; }
+    } restore{m_settingMaster, was};
+    f();
+}
+
+bool ComDjPart::takePartnerByNumber(const QString &table, const QString &idField, const QString &numberField,
+                                    const QString &nameField, const QString &number)
+{
+    ClientDataSet &tmp = zq::session::AcquireTempDataSet();
+    tmp.close();
+    tmp.setCommandText(QStringLiteral("select ID, BH, MC from %1 where BH = ?").arg(table));
+    tmp.setParams({number.trimmed()});
+    tmp.open();
+    const bool found = !tmp.isEmpty();
+    const QVariant id = found ? tmp.fieldByName(QStringLiteral("ID")).value() : QVariant();
+    const QString bh = found ? tmp.fieldByName(QStringLiteral("BH")).asString() : QString();
+    const QString mc = found ? tmp.fieldByName(QStringLiteral("MC")).asString() : QString();
+    tmp.close();
+    if (!found)
+        return false;
+    setMasterValue(idField, id);
+    setMasterValue(numberField, bh);
+    setMasterValue(nameField, mc);
+    return true;
+}
+
 } // namespace zq::documents

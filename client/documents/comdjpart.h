@@ -203,6 +203,17 @@ public:
     virtual void DBGrid1GetCellParams(const zq::widgets::CellContext &, zq::widgets::CellStyle &) {}
 
     // ---- helpers for concrete windows ----
+    // Sets a master field from the window's own code (the master goes into edit when it is not
+    // editing). While it runs, settingMaster() is true: reactions meant for what the user types
+    // into that field (a lookup by a typed number) stay out.
+    void setMasterValue(const QString &fieldName, const QVariant &value);
+    bool settingMaster() const { return m_settingMaster; }
+    // Runs f as setMasterValue runs its set: for code that sets master fields directly.
+    void asMasterSetting(const std::function<void()> &f);
+    // The partner of `table` (KH or GYS) with that number into the master's ID, number and name
+    // fields; false when there is none. The number reaches SQL as a parameter.
+    bool takePartnerByNumber(const QString &table, const QString &idField, const QString &numberField,
+                             const QString &nameField, const QString &number);
     const zq::schema::DocumentKind &kind() const { return m_kind; }
     zq::dataset::ClientDataSet *zb() const { return m_zb; }
     zq::dataset::ClientDataSet *mx() const { return m_mx; }
@@ -326,6 +337,7 @@ private:
     bool m_noScrollCheck = false;
     bool m_shown = false;
     bool m_closed = false;
+    bool m_settingMaster = false;
 };
 
 } // namespace zq::documents

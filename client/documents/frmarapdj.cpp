@@ -312,51 +312,22 @@ void TfrmArapDj::FormShow()
 
 // ---- master --------------------------------------------------------------------------------
 
-void TfrmArapDj::setMasterValue(const QString &fieldName, const QVariant &value)
-{
-    ClientDataSet *ds = zb();
-    Field *f = ds ? ds->findField(fieldName) : nullptr;
-    if (!f)
-        return;
-    if (!isEditing(ds))
-        ds->edit();
-    const bool was = m_settingMaster;
-    m_settingMaster = true;
-    f->setValue(value);
-    m_settingMaster = was;
-}
-
 void TfrmArapDj::ZbOnNewRecord(ClientDataSet &ds)
 {
     TfrmComDj::ZbOnNewRecord(ds);
-    const bool was = m_settingMaster;
-    m_settingMaster = true;
-    ds.fieldByName(QStringLiteral("SFKFSID")).setValue(0);
-    ds.fieldByName(QStringLiteral("ZHID")).setValue(0);
-    ds.fieldByName(QStringLiteral("ZK")).setValue(100);
-    if (Field *useBalance = ds.findField(QStringLiteral("SYJY")); useBalance && useBalance->canModify())
-        useBalance->setValue(false);
-    m_settingMaster = was;
+    asMasterSetting([&ds] {
+        ds.fieldByName(QStringLiteral("SFKFSID")).setValue(0);
+        ds.fieldByName(QStringLiteral("ZHID")).setValue(0);
+        ds.fieldByName(QStringLiteral("ZK")).setValue(100);
+        if (Field *useBalance = ds.findField(QStringLiteral("SYJY")); useBalance && useBalance->canModify())
+            useBalance->setValue(false);
+    });
 }
 
 bool TfrmArapDj::takePartnerByNumber(const QString &number)
 {
-    ClientDataSet &tmp = zq::session::AcquireTempDataSet();
-    tmp.close();
-    tmp.setCommandText(QStringLiteral("select ID, BH, MC from %1 where BH = ?").arg(m_side.partnerTable));
-    tmp.setParams({number.trimmed()});
-    tmp.open();
-    const bool found = !tmp.isEmpty();
-    const QVariant id = found ? tmp.fieldByName(QStringLiteral("ID")).value() : QVariant();
-    const QString bh = found ? tmp.fieldByName(QStringLiteral("BH")).asString() : QString();
-    const QString mc = found ? tmp.fieldByName(QStringLiteral("MC")).asString() : QString();
-    tmp.close();
-    if (!found)
-        return false;
-    setMasterValue(m_side.partnerId, id);
-    setMasterValue(m_side.partnerNumber, bh);
-    setMasterValue(m_side.partnerName, mc);
-    return true;
+    return ComDjPart::takePartnerByNumber(m_side.partnerTable, m_side.partnerId, m_side.partnerNumber,
+                                          m_side.partnerName, number);
 }
 
 void TfrmArapDj::FieldPicker(const QString &fieldName)
@@ -388,7 +359,7 @@ void TfrmArapDj::FieldPicker(const QString &fieldName)
 void TfrmArapDj::sZbDataChange(Field *field)
 {
     TfrmComDj::sZbDataChange(field);
-    if (m_settingMaster || !field || !isEditing(zb()) || !named(field->fieldName(), m_side.partnerNumber))
+    if (settingMaster() || !field || !isEditing(zb()) || !named(field->fieldName(), m_side.partnerNumber))
         return;
     const QString number = field->asString().trimmed();
     if (!number.isEmpty() && !takePartnerByNumber(number))

@@ -106,11 +106,9 @@ protected:
     // Adds a command to "操作" (and the window's shortcuts).
     QAction *addCommand(const char *name, const QString &text, const QKeySequence &shortcut,
                         const std::function<void()> &run);
-    void setMasterValue(const QString &fieldName, const QVariant &value);
 
 private:
     const ArapSide &m_side;
-    bool m_settingMaster = false;
 };
 
 } // namespace zq::documents

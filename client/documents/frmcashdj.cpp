@@ -67,20 +67,6 @@ TfrmCashDj::TfrmCashDj(const QString &numberingKey, const char *formName, const 
             c.readOnly = true;
 }
 
-void TfrmCashDj::setMasterValue(const QString &fieldName, const QVariant &value)
-{
-    ClientDataSet *ds = zb();
-    Field *f = ds ? ds->findField(fieldName) : nullptr;
-    if (!f)
-        return;
-    if (!isEditing(ds))
-        ds->edit();
-    const bool was = m_settingMaster;
-    m_settingMaster = true;
-    f->setValue(value);
-    m_settingMaster = was;
-}
-
 void TfrmCashDj::FieldPicker(const QString &fieldName)
 {
     if (isViewMode() || !zb())
@@ -94,7 +80,7 @@ void TfrmCashDj::FieldPicker(const QString &fieldName)
 void TfrmCashDj::sZbDataChange(Field *field)
 {
     TfrmComDj::sZbDataChange(field);
-    if (m_settingMaster || !isEditing(zb()))
+    if (settingMaster() || !isEditing(zb()))
         return;
     if (isField(field, "JSR")) {
         // A typed employee number becomes the employee's name.

@@ -34,8 +34,6 @@ public:
 
 private:
     // Sets a master field (editing the master when needed) without the typed-entry rules.
-    void setMasterValue(const QString &fieldName, const QVariant &value);
-    bool m_settingMaster = false;
     bool m_settingLine = false;
 };
 

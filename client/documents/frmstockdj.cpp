@@ -94,20 +94,6 @@ void TfrmStockDj::referSourceLines(const QString &sourceMaster, const QString &s
 
 // ---- master ---------------------------------------------------------------------------------
 
-void TfrmStockDj::setMasterValue(const QString &fieldName, const QVariant &value)
-{
-    ClientDataSet *ds = zb();
-    Field *f = ds ? ds->findField(fieldName) : nullptr;
-    if (!f)
-        return;
-    if (!isEditing(ds))
-        ds->edit();
-    const bool was = m_settingMaster;
-    m_settingMaster = true;
-    f->setValue(value);
-    m_settingMaster = was;
-}
-
 void TfrmStockDj::ZbOnNewRecord(ClientDataSet &ds)
 {
     TfrmComDj::ZbOnNewRecord(ds);
@@ -132,7 +118,7 @@ bool TfrmStockDj::takeHandlerByNumber(const QString &number)
 void TfrmStockDj::sZbDataChange(Field *field)
 {
     TfrmComDj::sZbDataChange(field);
-    if (!EmployeeByNumber || m_settingMaster || !isEditing(zb()) || !isField(field, "JSR"))
+    if (!EmployeeByNumber || settingMaster() || !isEditing(zb()) || !isField(field, "JSR"))
         return;
     const QString text = field->asString().trimmed();
     if (!text.isEmpty())

@@ -60,11 +60,8 @@ protected:
     // "选择单据" over the general reference dialog: open lines of audited source documents.
     void referSourceLines(const QString &sourceMaster, const QString &sourceLines);
     // Sets a master field (editing the master when needed) without the typed-entry lookups.
-    void setMasterValue(const QString &fieldName, const QVariant &value);
-    bool settingMaster() const { return m_settingMaster; }
 
 private:
-    bool m_settingMaster = false;
 };
 
 } // namespace zq::documents

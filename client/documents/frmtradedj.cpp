@@ -332,38 +332,10 @@ void TfrmTradeDj::MxBeforeApplyUpdates()
 
 // ---- master ---------------------------------------------------------------------------------
 
-void TfrmTradeDj::setMasterValue(const QString &fieldName, const QVariant &value)
-{
-    ClientDataSet *ds = zb();
-    Field *f = ds ? ds->findField(fieldName) : nullptr;
-    if (!f)
-        return;
-    if (!isEditing(ds))
-        ds->edit();
-    const bool was = m_settingMaster;
-    m_settingMaster = true;
-    f->setValue(value);
-    m_settingMaster = was;
-}
-
 bool TfrmTradeDj::takePartnerByNumber(const QString &number)
 {
-    ClientDataSet &tmp = zq::session::AcquireTempDataSet();
-    tmp.close();
-    tmp.setCommandText(QStringLiteral("select ID, BH, MC from %1 where BH = ?").arg(m_side.partnerTable));
-    tmp.setParams({number.trimmed()});
-    tmp.open();
-    const bool found = !tmp.isEmpty();
-    const QVariant id = found ? tmp.fieldByName(QStringLiteral("ID")).value() : QVariant();
-    const QString bh = found ? tmp.fieldByName(QStringLiteral("BH")).asString() : QString();
-    const QString mc = found ? tmp.fieldByName(QStringLiteral("MC")).asString() : QString();
-    tmp.close();
-    if (!found)
-        return false;
-    setMasterValue(m_side.partnerIdField, id);
-    setMasterValue(m_side.partnerNumberField, bh);
-    setMasterValue(m_side.partnerNameField, mc);
-    return true;
+    return ComDjPart::takePartnerByNumber(m_side.partnerTable, m_side.partnerIdField,
+                                          m_side.partnerNumberField, m_side.partnerNameField, number);
 }
 
 bool TfrmTradeDj::takeSalesmanByNumber(const QString &number)
@@ -406,7 +378,7 @@ void TfrmTradeDj::FieldPicker(const QString &fieldName)
 void TfrmTradeDj::sZbDataChange(Field *field)
 {
     TfrmComDj::sZbDataChange(field);
-    if (m_settingMaster || !isEditing(zb()))
+    if (settingMaster() || !isEditing(zb()))
         return;
     if (isField(field, m_side.partnerNumberField)) {
         const QString number = field->asString().trimmed();

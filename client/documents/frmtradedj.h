@@ -135,15 +135,12 @@ protected:
     void addHistoryAction(DocumentHistory history, const QString &text);
     void CreateHeaderControls(QWidget *panel3, QGridLayout *layout) override;
     // Sets a master field (editing the master when needed) without the typed-entry lookups.
-    void setMasterValue(const QString &fieldName, const QVariant &value);
-    bool settingMaster() const { return m_settingMaster; }
 
 private:
     void invoiceTypeChanged(const QString &text);
     void showProgress();
 
     const TradeSide &m_side;
-    bool m_settingMaster = false;
     std::optional<bool> m_paymentTyped; // the amount paid as typed, before it reaches the field
     std::optional<DocumentHistory> m_history;
     Progress m_progress = Progress::None;

@@ -26,12 +26,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstdio>
 
 using zq::dataset::ClientDataSet;
 using zq::documents::DocumentWindowRequest;
@@ -51,14 +53,19 @@ protected:
     // The demo's template where the demo settings look for it: beside the program.
     QString demoTemplateBesideProgram()
     {
+        // Tests run as parallel processes from the same folder: the file is written once under a
+        // name of this process's and renamed into place whole, and never removed under another
+        // test's feet (it is the same file for all of them).
         const QString file =
             QDir(QCoreApplication::applicationDirPath()).filePath(zq::schema::demoPrintTemplateFile());
+        if (QFileInfo::exists(file))
+            return file;
+        const QString mine = file + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
         QString error;
-        EXPECT_TRUE(zq::office::writeDemoPrintTemplate(file, &error)) << error.toStdString();
-        m_besideProgram = file;
+        EXPECT_TRUE(zq::office::writeDemoPrintTemplate(mine, &error)) << error.toStdString();
+        EXPECT_EQ(::rename(QFile::encodeName(mine).constData(), QFile::encodeName(file).constData()), 0);
         return file;
     }
-    QString m_besideProgram;
     std::unique_ptr<zq::session::TGlobal> m_global;
 
     void SetUp() override
@@ -69,8 +76,6 @@ protected:
     }
     void TearDown() override
     {
-        if (!m_besideProgram.isEmpty())
-            QFile::remove(m_besideProgram);
         zq::widgets::setSaveDialogHook({});
         m_global.reset();
         LookSessionTest::TearDown();
