@@ -118,13 +118,21 @@ protected:
     {
         QStandardPaths::setTestModeEnabled(true);
         SysSessionTest::SetUp();
+        // Tests run as parallel processes: each keeps its record of statements in a folder of its
+        // own (the folder is named after the program), so none removes or reads another's.
+        m_appName = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(m_appName +
+                                             QStringLiteral("-%1").arg(QCoreApplication::applicationPid()));
         QFile::remove(TranExcelPart::recordFile());
     }
     void TearDown() override
     {
+        QFile::remove(TranExcelPart::recordFile());
+        QCoreApplication::setApplicationName(m_appName);
         SysSessionTest::TearDown();
         QStandardPaths::setTestModeEnabled(false);
     }
+    QString m_appName;
 
     // The item table as text rows, by ID.
     QStringList items()
