@@ -80,8 +80,8 @@ QString dateLiteral(const QString &body)
     QDate date;
     if (hasDate) {
         const QString a = m.captured(1), b = m.captured(3), c = m.captured(4);
-        int y, mo, d;
-        if (a.size() == 4) { // year first
+        int y = 0, mo = 0, d = 0; // bad() throws; set for the compiler
+        if (a.size() == 4) {      // year first
             y = a.toInt(), mo = b.toInt(), d = c.toInt();
         } else if (c.size() == 4 || c.size() <= 2) { // month/day/year
             mo = a.toInt(), d = b.toInt(), y = c.toInt();
