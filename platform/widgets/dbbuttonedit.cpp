@@ -56,6 +56,15 @@ DbButtonEdit::DbButtonEdit(QWidget *parent) : QWidget(parent), DbControl(this)
     });
 }
 
+DbButtonEdit::~DbButtonEdit()
+{
+    // The line edit outlives this object's own part: a focused one loses the focus while the
+    // widget is taken down and would then report its editing finished to an object that is no
+    // longer a DbButtonEdit.
+    m_edit->disconnect(this);
+    m_edit->removeEventFilter(this);
+}
+
 QString DbButtonEdit::text() const
 {
     return m_edit->text();

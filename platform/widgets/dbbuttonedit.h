@@ -17,6 +17,7 @@ class DbButtonEdit : public QWidget, public DbControl
     Q_OBJECT
 public:
     explicit DbButtonEdit(QWidget *parent = nullptr);
+    ~DbButtonEdit() override;
     void refreshFromField() override;
     QLineEdit *lineEdit() const { return m_edit; }
     QToolButton *button() const { return m_button; }
